@@ -1,0 +1,142 @@
+#include "usercontrol.h"
+
+#include "propertybag.h"
+
+#include <QScreen>
+#include <cmath>
+
+namespace tk {
+
+namespace {
+double g_overrideX = 0;
+double g_overrideY = 0;
+
+int toPixels(int twips, double tpp)
+{
+    return twips <= 0 ? 0 : static_cast<int>(std::lround(twips / tpp));
+}
+} // namespace
+
+void SetTwipsPerPixelOverride(double x, double y)
+{
+    g_overrideX = x;
+    g_overrideY = y;
+}
+
+double TwipsPerPixelX(const QWidget *widget)
+{
+    if (g_overrideX > 0)
+        return g_overrideX;
+    const double dpi = widget ? widget->logicalDpiX() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+double TwipsPerPixelY(const QWidget *widget)
+{
+    if (g_overrideY > 0)
+        return g_overrideY;
+    const double dpi = widget ? widget->logicalDpiY() : 96.0;
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+ControlSite::~ControlSite()
+{
+    if (m_control)
+        m_control->m_site = nullptr;
+}
+
+void ControlSite::attach(UserControl *control)
+{
+    if (m_control)
+        m_control->m_site = nullptr;
+    m_control = control;
+    if (m_control) {
+        m_control->m_site = this;
+        m_width = m_control->Width();
+        m_height = m_control->Height();
+        m_control->setToolTip(m_toolTip);
+    }
+}
+
+void ControlSite::Move(int left, int top, int width, int height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    if (m_control) {
+        const double tx = m_control->TwipsPerPixelX();
+        const double ty = m_control->TwipsPerPixelY();
+        m_control->move(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)));
+        m_control->applyExtent(width, height, true);
+    }
+}
+
+void ControlSite::SetToolTipText(const QString &text)
+{
+    m_toolTip = text;
+    if (m_control)
+        m_control->setToolTip(text);
+}
+
+QVariant ControlSite::Ambient(const QString &name) const
+{
+    if (name.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0)
+        return QVariant::fromValue(AmbientFont);
+    if (name.compare(QLatin1String("UserMode"), Qt::CaseInsensitive) == 0)
+        return AmbientUserMode;
+    return {};
+}
+
+void ControlSite::extentChangedByControl(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+UserControl::UserControl(QWidget *parent) : QWidget(parent) {}
+
+UserControl::~UserControl()
+{
+    if (m_site)
+        m_site->m_control = nullptr;
+}
+
+void UserControl::SetExtent(int width, int height) { applyExtent(width, height, false); }
+
+void UserControl::applyExtent(int width, int height, bool fromSite)
+{
+    const bool changed = width != m_width || height != m_height;
+    m_width = width;
+    m_height = height;
+    resize(toPixels(width, TwipsPerPixelX()), toPixels(height, TwipsPerPixelY()));
+    if (!fromSite && m_site)
+        m_site->extentChangedByControl(width, height);
+    if (changed)
+        ResizeNotify();
+}
+
+QVariant UserControl::Ambient(const QString &name) const
+{
+    if (m_site)
+        return m_site->Ambient(name);
+    if (name.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0)
+        return QVariant::fromValue(FontDesc{});
+    if (name.compare(QLatin1String("UserMode"), Qt::CaseInsensitive) == 0)
+        return true;
+    return {};
+}
+
+void UserControl::PropertyChanged(const QString &name)
+{
+    if (m_site && m_site->PropertyChangedSink)
+        m_site->PropertyChangedSink(*m_site, name);
+}
+
+void UserControl::RaiseEvent(qint32 dispId, QVariantList args)
+{
+    if (m_site && m_site->EventSink)
+        m_site->EventSink(*m_site, dispId, args);
+}
+
+} // namespace tk

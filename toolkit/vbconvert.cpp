@@ -1,0 +1,78 @@
+#include "vbconvert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tk {
+
+std::optional<double> TextToDouble(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.size() > 2 && (t.startsWith(u"&H") || t.startsWith(u"&h"))) {
+        const QStringView digits = t.mid(2);
+        if (digits.size() > 8)
+            return std::nullopt;
+        bool ok = false;
+        const qulonglong raw = digits.toULongLong(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        if (digits.size() <= 4)
+            return static_cast<double>(static_cast<qint16>(static_cast<quint16>(raw)));
+        return static_cast<double>(static_cast<qint32>(static_cast<quint32>(raw)));
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString DoubleToText(double value)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", value);
+    // %G keeps at least two exponent digits and strips trailing zeros, which is
+    // the classic form already ("1.4210854715202E-14", "1E+20").
+    return QString::fromLatin1(buf);
+}
+
+namespace {
+template <typename Int>
+std::optional<Int> roundToInt(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double r = std::nearbyint(value); // default rounding mode: halves to even
+    if (r < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        r > static_cast<double>(std::numeric_limits<Int>::max()))
+        return std::nullopt;
+    return static_cast<Int>(r);
+}
+} // namespace
+
+std::optional<qint16> ToInt16(double value) { return roundToInt<qint16>(value); }
+std::optional<qint32> ToInt32(double value) { return roundToInt<qint32>(value); }
+
+std::optional<qint16> TextToInt16(QStringView text)
+{
+    const auto d = TextToDouble(text);
+    return d ? ToInt16(*d) : std::nullopt;
+}
+
+std::optional<qint32> TextToInt32(QStringView text)
+{
+    const auto d = TextToDouble(text);
+    return d ? ToInt32(*d) : std::nullopt;
+}
+
+QString HexText(qint32 value)
+{
+    return QString::number(static_cast<quint32>(value), 16).toUpper();
+}
+
+} // namespace tk

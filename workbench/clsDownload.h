@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// One download: fetches a URL or copies a local file into a named file.
+// An instance lives for one call of Get_File.
+class clsDownload
+{
+public:
+    // Copies a local file (absolute path or file: URL) or downloads an http,
+    // https or ftp address into sSaveFileName, synchronously. True only when
+    // the whole resource was stored (http/https: with a 2xx status); the
+    // target is replaced atomically, so a failure never leaves a partial file
+    // under that name nor destroys an earlier one. Never throws.
+    bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
+};
+
+// Process-wide libcurl set-up; construct one in main() before any download.
+class CurlGlobal
+{
+public:
+    CurlGlobal();
+    ~CurlGlobal();
+    CurlGlobal(const CurlGlobal &) = delete;
+    CurlGlobal &operator=(const CurlGlobal &) = delete;
+};

@@ -1,0 +1,1 @@
+#include "modDLfromInternet.h"
