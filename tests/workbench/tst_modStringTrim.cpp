@@ -1,0 +1,295 @@
+#include "modStringTrim.h"
+
+#include <QTest>
+
+// Name cleaning: the character classes in both modes, the replacement texts,
+// and the texts the FileName drop hands over.
+class tst_modStringTrim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void characterClasses_data();
+    void characterClasses();
+    void spaces_data();
+    void spaces();
+    void cleanFileName_data();
+    void cleanFileName();
+    void fileNameDrop_data();
+    void fileNameDrop();
+    void longText();
+};
+
+namespace {
+
+// Distinct markers, so a result shows which rule produced it.
+const QString kSpace = QStringLiteral("<sp>");
+const QString kInvalid = QStringLiteral("<bad>");
+
+enum class Expect
+{
+    Kept,
+    Removed,
+    Replaced,
+    Space,
+};
+
+QString expected(Expect e, char32_t code)
+{
+    switch (e) {
+    case Expect::Kept:
+        return QString::fromUcs4(&code, 1);
+    case Expect::Removed:
+        return QString();
+    case Expect::Replaced:
+        return kInvalid;
+    case Expect::Space:
+        return kSpace;
+    }
+    return QString();
+}
+
+// The FileName drop's form of the name: only the space (code 32) is trimmed at
+// either end, then the lenient cleaning turns spaces into underscores.
+QString baseNameFromDrop(const QString &dropped)
+{
+    qsizetype first = 0;
+    qsizetype last = dropped.size();
+    while (first < last && dropped.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && dropped.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return CleanFileName(dropped.mid(first, last - first), false, true, QStringLiteral("_"),
+                         QString());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Expect)
+
+void tst_modStringTrim::characterClasses_data()
+{
+    QTest::addColumn<uint>("code");
+    QTest::addColumn<Expect>("strict");
+    QTest::addColumn<Expect>("lenient");
+
+    using E = Expect;
+    // The first and last code of every class, so a shifted boundary shows.
+    struct Row
+    {
+        const char *name;
+        uint code;
+        E strict;
+        E lenient;
+    };
+    const Row rows[] = {
+        {"NUL", 0, E::Removed, E::Replaced},
+        {"tab", 9, E::Removed, E::Replaced},
+        {"LF", 10, E::Removed, E::Replaced},
+        {"CR", 13, E::Removed, E::Replaced},
+        {"unit separator 31", 31, E::Removed, E::Replaced},
+        {"space", 32, E::Space, E::Space},
+        {"exclamation mark", '!', E::Removed, E::Replaced},
+        {"number sign", '#', E::Removed, E::Replaced},
+        {"apostrophe", '\'', E::Removed, E::Replaced},
+        {"opening parenthesis", '(', E::Removed, E::Kept},
+        {"closing parenthesis", ')', E::Removed, E::Kept},
+        {"asterisk", '*', E::Removed, E::Replaced},
+        {"plus", '+', E::Removed, E::Kept},
+        {"full stop", '.', E::Removed, E::Kept},
+        {"slash", '/', E::Removed, E::Replaced},
+        {"digit 0", '0', E::Kept, E::Kept},
+        {"digit 9", '9', E::Kept, E::Kept},
+        {"colon", ':', E::Removed, E::Replaced},
+        {"question mark", '?', E::Removed, E::Replaced},
+        {"at sign", '@', E::Removed, E::Kept},
+        {"capital A", 'A', E::Kept, E::Kept},
+        {"capital Z", 'Z', E::Kept, E::Kept},
+        {"opening square bracket", '[', E::Removed, E::Kept},
+        {"backslash", '\\', E::Removed, E::Replaced},
+        {"closing square bracket", ']', E::Removed, E::Kept},
+        {"backquote", '`', E::Removed, E::Kept},
+        {"small a", 'a', E::Kept, E::Kept},
+        {"small z", 'z', E::Kept, E::Kept},
+        {"opening brace", '{', E::Removed, E::Kept},
+        {"vertical bar", '|', E::Removed, E::Kept},
+        {"tilde", '~', E::Removed, E::Kept},
+        {"delete", 127, E::Removed, E::Removed},
+        {"U+0080", 0x80, E::Removed, E::Replaced},
+        {"e acute", 0xE9, E::Removed, E::Replaced},
+        {"y diaeresis", 0xFF, E::Removed, E::Replaced},
+        // Beyond the single-byte range every character takes the class of the
+        // upper half, so names in other scripts are replaced, not dropped.
+        {"euro sign", 0x20AC, E::Removed, E::Replaced},
+        {"CJK ideograph", 0x4E2D, E::Removed, E::Replaced},
+        {"emoji beyond the BMP", 0x1F600, E::Removed, E::Replaced},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << r.code << r.strict << r.lenient;
+}
+
+void tst_modStringTrim::characterClasses()
+{
+    QFETCH(uint, code);
+    QFETCH(Expect, strict);
+    QFETCH(Expect, lenient);
+    const char32_t ch = code;
+
+    QCOMPARE(CleanChar(ch, true, true, kSpace, kInvalid), expected(strict, ch));
+    QCOMPARE(CleanChar(ch, false, true, kSpace, kInvalid), expected(lenient, ch));
+
+    // The same character inside a text, where a surrogate pair must count as
+    // one character.
+    const QString text = QStringLiteral("x") + QString::fromUcs4(&ch, 1) + QStringLiteral("y");
+    QCOMPARE(CleanFileName(text, true, true, kSpace, kInvalid),
+             QStringLiteral("x") + expected(strict, ch) + QStringLiteral("y"));
+    QCOMPARE(CleanFileName(text, false, true, kSpace, kInvalid),
+             QStringLiteral("x") + expected(lenient, ch) + QStringLiteral("y"));
+}
+
+void tst_modStringTrim::spaces_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("keepSpaces");
+    QTest::addColumn<QString>("spaceReplacement");
+    QTest::addColumn<QString>("result");
+
+    for (const bool strict : {false, true}) {
+        const QByteArray mode = strict ? "strict, " : "lenient, ";
+        QTest::newRow(mode + "spaces removed") << strict << false << "_"
+                                               << "ab";
+        QTest::newRow(mode + "spaces replaced") << strict << true << "_"
+                                                << "a_b";
+        QTest::newRow(mode + "no replacement keeps the space") << strict << true << ""
+                                                               << "a b";
+        QTest::newRow(mode + "long replacement inserted whole") << strict << true << "-+-"
+                                                                << "a-+-b";
+    }
+}
+
+void tst_modStringTrim::spaces()
+{
+    QFETCH(bool, strict);
+    QFETCH(bool, keepSpaces);
+    QFETCH(QString, spaceReplacement);
+    QFETCH(QString, result);
+
+    QCOMPARE(CleanFileName(QStringLiteral("a b"), strict, keepSpaces, spaceReplacement, kInvalid),
+             result);
+}
+
+void tst_modStringTrim::cleanFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("keepSpaces");
+    QTest::addColumn<QString>("spaceReplacement");
+    QTest::addColumn<QString>("invalidReplacement");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("empty text") << "" << false << true << "_"
+                                << "-"
+                                << "";
+    QTest::newRow("drop mode: colon and parentheses")
+        << "Code: Ver 2.0 (beta)" << false << true << "_"
+        << ""
+        << "Code_Ver_2.0_(beta)";
+    QTest::newRow("drop mode: two spaces, exclamation mark")
+        << "Fast  CRC32!" << false << true << "_"
+        << ""
+        << "Fast__CRC32";
+    QTest::newRow("drop mode: accented letter")
+        << QString::fromUtf8("Café au lait") << false << true << "_"
+        << ""
+        << "Caf_au_lait";
+    QTest::newRow("drop mode: vertical bar stays") << "x|y" << false << true << "_"
+                                                   << ""
+                                                   << "x|y";
+    QTest::newRow("strict, spaces replaced") << "Code: Ver 2.0 (beta)" << true << true << "_"
+                                             << ""
+                                             << "Code_Ver_20_beta";
+    QTest::newRow("strict, spaces removed") << "Code: Ver 2.0 (beta)" << true << false << "_"
+                                            << ""
+                                            << "CodeVer20beta";
+    QTest::newRow("strict ignores the invalid replacement") << "a?b" << true << true << "_"
+                                                            << "-"
+                                                            << "ab";
+    QTest::newRow("hyphen for forbidden characters") << "a/b\\c?d" << false << true << ""
+                                                     << "-"
+                                                     << "a-b-c-d";
+    QTest::newRow("hyphen, spaces kept") << QString::fromUtf8("Café au lait") << false << true << ""
+                                         << "-"
+                                         << "Caf- au lait";
+    QTest::newRow("delete removed despite a replacement") << "a\x7F"
+                                                             "b"
+                                                          << false << true << ""
+                                                          << "-"
+                                                          << "ab";
+    QTest::newRow("surrogate pair replaced once")
+        << QString::fromUtf8("x\xF0\x9F\x98\x80y") << false << true << ""
+        << "-"
+        << "x-y";
+    QTest::newRow("lone surrogate replaced")
+        << (QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")) << false << true << ""
+        << "-"
+        << "x-y";
+    QTest::newRow("replacements inserted whole, not cleaned") << "a?b c" << false << true << "/ /"
+                                                              << "<*>"
+                                                              << "a<*>b/ /c";
+}
+
+void tst_modStringTrim::cleanFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, strict);
+    QFETCH(bool, keepSpaces);
+    QFETCH(QString, spaceReplacement);
+    QFETCH(QString, invalidReplacement);
+    QFETCH(QString, result);
+
+    QCOMPARE(CleanFileName(name, strict, keepSpaces, spaceReplacement, invalidReplacement), result);
+}
+
+void tst_modStringTrim::fileNameDrop_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("baseName");
+
+    QTest::newRow("leading and trailing space") << " My Project "
+                                                << "My_Project";
+    QTest::newRow("colon and parentheses") << "Code: Ver 2.0 (beta)"
+                                           << "Code_Ver_2.0_(beta)";
+    QTest::newRow("two spaces, exclamation mark") << "Fast  CRC32!"
+                                                  << "Fast__CRC32";
+    QTest::newRow("space before a line break stays") << "Demo \r\n"
+                                                     << "Demo_";
+    QTest::newRow("spaces only") << "   "
+                                 << "";
+    QTest::newRow("forbidden characters only") << "?*:"
+                                               << "";
+}
+
+void tst_modStringTrim::fileNameDrop()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, baseName);
+
+    QCOMPARE(baseNameFromDrop(dropped), baseName);
+}
+
+void tst_modStringTrim::longText()
+{
+    // Beyond 32,766 characters the whole text is still cleaned, to its last
+    // character.
+    const qsizetype repeats = 20000;
+    const QString name = QStringLiteral("a b?").repeated(repeats) + QStringLiteral("!z");
+    QVERIFY(name.size() > 32766);
+
+    const QString cleaned = CleanFileName(name, false, true, QStringLiteral("_"), QString());
+    QCOMPARE(cleaned.size(), 3 * repeats + 1);
+    QVERIFY(cleaned.startsWith(QStringLiteral("a_ba_b")));
+    QVERIFY(cleaned.endsWith(QStringLiteral("a_bz")));
+}
+
+QTEST_APPLESS_MAIN(tst_modStringTrim)
+#include "tst_modStringTrim.moc"
