@@ -38,6 +38,16 @@ struct GuidC
 TOOLKIT_EXPORT GuidC ToGuidC(const QUuid &uuid);
 TOOLKIT_EXPORT QUuid FromGuidC(const GuidC &guid);
 
+// Interface identifiers a host asks DllGetClassObject for. A null iid also
+// means the class factory. kIidTypeLibrary with a null class identifier
+// yields the library's own type library (a const TypeLibrary *, owned by the
+// library and valid while it stays loaded), the way a type library travels
+// inside its file; that is how a host binds to a library it has not registered.
+inline const QUuid kIidClassFactory{0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00,
+                                    0x00,       0x00,   0x00,   0x00, 0x46};
+inline const QUuid kIidTypeLibrary{0x5B0C3E7A, 0x2D41, 0x4F6B, 0x9A, 0x57, 0x1E,
+                                   0x8C,       0x63,   0x0D,   0xB2, 0x94};
+
 // A class object: creates instances of one class.
 class TOOLKIT_EXPORT ClassFactory
 {
@@ -45,6 +55,9 @@ public:
     virtual ~ClassFactory();
     // A new instance, or nullptr. The caller owns it.
     virtual UserControl *CreateInstance(QWidget *parent) = 0;
+    // The type library that declares the class; nullptr when unknown. Owned
+    // by the serving library, valid while it stays loaded.
+    virtual const TypeLibrary *typeLibrary() const { return nullptr; }
 };
 
 // One creatable class of a library.
@@ -59,18 +72,30 @@ struct LibraryDescriptor
 {
     TypeLibrary typeLibrary;
     QList<ClassEntry> classes;
-    QString fileVersion;       // "1.0.0.5"
-    QString internalName;      // file name without extension
-    QString toolboxResource;   // Qt resource path of the toolbox bitmap
+    QString fileVersion;     // "1.0.0.5"
+    QString internalName;    // file name without extension
+    QString toolboxResource; // Qt resource path of the toolbox bitmap
     // Instances and class objects alive; DllCanUnloadNow answers from it.
     mutable std::atomic<int> liveObjects{0};
 };
 
+// Registers the library in the per-user registry (ComponentRegistry) under the
+// path of the file that holds the descriptor. kOk, or kRegistryWriteFailed
+// (also for a damaged registry file, which is left as it is).
 TOOLKIT_EXPORT HResult ServerRegister(const LibraryDescriptor &library);
+// Removes the library's entries. kOk, or kRegistryWriteFailed.
 TOOLKIT_EXPORT HResult ServerUnregister(const LibraryDescriptor &library);
+// A ClassFactory * for a class of the library in *object (the caller deletes
+// it), or the type library (see kIidTypeLibrary). kPointer for a null
+// clsid or object, kClassNotAvailable for a class the library lacks,
+// kNoInterface for another iid. Factories and instances count in liveObjects.
 TOOLKIT_EXPORT HResult ServerGetClassObject(const LibraryDescriptor &library, const GuidC *clsid,
                                             const GuidC *iid, void **object);
+// kOk when no factory or instance of the library is alive, else kFalse.
 TOOLKIT_EXPORT HResult ServerCanUnloadNow(const LibraryDescriptor &library);
+// Why the last ServerRegister or ServerUnregister of this process failed;
+// empty after one that succeeded.
+TOOLKIT_EXPORT QString ServerLastError();
 
 } // namespace tk
 
@@ -78,6 +103,7 @@ TOOLKIT_EXPORT HResult ServerCanUnloadNow(const LibraryDescriptor &library);
 extern "C" {
 using DllRegisterServerFn = std::int32_t (*)();
 using DllUnregisterServerFn = std::int32_t (*)();
-using DllGetClassObjectFn = std::int32_t (*)(const tk::GuidC *clsid, const tk::GuidC *iid, void **object);
+using DllGetClassObjectFn = std::int32_t (*)(const tk::GuidC *clsid, const tk::GuidC *iid,
+                                             void **object);
 using DllCanUnloadNowFn = std::int32_t (*)();
 }
