@@ -1,0 +1,61 @@
+#include "imageelement.h"
+
+#include "elementinput.h"
+#include "usercontrol.h"
+
+#include <QPixmap>
+#include <algorithm>
+#include <cmath>
+
+namespace tk {
+
+ImageElement::ImageElement(QWidget *parent) : QLabel(parent), m_input(new ElementInput(this))
+{
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMargin(0);
+    setIndent(0);
+    applyGeometry();
+}
+
+ImageElement::~ImageElement() = default;
+
+void ImageElement::SetPicture(const tk::Picture &picture)
+{
+    m_picture = picture;
+    const QImage image = picture.image();
+    if (image.isNull()) {
+        clear();
+    } else {
+        setPixmap(QPixmap::fromImage(image));
+        m_width = image.width() * TwipsPerPixelX(this);
+        m_height = image.height() * TwipsPerPixelY(this);
+    }
+    applyGeometry();
+}
+
+void ImageElement::Move(double left, double top)
+{
+    Move(left, top, m_width, m_height);
+}
+
+void ImageElement::Move(double left, double top, double width, double height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = std::max(0.0, width);
+    m_height = std::max(0.0, height);
+    applyGeometry();
+}
+
+void ImageElement::applyGeometry()
+{
+    const double tx = TwipsPerPixelX(this);
+    const double ty = TwipsPerPixelY(this);
+    setGeometry(static_cast<int>(std::floor(m_left / tx)), static_cast<int>(std::floor(m_top / ty)),
+                static_cast<int>(std::floor(m_width / tx)),
+                static_cast<int>(std::floor(m_height / ty)));
+}
+
+} // namespace tk

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "oletypes.h"
+#include "toolkit_export.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace tk {
+
+class ElementInput;
+
+// A picture box: a child window with retained drawing. Everything drawn on it
+// goes into a persistent backing image, which paintEvent only copies to the
+// screen, so the drawing survives being covered and is never redrawn by the
+// owner in answer to a repaint. It has no border, so its inner (scale) size
+// equals its outer size.
+//
+// Place, size and drawing coordinates are in twips. A twip coordinate maps to
+// the device pixel that contains it: pixel = floor(twips / twips per pixel),
+// and the panel's pixel size is its twip size mapped the same way. So at 15
+// twips per pixel the twip rows 0-14 share device row 0, and a line 1 or 10
+// twips inside an edge lands on the edge's own pixels.
+//
+// The backing image is kept at logical pixels; on a high-density screen it is
+// scaled up without smoothing when shown.
+class TOOLKIT_EXPORT PicturePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PicturePanel(QWidget *parent = nullptr);
+    ~PicturePanel() override;
+    Q_DISABLE_COPY_MOVE(PicturePanel)
+
+    // Place and size within the parent, in twips.
+    double Left() const { return m_left; }
+    double Top() const { return m_top; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
+    // Negative sizes count as 0.
+    void Move(double left, double top, double width, double height);
+    void SetLeft(double left) { Move(left, m_top, m_width, m_height); }
+    void SetTop(double top) { Move(m_left, top, m_width, m_height); }
+    void SetWidth(double width) { Move(m_left, m_top, width, m_height); }
+    void SetHeight(double height) { Move(m_left, m_top, m_width, height); }
+
+    // The drawing area in twips (equal to the size: no border).
+    double ScaleWidth() const { return m_width; }
+    double ScaleHeight() const { return m_height; }
+
+    // Background colour (system colours allowed); a grown backing image is
+    // filled with it.
+    OleColor BackColor() const { return m_backColor; }
+    void SetBackColor(OleColor colour);
+
+    // A solid line one device pixel wide, without antialiasing, from (x1, y1)
+    // up to but not including (x2, y2); a line whose ends share a pixel sets
+    // that pixel. Twips; parts outside the panel are dropped.
+    void Line(double x1, double y1, double x2, double y2, OleColor colour);
+    // The outline of the rectangle with corners (x1, y1) and (x2, y2), both
+    // corners included, not filled. Twips.
+    void Box(double x1, double y1, double x2, double y2, OleColor colour);
+    // Fills the backing image with the background colour.
+    void Cls();
+
+    // The retained drawing, at the panel's pixel size.
+    const QImage &image() const { return m_image; }
+
+    // Pixel that a twip coordinate falls on.
+    int PixelX(double twipsX) const;
+    int PixelY(double twipsY) const;
+
+    // Mouse and key notifications of the panel.
+    ElementInput *input() const { return m_input; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setPixel(int x, int y, QRgb rgb);
+    void applyGeometry();
+
+    double m_left = 0;
+    double m_top = 0;
+    double m_width = 0;
+    double m_height = 0;
+    OleColor m_backColor = static_cast<OleColor>(0x80000005u);
+    QImage m_image;
+    ElementInput *m_input;
+};
+
+} // namespace tk

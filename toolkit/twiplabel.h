@@ -1,0 +1,59 @@
+#pragma once
+
+#include "oletypes.h"
+#include "toolkit_export.h"
+
+#include <QLabel>
+
+namespace tk {
+
+class ElementInput;
+
+// A label that sizes itself to its text: one line, centred, on a transparent
+// background. Place in twips within its parent; its size in twips follows the
+// text and font (pixel size times twips per pixel). Pixel position =
+// floor(twips / twips per pixel).
+class TOOLKIT_EXPORT TwipLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TwipLabel(QWidget *parent = nullptr);
+    ~TwipLabel() override;
+    Q_DISABLE_COPY_MOVE(TwipLabel)
+
+    QString Caption() const { return text(); }
+    // Sets the text and resizes; emits Change when the text differs.
+    void SetCaption(const QString &caption);
+
+    OleColor ForeColor() const { return m_foreColor; }
+    void SetForeColor(OleColor colour);
+
+    FontDesc Font() const { return m_font; }
+    // Sets the font and resizes; does not emit Change.
+    void SetFont(const FontDesc &font);
+
+    // Twips.
+    double Left() const { return m_left; }
+    double Top() const { return m_top; }
+    double Width() const;
+    double Height() const;
+    void Move(double left, double top);
+
+    // Mouse notifications of the label.
+    ElementInput *input() const { return m_input; }
+
+signals:
+    // The caption text changed.
+    void Change();
+
+private:
+    void autoSize();
+
+    double m_left = 0;
+    double m_top = 0;
+    OleColor m_foreColor = static_cast<OleColor>(0x80000008u);
+    FontDesc m_font;
+    ElementInput *m_input;
+};
+
+} // namespace tk
