@@ -132,14 +132,16 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
             return false;
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("file")) {
+            QUrl fileUrl = url;
+            if (fileUrl.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+                fileUrl.setHost(QString());
 #ifndef Q_OS_WIN
             // Only Windows reaches another machine's files through a file: URL;
             // elsewhere the host would silently turn into a local folder name.
-            if (!url.host().isEmpty() &&
-                url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            if (!fileUrl.host().isEmpty())
                 return false;
 #endif
-            const QString local = url.toLocalFile();
+            const QString local = fileUrl.toLocalFile();
             if (!QDir::isAbsolutePath(local))
                 return false;
             return copyLocalFile(local, sSaveFileName);

@@ -1,0 +1,399 @@
+#include "clsDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QByteArray kBody = "the archive's bytes\r\n\0\xFF end";
+const QByteArray kEarlier = "an earlier, good download";
+
+// Larger than any single buffer curl hands over, with a pattern that shows a
+// lost or repeated chunk.
+QByteArray bigBody()
+{
+    QByteArray bytes(1024 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 31) % 251);
+    return bytes;
+}
+
+QByteArray response(const QByteArray &status, const QByteArray &body,
+                    const QByteArray &extraHeaders = QByteArray())
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+QByteArray redirect(const QByteArray &location)
+{
+    return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
+}
+
+// A small HTTP server on 127.0.0.1 in a thread of its own, since Get_File
+// blocks the test's thread. It answers by path and remembers what it saw.
+class TestHttpServer : public QThread
+{
+public:
+    ~TestHttpServer() override { stop(); }
+
+    bool startListening()
+    {
+        start();
+        m_ready.acquire();
+        return m_port != 0;
+    }
+    void stop()
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+    int requests() const { return m_requests.load(); }
+    QByteArray lastUserAgent() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_userAgent;
+    }
+    void setFileRedirect(const QByteArray &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_fileRedirect = url;
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            m_ready.release();
+            return;
+        }
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            const qsizetype end = received->indexOf("\r\n\r\n");
+            if (end < 0 || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            const QList<QByteArray> lines = received->left(end).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            {
+                QMutexLocker lock(&m_mutex);
+                for (const QByteArray &line : lines) {
+                    if (line.toLower().startsWith("user-agent:"))
+                        m_userAgent = line.mid(11).trimmed();
+                }
+            }
+            ++m_requests;
+            socket->write(answer(requestLine.value(1)));
+            socket->disconnectFromHost();
+        });
+    }
+
+    QByteArray answer(const QByteArray &path)
+    {
+        if (path == "/ok")
+            return response("200 OK", kBody);
+        if (path == "/big")
+            return response("200 OK", bigBody());
+        if (path == "/notfound")
+            return response("404 Not Found", "<html>error page</html>");
+        if (path == "/servererror")
+            return response("500 Internal Server Error", "<html>error page</html>");
+        if (path == "/notmodified")
+            return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
+        if (path == "/redirect")
+            return redirect("/ok");
+        if (path == "/tofile") {
+            QMutexLocker lock(&m_mutex);
+            return redirect(m_fileRedirect);
+        }
+        if (path.startsWith("/hop/")) {
+            // /hop/N takes N redirects to reach the body.
+            const int hops = path.mid(5).toInt();
+            return hops > 0 ? redirect("/hop/" + QByteArray::number(hops - 1))
+                            : response("200 OK", kBody);
+        }
+        if (path == "/short") {
+            // Promises more than it sends, then closes.
+            return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                   kBody.left(10);
+        }
+        return response("404 Not Found", QByteArray());
+    }
+
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+    std::atomic<int> m_requests{0};
+    mutable QMutex m_mutex;
+    QByteArray m_userAgent;
+    QByteArray m_fileRedirect;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// Downloads from a local server and copies of local files: what is stored on
+// success, and that a failure leaves the target folder as it was.
+class tst_clsDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void remote_data();
+    void remote();
+    void sendsUserAgent();
+    void localCopy_data();
+    void localCopy();
+    void rejectedSource_data();
+    void rejectedSource();
+    void unusableTarget_data();
+    void unusableTarget();
+
+private:
+    // {port}: the test server, {closed}: a port nobody listens on, {dir}: the
+    // test's folder.
+    QString expand(QString text) const;
+
+    std::unique_ptr<CurlGlobal> m_curl;
+    std::unique_ptr<TestHttpServer> m_server;
+    quint16 m_closedPort = 0;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startDir;
+};
+
+QString tst_clsDownload::expand(QString text) const
+{
+    return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
+        .replace(QLatin1String("{dir}"), m_dir->path());
+}
+
+void tst_clsDownload::initTestCase()
+{
+    // The requests go straight to the local server, whatever the environment.
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    m_curl = std::make_unique<CurlGlobal>();
+
+    m_server = std::make_unique<TestHttpServer>();
+    QVERIFY(m_server->startListening());
+
+    // A port that was bound and released refuses the connection.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    m_closedPort = probe.serverPort();
+    probe.close();
+
+    m_startDir = QDir::currentPath();
+}
+
+void tst_clsDownload::cleanupTestCase()
+{
+    m_server.reset();
+}
+
+void tst_clsDownload::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("logo.gif")), kBody));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("logo 1.gif")), kBody));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("folder/inside.gif")), kBody));
+    m_server->setFileRedirect(
+        QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("logo.gif"))).toEncoded());
+}
+
+void tst_clsDownload::cleanup()
+{
+    QDir::setCurrent(m_startDir);
+}
+
+void tst_clsDownload::remote_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("200") << "http://127.0.0.1:{port}/ok" << true << kBody;
+    QTest::newRow("200, a megabyte") << "http://127.0.0.1:{port}/big" << true << bigBody();
+    QTest::newRow("302 to 200") << "http://127.0.0.1:{port}/redirect" << true << kBody;
+    QTest::newRow("ten redirects") << "http://127.0.0.1:{port}/hop/10" << true << kBody;
+    QTest::newRow("upper-case scheme") << "HTTP://127.0.0.1:{port}/ok" << true << kBody;
+    QTest::newRow("404") << "http://127.0.0.1:{port}/notfound" << false << QByteArray();
+    QTest::newRow("500") << "http://127.0.0.1:{port}/servererror" << false << QByteArray();
+    QTest::newRow("304, no resource")
+        << "http://127.0.0.1:{port}/notmodified" << false << QByteArray();
+    QTest::newRow("eleven redirects") << "http://127.0.0.1:{port}/hop/11" << false << QByteArray();
+    QTest::newRow("redirect to a file: URL")
+        << "http://127.0.0.1:{port}/tofile" << false << QByteArray();
+    QTest::newRow("body cut short") << "http://127.0.0.1:{port}/short" << false << QByteArray();
+    QTest::newRow("connection refused") << "http://127.0.0.1:{closed}/ok" << false << QByteArray();
+}
+
+void tst_clsDownload::remote()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, body);
+    const QString target = m_dir->filePath(QStringLiteral("out.zip"));
+    const QStringList before = entries(m_dir->path());
+
+    // First into an empty place: a failure leaves nothing under the name.
+    QCOMPARE(clsDownload().Get_File(expand(url), target), ok);
+    if (ok) {
+        QCOMPARE(readAll(target), body);
+        QCOMPARE(entries(m_dir->path()).size(), before.size() + 1);
+    } else {
+        QCOMPARE(entries(m_dir->path()), before);
+    }
+
+    // Then over an earlier good file, which a failure must not touch.
+    QVERIFY(writeBytes(target, kEarlier));
+    QCOMPARE(clsDownload().Get_File(expand(url), target), ok);
+    QCOMPARE(readAll(target), ok ? body : kEarlier);
+    QCOMPARE(entries(m_dir->path()).size(), before.size() + 1);
+}
+
+void tst_clsDownload::sendsUserAgent()
+{
+    QVERIFY(clsDownload().Get_File(expand(QStringLiteral("http://127.0.0.1:{port}/ok")),
+                                   m_dir->filePath(QStringLiteral("out.zip"))));
+    QVERIFY2(m_server->lastUserAgent().startsWith("Vantrel"), m_server->lastUserAgent());
+}
+
+void tst_clsDownload::localCopy_data()
+{
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("absolute path") << "{dir}/logo.gif";
+    QTest::newRow("absolute path with a space") << "{dir}/logo 1.gif";
+    QTest::newRow("file URL") << "file://{dir}/logo.gif";
+    QTest::newRow("file URL, percent-encoded") << "file://{dir}/logo%201.gif";
+    QTest::newRow("file URL naming localhost") << "file://localhost{dir}/logo.gif";
+}
+
+void tst_clsDownload::localCopy()
+{
+    QFETCH(QString, source);
+    const QString target = m_dir->filePath(QStringLiteral("copy.gif"));
+    QVERIFY(writeBytes(target, QByteArray(5000, 'x')));
+
+    QVERIFY(clsDownload().Get_File(expand(source), target));
+    QCOMPARE(readAll(target), kBody);
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("logo.gif"))), kBody);
+}
+
+void tst_clsDownload::rejectedSource_data()
+{
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("javascript:") << "javascript:alert(1)";
+    QTest::newRow("data:") << "data:text/plain,hello";
+    QTest::newRow("gopher:") << "gopher://127.0.0.1:{port}/ok";
+    QTest::newRow("dict:") << "dict://127.0.0.1:{port}/ok";
+    QTest::newRow("http without a host") << "http://";
+    QTest::newRow("space in the scheme") << "ht tp://127.0.0.1:{port}/ok";
+    QTest::newRow("unclosed address bracket") << "http://[::1:{port}/ok";
+    QTest::newRow("plain words") << "not a link";
+    QTest::newRow("relative path") << "logo.gif";
+    QTest::newRow("relative path in a folder") << "folder/inside.gif";
+    QTest::newRow("relative file: URL") << "file:logo.gif";
+    QTest::newRow("file URL naming another host") << "file://otherhost{dir}/logo.gif";
+    QTest::newRow("missing local file") << "{dir}/nothing.gif";
+    QTest::newRow("folder as source") << "{dir}/folder";
+}
+
+void tst_clsDownload::rejectedSource()
+{
+    QFETCH(QString, source);
+    // Relative names would find these files if they were taken from here.
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const QStringList before = entries(m_dir->path());
+    const int requests = m_server->requests();
+
+    QVERIFY(!clsDownload().Get_File(expand(source), m_dir->filePath(QStringLiteral("out.gif"))));
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(m_server->requests(), requests);
+}
+
+void tst_clsDownload::unusableTarget_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/ok");
+    const QString local = QStringLiteral("{dir}/logo.gif");
+    QTest::newRow("download, missing folder") << web << "{dir}/missing/out.zip";
+    QTest::newRow("download, folder as target") << web << "{dir}/folder";
+    QTest::newRow("download, empty target") << web << "";
+    QTest::newRow("copy, missing folder") << local << "{dir}/missing/out.gif";
+    QTest::newRow("copy, folder as target") << local << "{dir}/folder";
+    QTest::newRow("copy, empty target") << local << "";
+}
+
+void tst_clsDownload::unusableTarget()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QStringList before = entries(m_dir->path());
+
+    QVERIFY(!clsDownload().Get_File(expand(source), expand(target)));
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(entries(m_dir->filePath(QStringLiteral("folder"))),
+             QStringList{QStringLiteral("inside.gif")});
+}
+
+QTEST_GUILESS_MAIN(tst_clsDownload)
+#include "tst_clsDownload.moc"
