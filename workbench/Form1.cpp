@@ -1,1 +1,368 @@
 #include "Form1.h"
+
+#include "DropIcon.h"
+#include "modDLfromInternet.h"
+#include "modSaveTextFile.h"
+#include "modStringTrim.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace {
+
+constexpr int twipsPerPixel = 15;
+
+// A control's place in twips.
+struct Place
+{
+    int left, top, width, height;
+};
+
+QRect toPixels(const Place &place)
+{
+    const auto px = [](int twips) { return qRound(double(twips) / twipsPerPixel); };
+    return {px(place.left), px(place.top), px(place.width), px(place.height)};
+}
+
+constexpr int windowWidth = 2625;
+// Tall enough to show the log pane under the drop strip.
+constexpr int windowHeight = 3800;
+
+constexpr std::array<Place, 4> imagePlaces{{
+    {90, 90, 480, 480},   // Image1, FileName
+    {750, 90, 480, 480},  // Image2, Text
+    {1410, 90, 480, 480}, // Image3, Image
+    {2070, 90, 480, 480}, // Image4, Zip
+}};
+
+struct Caption
+{
+    Place place;
+    const char *text;
+};
+
+// Indexed as Label1.
+constexpr std::array<Caption, 4> label1Captions{{
+    {{675, 585, 510, 195}, "Text"},
+    {{1395, 585, 510, 195}, "Image"},
+    {{2070, 585, 510, 195}, "Zip"},
+    {{45, 585, 645, 195}, "FileName"},
+}};
+
+constexpr Place text2Place{45, 2340, 1950, 1410};
+
+const QColor windowColour(50, 110, 160);
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Removes leading and trailing spaces (code 32 only; tabs and line breaks stay).
+QString trimSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == u' ')
+        ++first;
+    while (last > first && text.at(last - 1) == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+// The last segment of a path or an address, safe as a file name inside one
+// folder: it holds no separator and is never "." or "..". For an address
+// whose path ends in a separator it is the host. Empty when nothing is left.
+QString lastSegment(const QString &source)
+{
+    const auto tail = [](const QString &path) {
+        const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+        return path.mid(cut + 1);
+    };
+    const auto usable = [](const QString &name) {
+        return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
+    };
+    const QUrl url(source);
+    // One letter before a colon is a drive, not a scheme.
+    if (url.isValid() && url.scheme().size() > 1) {
+        const QString segment = usable(tail(url.path(QUrl::FullyDecoded)));
+        return segment.isEmpty() ? usable(tail(url.host())) : segment;
+    }
+    return usable(tail(source));
+}
+
+// The usual file suffix of the picture format of bytes, such as "png";
+// empty when the bytes are no picture.
+QString pictureSuffix(const QByteArray &bytes)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    if (type.name().startsWith(QLatin1String("image/")) && !type.preferredSuffix().isEmpty())
+        return type.preferredSuffix();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+}
+
+bool saveBytes(const QByteArray &bytes, const QString &path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+Form1::Form1(const QString &destination, QWidget *parent)
+    : QWidget(parent), imgOpenPutIn(QStringLiteral(":/imgOpenPutIn.svg")),
+      imgClosedOK(QStringLiteral(":/imgClosedOK.svg")),
+      imgClosed(QStringLiteral(":/imgClosed.svg")), imgSucces(QStringLiteral(":/imgSucces.svg")),
+      imgError(QStringLiteral(":/imgError.svg")), destinationPath(destination)
+{
+    buildControls();
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    setWindowTitle(QStringLiteral("Vorla-Downloader"));
+    setFixedSize(toPixels({0, 0, windowWidth, windowHeight}).size());
+    // Only the drop icons take drops.
+    setAcceptDrops(false);
+
+    QPalette windowPalette = palette();
+    const QColor captionColour = windowPalette.color(QPalette::HighlightedText);
+    windowPalette.setColor(QPalette::Window, windowColour);
+    windowPalette.setColor(QPalette::Base, windowColour);
+    windowPalette.setColor(QPalette::WindowText, captionColour);
+    windowPalette.setColor(QPalette::Text, captionColour);
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto *icon = new DropIcon(this);
+        icon->setGeometry(toPixels(imagePlaces[i]));
+        *images[i] = icon;
+    }
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image4->setObjectName(QStringLiteral("Image4"));
+
+    QFont captionFont = font();
+    captionFont.setPixelSize(11);
+    for (std::size_t i = 0; i < Label1.size(); ++i) {
+        auto *label = new QLabel(QString::fromLatin1(label1Captions[i].text), this);
+        label->setGeometry(toPixels(label1Captions[i].place));
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setFont(captionFont);
+        Label1[i] = label;
+    }
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->hide();
+
+    Text2 = new QPlainTextEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setGeometry(toPixels(text2Place));
+    Text2->setReadOnly(true);
+    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setFrameShape(QFrame::NoFrame);
+    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setPixelSize(8);
+    logFont.setBold(true);
+    Text2->setFont(logFont);
+
+    Image1->setPicture(imgOpenPutIn);
+    Image1->setAcceptsDrops(true);
+    for (DropIcon *icon : {Image2, Image3, Image4})
+        icon->setPicture(imgClosed);
+
+    connect(Image1, &DropIcon::dropped, this, &Form1::dropName);
+    connect(Image2, &DropIcon::dropped, this, &Form1::dropText);
+    connect(Image3, &DropIcon::dropped, this, &Form1::dropImage);
+    connect(Image4, &DropIcon::dropped, this, &Form1::dropZip);
+    connect(Image1, &DropIcon::doubleClicked, this, &Form1::ResetCollection);
+}
+
+void Form1::setDestinationPath(const QString &path)
+{
+    if (path == destinationPath)
+        return;
+    destinationPath = path;
+}
+
+void Form1::AppendLog(const QString &text)
+{
+    logText += text;
+    // Only the new text goes to the pane, so appending stays cheap however long
+    // the log grows.
+    QTextCursor cursor = Text2->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    Text2->setTextCursor(cursor);
+    Text2->ensureCursorVisible();
+}
+
+void Form1::ResetCollection()
+{
+    baseName.clear();
+    Image1->setPicture(imgOpenPutIn);
+    for (DropIcon *icon : {Image2, Image3, Image4}) {
+        icon->setPicture(imgClosed);
+        icon->setAcceptsDrops(false);
+    }
+    nameSet = false;
+    textDone = false;
+    imageDone = false;
+    zipDone = false;
+}
+
+DropIcon *Form1::Image(int n) const
+{
+    switch (n) {
+    case 1:
+        return Image1;
+    case 2:
+        return Image2;
+    case 3:
+        return Image3;
+    case 4:
+        return Image4;
+    default:
+        return nullptr;
+    }
+}
+
+QString Form1::PictureName(int n) const
+{
+    const DropIcon *icon = Image(n);
+    if (!icon)
+        return {};
+    const struct
+    {
+        const QIcon &holder;
+        const char *name;
+    } holders[] = {
+        {imgOpenPutIn, "imgOpenPutIn"}, {imgClosedOK, "imgClosedOK"}, {imgClosed, "imgClosed"},
+        {imgSucces, "imgSucces"},       {imgError, "imgError"},
+    };
+    for (const auto &holder : holders) {
+        if (holder.holder.cacheKey() == icon->picture().cacheKey())
+            return QString::fromLatin1(holder.name);
+    }
+    return {};
+}
+
+// Every drop begins with this, before it looks at what was dropped. After the
+// warning the drop goes on, and its paths then begin with the separator.
+void Form1::warnIfNoDestination()
+{
+    if (!destinationPath.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("No destination path available..."), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Form1::dropName(const DropData &data)
+{
+    warnIfNoDestination();
+    if (!data.hasText)
+        return;
+    baseName = CleanFileName(trimSpaces(data.text), false, true, QStringLiteral("_"), QString());
+    Image1->setPicture(imgClosedOK);
+    for (DropIcon *icon : {Image2, Image3, Image4}) {
+        icon->setPicture(imgOpenPutIn);
+        icon->setAcceptsDrops(true);
+    }
+    // A new name does not reset the flags: items of the earlier name count
+    // towards the end of this collection.
+    nameSet = true;
+    AppendLog(crlf + u'<' + baseName + u'>');
+}
+
+void Form1::dropText(const DropData &data)
+{
+    warnIfNoDestination();
+    if (!data.hasText)
+        return;
+    text1Content = data.text;
+    Text1->setPlainText(text1Content);
+    Image2->setPicture(imgClosed);
+    const QString itemName = baseName + QStringLiteral("_about.txt");
+    const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
+    Image2->setPicture(ok ? imgSucces : imgError);
+    logItem(itemName, ok);
+    textDone = true;
+    resetWhenComplete();
+}
+
+void Form1::dropImage(const DropData &data)
+{
+    warnIfNoDestination();
+    // A picture dragged from a browser arrives as its address; its bytes are
+    // stored only when no address came with them.
+    const bool bytesOnly = !data.hasUrls && !data.pictureBytes.isEmpty();
+    const QString suffix = bytesOnly ? pictureSuffix(data.pictureBytes) : QString();
+    if (!data.hasUrls && suffix.isEmpty())
+        return;
+
+    QString itemName;
+    bool ok = false;
+    if (bytesOnly) {
+        Image3->setPicture(imgClosed);
+        itemName = baseName + u'.' + suffix;
+        ok = saveBytes(data.pictureBytes, destinationPath + u'/' + itemName);
+    } else {
+        QString source;
+        if (!data.urls.isEmpty()) {
+            const QUrl &first = data.urls.first();
+            source = first.isLocalFile() ? first.toLocalFile() : first.toString(QUrl::FullyEncoded);
+            Image3->setPicture(imgClosed);
+        }
+        // Without a name the source is all there is to name the file by, and
+        // only its last segment keeps the file inside the destination folder.
+        itemName = baseName.isEmpty() ? lastSegment(source) : baseName + source.right(4);
+        ok = DownloadFile(source, destinationPath + u'/' + itemName);
+    }
+    Image3->setPicture(ok ? imgSucces : imgError);
+    logItem(itemName, ok);
+    imageDone = true;
+    resetWhenComplete();
+}
+
+void Form1::dropZip(const DropData &data)
+{
+    warnIfNoDestination();
+    if (!data.hasText)
+        return;
+    const QString &source = data.text;
+    Image4->setPicture(imgClosed);
+    const QString itemName =
+        baseName.isEmpty() ? lastSegment(source) : baseName + QStringLiteral(".zip");
+    const bool ok = DownloadFile(source, destinationPath + u'/' + itemName);
+    Image4->setPicture(ok ? imgSucces : imgError);
+    logItem(itemName, ok);
+    zipDone = true;
+    resetWhenComplete();
+}
+
+void Form1::logItem(const QString &itemName, bool ok)
+{
+    AppendLog(crlf + u' ' + itemName + crlf +
+              (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+}
+
+void Form1::resetWhenComplete()
+{
+    if (nameSet && textDone && imageDone && zipDone)
+        ResetCollection();
+}

@@ -2,5 +2,7 @@
 
 #include <QString>
 
-// Get_File of a new clsDownload with the busy cursor shown around it.
+// Fetches source (a link address or a local file path) into the file target
+// (a full path) with Get_File of a new clsDownload, showing the busy cursor
+// meanwhile. True when the file was stored; false on any failure.
 bool DownloadFile(const QString &source, const QString &target);

@@ -1,0 +1,115 @@
+#include "DropIcon.h"
+
+#include <QBuffer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+DropData DropData::fromMimeData(const QMimeData &mime)
+{
+    DropData data;
+    data.hasText = mime.hasText();
+    if (data.hasText)
+        data.text = mime.text();
+    data.hasUrls = mime.hasUrls();
+    if (data.hasUrls)
+        data.urls = mime.urls();
+
+    // Browsers hand a dragged picture's bytes over untyped, as
+    // application/octet-stream; other sources name an image/* format.
+    const QStringList formats = mime.formats();
+    for (const QString &format : formats) {
+        if (format.startsWith(QLatin1String("image/"))) {
+            data.pictureBytes = mime.data(format);
+            if (!data.pictureBytes.isEmpty())
+                return data;
+        }
+    }
+    data.pictureBytes = mime.data(QStringLiteral("application/octet-stream"));
+    if (data.pictureBytes.isEmpty() && mime.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(mime.imageData());
+        QBuffer buffer(&data.pictureBytes);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            data.pictureBytes.clear();
+    }
+    return data;
+}
+
+DropIcon::DropIcon(QWidget *parent) : QLabel(parent)
+{
+    setFixedSize(32, 32);
+    // Always a drop site for Qt; whether a drag may land is decided on entry.
+    setAcceptDrops(true);
+}
+
+void DropIcon::setAcceptsDrops(bool on)
+{
+    m_acceptsDrops = on;
+}
+
+void DropIcon::setPicture(const QIcon &picture)
+{
+    if (picture.cacheKey() == m_picture.cacheKey())
+        return;
+    m_picture = picture;
+    m_cache = QPixmap();
+    update();
+}
+
+// A drop is always taken as a copy: the source keeps what it offered, even
+// when it proposed to move it.
+static bool takeAsCopy(QDropEvent *event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void DropIcon::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Any kind of data may enter: what it holds is judged only when it lands.
+    if (!m_acceptsDrops || !takeAsCopy(event))
+        event->ignore();
+}
+
+void DropIcon::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_acceptsDrops || !takeAsCopy(event))
+        event->ignore();
+}
+
+void DropIcon::dropEvent(QDropEvent *event)
+{
+    if (!m_acceptsDrops || !event->mimeData() || !takeAsCopy(event)) {
+        event->ignore();
+        return;
+    }
+    emit dropped(DropData::fromMimeData(*event->mimeData()));
+}
+
+void DropIcon::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    emit doubleClicked();
+}
+
+void DropIcon::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    const qreal ratio = devicePixelRatioF();
+    if (m_cache.isNull() || m_cacheRatio != ratio) {
+        m_cache = m_picture.pixmap(size(), ratio);
+        m_cacheRatio = ratio;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_cache);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+class QMimeData;
+
+// What a drop handed over, copied out of the QMimeData while the drop lasts.
+struct DropData
+{
+    bool hasText = false; // the drop carried plain text (text may still be empty)
+    QString text;
+    bool hasUrls = false; // the drop carried a URL list (urls may still be empty)
+    QList<QUrl> urls;
+    QByteArray pictureBytes; // encoded picture data, empty when the drop held none
+
+    static DropData fromMimeData(const QMimeData &mime);
+};
+
+// A 32 x 32 pixel drop icon: shows one picture and reports drops and
+// double-clicks. Its drop-acceptance switch decides whether a drag may enter
+// at all; while it is off the drag is refused on entry, so the cursor shows
+// that nothing can be dropped here.
+class DropIcon : public QLabel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DropIcon)
+
+public:
+    explicit DropIcon(QWidget *parent = nullptr);
+
+    bool acceptsDrops() const { return m_acceptsDrops; }
+    void setAcceptsDrops(bool on);
+
+    // The picture shown; drawn at the screen's device pixel ratio.
+    const QIcon &picture() const { return m_picture; }
+    void setPicture(const QIcon &picture);
+
+signals:
+    // Emitted inside the drop, once per accepted drop, with the drop's data.
+    void dropped(const DropData &data);
+    // A double-click with the left mouse button.
+    void doubleClicked();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_acceptsDrops = false;
+    QIcon m_picture;
+    QPixmap m_cache;
+    qreal m_cacheRatio = 0;
+};
