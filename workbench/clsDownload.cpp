@@ -127,7 +127,9 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
         if (QDir::isAbsolutePath(sURLFileName))
             return copyLocalFile(sURLFileName, sSaveFileName);
 
-        const QUrl url(sURLFileName, QUrl::StrictMode);
+        // Read the way a browser reads a typed address: a stray space is
+        // encoded, not refused.
+        const QUrl url(sURLFileName, QUrl::TolerantMode);
         if (!url.isValid())
             return false;
         const QString scheme = url.scheme().toLower();

@@ -117,7 +117,7 @@ private:
 
     QByteArray answer(const QByteArray &path)
     {
-        if (path == "/ok")
+        if (path == "/ok" || path == "/o%20k")
             return response("200 OK", kBody);
         if (path == "/big")
             return response("200 OK", bigBody());
@@ -269,6 +269,8 @@ void tst_clsDownload::remote_data()
     QTest::newRow("200, a megabyte") << "http://127.0.0.1:{port}/big" << true << bigBody();
     QTest::newRow("302 to 200") << "http://127.0.0.1:{port}/redirect" << true << kBody;
     QTest::newRow("ten redirects") << "http://127.0.0.1:{port}/hop/10" << true << kBody;
+    QTest::newRow("space in the address, sent encoded")
+        << "http://127.0.0.1:{port}/o k" << true << kBody;
     QTest::newRow("upper-case scheme") << "HTTP://127.0.0.1:{port}/ok" << true << kBody;
     QTest::newRow("404") << "http://127.0.0.1:{port}/notfound" << false << QByteArray();
     QTest::newRow("500") << "http://127.0.0.1:{port}/servererror" << false << QByteArray();
