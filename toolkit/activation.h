@@ -27,7 +27,9 @@ struct ReferencedLibrary
     QUuid libId;
     quint16 majorVersion = 1;
     quint16 minorVersion = 0;
-    QString fileName; // relative to the executable's folder; "Fadewell" or "libFadewell.so"
+    // A bare file name in the executable's folder: "Fadewell" (the platform's prefix and
+    // suffix are added when that file does not exist) or "libFadewell.so".
+    QString fileName;
     friend bool operator==(const ReferencedLibrary &, const ReferencedLibrary &) = default;
 };
 
@@ -78,7 +80,7 @@ enum class ActivationError
     UnknownClass,      // neither registered nor offered by a referenced library
     MissingFile,       // the library file does not exist
     LoadFailed,        // the file exists but does not load
-    MissingEntryPoint, // DllGetClassObject (or DllCanUnloadNow) is not exported
+    MissingEntryPoint, // DllGetClassObject is not exported
     ClassNotAvailable, // the library refuses the class
     FactoryFailed,     // the factory created no instance
 };
@@ -111,6 +113,9 @@ public:
     QString sideBySideFolder() const;
 
 private:
+    static ActivationResult createFrom(const std::shared_ptr<LoadedLibrary> &library,
+                                       const QUuid &clsid, bool fromRegistry, QWidget *parent);
+
     QString m_registryPath;
     QString m_folder;
 };

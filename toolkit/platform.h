@@ -8,7 +8,7 @@
 
 namespace tk {
 
-// The absolute path of the executable or shared library whose image holds
+// The canonical path of the executable or shared library whose image holds
 // address (any function or static object of it). Empty when it cannot be found.
 TOOLKIT_EXPORT QString ModuleFileOf(const void *address);
 

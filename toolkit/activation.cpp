@@ -1,0 +1,387 @@
+#include "activation.h"
+
+#include "oletypes.h"
+#include "platform.h"
+#include "server.h"
+#include "typelibjson.h"
+#include "usercontrol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QMetaType>
+#include <QMutex>
+#include <QSet>
+#include <map>
+
+namespace tk {
+
+// One loaded library file, shared by every handle of a control it serves.
+// The last handle to go unloads it, when the library agrees.
+class LoadedLibrary
+{
+public:
+    explicit LoadedLibrary(QString file) : m_file(std::move(file))
+    {
+        m_library.setFileName(m_file);
+    }
+    ~LoadedLibrary() { release(); }
+    Q_DISABLE_COPY_MOVE(LoadedLibrary)
+
+    const QString &file() const { return m_file; }
+
+    // Loads the file and resolves the entry points. LoadFailed or
+    // MissingEntryPoint with a reason on failure.
+    std::pair<ActivationError, QString> load()
+    {
+        if (!m_library.load())
+            return {ActivationError::LoadFailed, QStringLiteral("Cannot load the library %1: %2")
+                                                     .arg(m_file, m_library.errorString())};
+        m_getClassObject =
+            reinterpret_cast<DllGetClassObjectFn>(m_library.resolve("DllGetClassObject"));
+        if (!m_getClassObject) {
+            m_library.unload();
+            return {
+                ActivationError::MissingEntryPoint,
+                QStringLiteral("The library %1 does not export DllGetClassObject.").arg(m_file)};
+        }
+        // Without DllCanUnloadNow the library stays loaded for good.
+        m_canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(m_library.resolve("DllCanUnloadNow"));
+        m_loaded = true;
+        return {ActivationError::None, {}};
+    }
+
+    HResult getClassObject(const QUuid &clsid, const QUuid &iid, void **object) const
+    {
+        const GuidC c = ToGuidC(clsid);
+        const GuidC i = ToGuidC(iid);
+        return m_getClassObject(&c, &i, object);
+    }
+
+    // Remembers the meta-object of a class created from this library, so that
+    // its meta types can be forgotten before the code goes away.
+    void noteMetaObject(const QMetaObject *metaObject) { m_metaObjects.insert(metaObject); }
+
+private:
+    void release()
+    {
+        if (!m_loaded || !m_canUnloadNow || m_canUnloadNow() != kOk)
+            return;
+        forgetMetaTypes();
+        m_library.unload();
+        m_loaded = false;
+    }
+
+    // Qt's meta-type registry keeps pointers into the library that declared a
+    // type (an enum of a property, for instance); they must not outlive it.
+    void forgetMetaTypes()
+    {
+        QList<QMetaType> types;
+        for (const QMetaObject *mo : std::as_const(m_metaObjects)) {
+            for (; mo && ModuleFileOf(mo) == m_file; mo = mo->superClass()) {
+                types.append(mo->metaType());
+                for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
+                    types.append(mo->property(i).metaType());
+                for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+                    const QMetaMethod m = mo->method(i);
+                    types.append(m.returnMetaType());
+                    for (int p = 0; p < m.parameterCount(); ++p)
+                        types.append(m.parameterMetaType(p));
+                }
+            }
+        }
+        for (const QMetaType &type : std::as_const(types)) {
+            const auto *iface = type.iface();
+            if (!iface || iface->typeId.loadRelaxed() < QMetaType::User)
+                continue;
+            // Only the registration that points at this library's own copy.
+            if (QMetaType(iface->typeId.loadRelaxed()).iface() != iface)
+                continue;
+            if (ModuleFileOf(iface) == m_file)
+                QMetaType::unregisterMetaType(type);
+        }
+    }
+
+    QString m_file;
+    QLibrary m_library;
+    bool m_loaded = false;
+    DllGetClassObjectFn m_getClassObject = nullptr;
+    DllCanUnloadNowFn m_canUnloadNow = nullptr;
+    QSet<const QMetaObject *> m_metaObjects;
+};
+
+namespace {
+
+QMutex g_librariesLock;
+std::map<QString, std::weak_ptr<LoadedLibrary>> g_libraries;
+
+struct Opened
+{
+    std::shared_ptr<LoadedLibrary> library;
+    ActivationError code = ActivationError::None;
+    QString error;
+};
+
+Opened openLibrary(const QString &file)
+{
+    const QString key = QFileInfo(file).canonicalFilePath();
+    if (key.isEmpty())
+        return {nullptr, ActivationError::MissingFile,
+                QStringLiteral("The library file %1 does not exist.").arg(file)};
+    QMutexLocker lock(&g_librariesLock);
+    std::weak_ptr<LoadedLibrary> &slot = g_libraries[key];
+    if (auto shared = slot.lock())
+        return {shared, ActivationError::None, {}};
+    auto library = std::make_shared<LoadedLibrary>(key);
+    auto [code, error] = library->load();
+    if (code != ActivationError::None)
+        return {nullptr, code, error};
+    slot = library;
+    return {library, ActivationError::None, {}};
+}
+
+ActivationResult failure(ActivationError code, QString error)
+{
+    ActivationResult r;
+    r.code = code;
+    r.error = std::move(error);
+    return r;
+}
+
+// The file a side-by-side reference names, inside folder. Only bare file
+// names are followed: a description cannot point outside the folder.
+std::pair<QString, QString> sideBySideFile(const QString &folder, const QString &fileName)
+{
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String("..") || name == QLatin1String(".") || QDir::isAbsolutePath(name))
+        return {{},
+                QStringLiteral("The referenced library \"%1\" is not a file name in %2.")
+                    .arg(fileName, folder)};
+    const QDir dir(folder);
+    QStringList candidates{name};
+#if defined(Q_OS_WIN)
+    candidates << name + QLatin1String(".dll");
+#elif defined(Q_OS_MACOS)
+    candidates << QLatin1String("lib") + name + QLatin1String(".dylib")
+               << name + QLatin1String(".dylib");
+#else
+    candidates << QLatin1String("lib") + name + QLatin1String(".so") << name + QLatin1String(".so");
+#endif
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QFileInfo info(dir.filePath(candidate));
+        if (info.isFile())
+            return {info.absoluteFilePath(), {}};
+    }
+    return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
+}
+
+void registerToolkitTypes()
+{
+    // The toolkit's own registration of its value types comes first, so that
+    // a control library's copy of them never becomes the one Qt keeps.
+    qRegisterMetaType<FontDesc>();
+    qRegisterMetaType<Picture>();
+}
+
+} // namespace
+
+ControlHandle::ControlHandle() = default;
+
+ControlHandle::~ControlHandle()
+{
+    reset();
+}
+
+ControlHandle::ControlHandle(ControlHandle &&other) noexcept
+    : m_control(std::move(other.m_control)), m_typeLibrary(std::move(other.m_typeLibrary)),
+      m_clsid(other.m_clsid), m_fromRegistry(other.m_fromRegistry),
+      m_library(std::move(other.m_library))
+{
+    other.m_control = nullptr;
+}
+
+ControlHandle &ControlHandle::operator=(ControlHandle &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_control = std::move(other.m_control);
+        other.m_control = nullptr;
+        m_typeLibrary = std::move(other.m_typeLibrary);
+        m_clsid = other.m_clsid;
+        m_fromRegistry = other.m_fromRegistry;
+        m_library = std::move(other.m_library);
+    }
+    return *this;
+}
+
+UserControl *ControlHandle::get() const
+{
+    return m_control.data();
+}
+
+const ClassDesc *ControlHandle::classDesc() const
+{
+    return m_typeLibrary ? m_typeLibrary->findClass(m_clsid) : nullptr;
+}
+
+const InterfaceDesc *ControlHandle::defaultInterface() const
+{
+    const ClassDesc *c = classDesc();
+    return c ? m_typeLibrary->findInterface(c->defaultInterface) : nullptr;
+}
+
+const EventInterfaceDesc *ControlHandle::eventInterface() const
+{
+    const ClassDesc *c = classDesc();
+    return c ? m_typeLibrary->findEventInterface(c->defaultSource) : nullptr;
+}
+
+QString ControlHandle::libraryFile() const
+{
+    return m_library ? m_library->file() : QString();
+}
+
+void ControlHandle::reset()
+{
+    // The control goes first: its library may only go once it is gone.
+    delete m_control.data();
+    m_control = nullptr;
+    m_typeLibrary.reset();
+    m_library.reset();
+}
+
+Activator::Activator(QString registryPath, QString sideBySideFolder)
+    : m_registryPath(std::move(registryPath)), m_folder(std::move(sideBySideFolder))
+{
+}
+
+QString Activator::sideBySideFolder() const
+{
+    return m_folder.isEmpty() ? QCoreApplication::applicationDirPath() : m_folder;
+}
+
+ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &library,
+                                       const QUuid &clsid, bool fromRegistry, QWidget *parent)
+{
+    void *object = nullptr;
+    const HResult hr = library->getClassObject(clsid, kIidClassFactory, &object);
+    const QString clsidText = detail::GuidText(clsid);
+    if (hr == kClassNotAvailable)
+        return failure(ActivationError::ClassNotAvailable,
+                       QStringLiteral("The library %1 does not provide the class %2.")
+                           .arg(library->file(), clsidText));
+    if (hr != kOk || !object)
+        return failure(ActivationError::FactoryFailed,
+                       QStringLiteral("The library %1 gave no class object for %2 (error %3).")
+                           .arg(library->file(), clsidText)
+                           .arg(quint32(hr), 8, 16, QLatin1Char('0')));
+    const std::unique_ptr<ClassFactory> factory(static_cast<ClassFactory *>(object));
+    // The handle keeps its own deep copy: texts of the library's type library
+    // may live in the library's image, which can be unloaded.
+    std::shared_ptr<const TypeLibrary> typeLibrary;
+    if (const TypeLibrary *declared = factory->typeLibrary()) {
+        if (auto copy = detail::TypeLibraryFromJson(detail::TypeLibraryToJson(*declared), nullptr))
+            typeLibrary = std::make_shared<const TypeLibrary>(std::move(*copy));
+    }
+    UserControl *control = factory->CreateInstance(parent);
+    if (!control)
+        return failure(ActivationError::FactoryFailed,
+                       QStringLiteral("The class %1 of %2 created no instance.")
+                           .arg(clsidText, library->file()));
+    library->noteMetaObject(control->metaObject());
+    ActivationResult r;
+    r.handle.m_control = control;
+    r.handle.m_typeLibrary = std::move(typeLibrary);
+    r.handle.m_clsid = clsid;
+    r.handle.m_fromRegistry = fromRegistry;
+    r.handle.m_library = library;
+    return r;
+}
+
+namespace {
+
+// The type library a loaded file carries, or nullptr.
+const TypeLibrary *carriedTypeLibrary(const LoadedLibrary &library)
+{
+    void *object = nullptr;
+    if (library.getClassObject(QUuid(), kIidTypeLibrary, &object) != kOk)
+        return nullptr;
+    return static_cast<const TypeLibrary *>(object);
+}
+
+} // namespace
+
+ActivationResult Activator::Create(const QString &classId,
+                                   const QList<ReferencedLibrary> &references,
+                                   QWidget *parent) const
+{
+    registerToolkitTypes();
+    const auto requestedClsid = detail::ParseGuid(classId);
+
+    // Failures that say more than "unknown class", best first.
+    ActivationResult classFailure;    // the class was found but not created
+    ActivationResult registryFailure; // the registered file could not serve
+    ActivationResult fileFailure;     // a referenced file that could not be opened
+
+    const ComponentRegistry registry(m_registryPath);
+    if (const auto registered = registry.FindClass(classId)) {
+        const Opened opened = openLibrary(registered->libraryFile);
+        if (opened.library) {
+            ActivationResult r = createFrom(opened.library, registered->clsid, true, parent);
+            if (r)
+                return r;
+            classFailure = std::move(r);
+        } else {
+            registryFailure = failure(opened.code, opened.error);
+        }
+    }
+
+    const QString folder = sideBySideFolder();
+    for (const ReferencedLibrary &reference : references) {
+        const auto [file, fileError] = sideBySideFile(folder, reference.fileName);
+        if (file.isEmpty()) {
+            if (fileFailure.code == ActivationError::None)
+                fileFailure = failure(ActivationError::MissingFile, fileError);
+            continue;
+        }
+        const Opened opened = openLibrary(file);
+        if (!opened.library) {
+            if (fileFailure.code == ActivationError::None)
+                fileFailure = failure(opened.code, opened.error);
+            continue;
+        }
+        std::optional<QUuid> clsid = requestedClsid;
+        const TypeLibrary *carried = carriedTypeLibrary(*opened.library);
+        if (carried) {
+            const ClassDesc *desc =
+                clsid ? carried->findClass(*clsid) : carried->findClassByProgId(classId);
+            if (!desc)
+                continue;
+            clsid = desc->clsid;
+        }
+        if (!clsid)
+            continue; // a programmatic identifier needs the type library
+        ActivationResult r = createFrom(opened.library, *clsid, false, parent);
+        if (r)
+            return r;
+        if (r.code == ActivationError::ClassNotAvailable && !carried)
+            continue; // asked blindly, and this library does not have it
+        if (classFailure.code == ActivationError::None)
+            classFailure = std::move(r);
+    }
+
+    for (ActivationResult *best : {&classFailure, &registryFailure, &fileFailure}) {
+        if (best->code != ActivationError::None)
+            return std::move(*best);
+    }
+    return failure(ActivationError::UnknownClass,
+                   QStringLiteral("The class %1 is not registered and no referenced library "
+                                  "provides it.")
+                       .arg(classId));
+}
+
+} // namespace tk
