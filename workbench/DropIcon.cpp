@@ -8,10 +8,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 DropData DropData::fromMimeData(const QMimeData &mime)
 {
     DropData data;
-    data.hasText = mime.hasText();
+    // QMimeData::hasText() also answers true for a bare URL list (a file from
+    // a file manager); only real plain text counts here.
+    const QStringList formats = mime.formats();
+    data.hasText = std::any_of(formats.cbegin(), formats.cend(), [](const QString &format) {
+        return format == QLatin1String("text/plain") ||
+               format.startsWith(QLatin1String("text/plain;"));
+    });
     if (data.hasText)
         data.text = mime.text();
     data.hasUrls = mime.hasUrls();
@@ -20,7 +28,6 @@ DropData DropData::fromMimeData(const QMimeData &mime)
 
     // Browsers hand a dragged picture's bytes over untyped, as
     // application/octet-stream; other sources name an image/* format.
-    const QStringList formats = mime.formats();
     for (const QString &format : formats) {
         if (format.startsWith(QLatin1String("image/"))) {
             data.pictureBytes = mime.data(format);

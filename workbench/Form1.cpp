@@ -119,11 +119,16 @@ bool saveBytes(const QByteArray &bytes, const QString &path)
 } // namespace
 
 Form1::Form1(const QString &destination, QWidget *parent)
-    : QWidget(parent), imgOpenPutIn(QStringLiteral(":/imgOpenPutIn.svg")),
-      imgClosedOK(QStringLiteral(":/imgClosedOK.svg")),
-      imgClosed(QStringLiteral(":/imgClosed.svg")), imgSucces(QStringLiteral(":/imgSucces.svg")),
-      imgError(QStringLiteral(":/imgError.svg")), destinationPath(destination)
+    : QWidget(parent), destinationPath(destination)
 {
+    // The pictures live in a static library, whose resources the linker keeps
+    // only when something refers to them.
+    Q_INIT_RESOURCE(vantrel);
+    imgOpenPutIn = QIcon(QStringLiteral(":/imgOpenPutIn.svg"));
+    imgClosedOK = QIcon(QStringLiteral(":/imgClosedOK.svg"));
+    imgClosed = QIcon(QStringLiteral(":/imgClosed.svg"));
+    imgSucces = QIcon(QStringLiteral(":/imgSucces.svg"));
+    imgError = QIcon(QStringLiteral(":/imgError.svg"));
     buildControls();
 }
 

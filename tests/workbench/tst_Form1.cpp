@@ -1,0 +1,614 @@
+#include "DropIcon.h"
+#include "Form1.h"
+#include "clsDownload.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// What a browser hands over, by kind of drag.
+enum class Drag
+{
+    SelectedText, // text/plain
+    Link,         // text/uri-list and text/plain, both the address
+    Picture,      // text/uri-list and text/plain with the address, the bytes untyped
+    PictureBytes, // the bytes alone, untyped
+    LocalFile,    // text/uri-list with a file URL
+    UrlsOnly,     // text/uri-list alone
+};
+
+std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
+                                       const QByteArray &bytes = QByteArray())
+{
+    auto mime = std::make_unique<QMimeData>();
+    switch (kind) {
+    case Drag::SelectedText:
+        mime->setText(payload);
+        break;
+    case Drag::Link:
+        mime->setUrls({QUrl(payload)});
+        mime->setText(payload);
+        break;
+    case Drag::Picture:
+        mime->setUrls({QUrl(payload)});
+        mime->setText(payload);
+        mime->setData(QStringLiteral("application/octet-stream"), bytes);
+        break;
+    case Drag::PictureBytes:
+        mime->setData(QStringLiteral("application/octet-stream"), bytes);
+        break;
+    case Drag::LocalFile:
+        mime->setUrls({QUrl::fromLocalFile(payload)});
+        break;
+    case Drag::UrlsOnly:
+        mime->setUrls({QUrl(payload)});
+        break;
+    }
+    return mime;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A port on 127.0.0.1 that refuses connections: taken from the system, then let go.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// Drags mime onto the icon the way the window system does: the drag enters,
+// and only when the icon took it does the drop follow. True when the drag
+// was let in.
+bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
+{
+    const QPoint centre = icon->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &drop);
+    return true;
+}
+
+// Dismisses every message box that comes up modally and remembers what it said.
+class MessageBoxWatcher : public QObject
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        int buttons = 0;
+        bool okButton = false;
+    };
+
+    MessageBoxWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::dismiss);
+        m_timer.start(5);
+    }
+
+    QList<Seen> seen;
+
+private:
+    void dismiss()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.append({box->windowTitle(), box->text(), int(box->buttons().size()),
+                     box->button(QMessageBox::Ok) != nullptr});
+        box->accept();
+    }
+
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_Form1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void completeCollectionLog();
+    void nameCleaning_data();
+    void nameCleaning();
+    void itemOutcome_data();
+    void itemOutcome();
+    void wrongKindIgnored_data();
+    void wrongKindIgnored();
+    void earlierFlagsCountAfterNewName();
+    void itemsRefusedWithoutName_data();
+    void itemsRefusedWithoutName();
+    void emptyNameKeepsFilesInDestination_data();
+    void emptyNameKeepsFilesInDestination();
+    void destinationWarning_data();
+    void destinationWarning();
+
+private:
+    void openCollection(const QString &name);
+    QString closedAddress(const QString &path) const;
+
+    std::unique_ptr<CurlGlobal> m_curl;
+    quint16 m_closedPort = 0;
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_dest;
+    QString m_src;
+    std::unique_ptr<MessageBoxWatcher> m_boxes;
+    std::unique_ptr<Form1> m_form;
+};
+
+void tst_Form1::initTestCase()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    m_curl = std::make_unique<CurlGlobal>();
+    m_closedPort = closedPort();
+    QVERIFY(m_closedPort != 0);
+}
+
+void tst_Form1::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_dest = m_root->filePath(QStringLiteral("dest"));
+    m_src = m_root->filePath(QStringLiteral("src"));
+    QVERIFY(QDir().mkpath(m_dest));
+    QVERIFY(QDir().mkpath(m_src));
+    m_boxes = std::make_unique<MessageBoxWatcher>();
+    m_form = std::make_unique<Form1>(m_dest);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void tst_Form1::cleanup()
+{
+    m_form.reset();
+    m_boxes.reset();
+    m_root.reset();
+}
+
+void tst_Form1::openCollection(const QString &name)
+{
+    QVERIFY(dragAndDrop(m_form->Image(1), *browserData(Drag::SelectedText, name)));
+    QVERIFY(m_form->NameSet());
+}
+
+QString tst_Form1::closedAddress(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_closedPort).arg(path);
+}
+
+void tst_Form1::completeCollectionLog()
+{
+    const QString header =
+        QStringLiteral("22-Sep-2001") + crlf + QStringLiteral("Dest.path=") + m_dest + crlf;
+    m_form->AppendLog(header);
+    const QByteArray logo = "GIF89a the picture's bytes";
+    const QString logoPath = m_src + QStringLiteral("/logo.gif");
+    QVERIFY(writeFile(logoPath, logo));
+    const QString description = QStringLiteral("A small demo.\nSecond line, kept as dropped.");
+
+    QVERIFY(dragAndDrop(m_form->Image(1),
+                        *browserData(Drag::SelectedText, QStringLiteral(" My Project "))));
+    QVERIFY(dragAndDrop(m_form->Image(2), *browserData(Drag::SelectedText, description)));
+    QVERIFY(dragAndDrop(m_form->Image(3), *browserData(Drag::LocalFile, logoPath)));
+    QVERIFY(dragAndDrop(m_form->Image(4),
+                        *browserData(Drag::Link, closedAddress(QStringLiteral("/code.zip")))));
+
+    const QStringList lines = {
+        QStringLiteral("22-Sep-2001"),
+        QStringLiteral("Dest.path=") + m_dest,
+        QString(),
+        QStringLiteral("<My_Project>"),
+        QStringLiteral(" My_Project_about.txt"),
+        QStringLiteral("> Succes!"),
+        QStringLiteral(" My_Project.gif"),
+        QStringLiteral("> Succes!"),
+        QStringLiteral(" My_Project.zip"),
+        QStringLiteral(">>>> Failure!"),
+    };
+    QCOMPARE(m_form->LogText(), lines.join(crlf));
+    auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    QCOMPARE(pane->toPlainText(), lines.join(u'\n'));
+
+    const QDir dest(m_dest);
+    QCOMPARE(
+        dest.entryList(QDir::Files | QDir::Hidden),
+        QStringList({QStringLiteral("My_Project.gif"), QStringLiteral("My_Project_about.txt")}));
+    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project_about.txt"))),
+             description.toUtf8() + "\r\n");
+    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project.gif"))), logo);
+
+    // The third item ended the collection.
+    QVERIFY(m_form->BaseName().isEmpty());
+    QVERIFY(!m_form->NameSet() && !m_form->TextDone() && !m_form->ImageDone() &&
+            !m_form->ZipDone());
+    QCOMPARE(m_form->PictureName(1), QStringLiteral("imgOpenPutIn"));
+    for (int n = 2; n <= 4; ++n) {
+        QCOMPARE(m_form->PictureName(n), QStringLiteral("imgClosed"));
+        QVERIFY(!m_form->Image(n)->acceptsDrops());
+    }
+    QVERIFY(m_boxes->seen.isEmpty());
+}
+
+void tst_Form1::nameCleaning_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("baseName");
+
+    QTest::newRow("spaces around")
+        << QStringLiteral(" My Project ") << QStringLiteral("My_Project");
+    QTest::newRow("punctuation") << QStringLiteral("Code: Ver 2.0 (beta)")
+                                 << QStringLiteral("Code_Ver_2.0_(beta)");
+    QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32");
+    QTest::newRow("space before line break")
+        << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_");
+}
+
+void tst_Form1::nameCleaning()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, baseName);
+
+    openCollection(dropped);
+    QCOMPARE(m_form->BaseName(), baseName);
+    QCOMPARE(m_form->LogText(), crlf + u'<' + baseName + u'>');
+    QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
+    for (int n = 2; n <= 4; ++n) {
+        QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
+        QVERIFY(m_form->Image(n)->acceptsDrops());
+    }
+}
+
+void tst_Form1::itemOutcome_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<Drag>("kind");
+    // Text, an address, or a file name in the source folder; "<closed>" stands
+    // for an address on a port that refuses connections.
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("itemName");
+    // The stored file's content; null when nothing may be stored.
+    QTest::addColumn<QByteArray>("stored");
+
+    const QByteArray png = pngBytes();
+    const QByteArray picture = "\xFF\xD8\xFF picture bytes";
+
+    QTest::newRow("text kept as dropped")
+        << 2 << Drag::SelectedText << QStringLiteral("one\ntwo\r\nthree") << QByteArray()
+        << QStringLiteral("Item_about.txt") << QByteArray("one\ntwo\r\nthree\r\n");
+    QTest::newRow("picture file .jpeg") << 3 << Drag::LocalFile << QStringLiteral("photo.jpeg")
+                                        << picture << QStringLiteral("Itemjpeg") << picture;
+    QTest::newRow("picture file .gif") << 3 << Drag::LocalFile << QStringLiteral("anim.gif")
+                                       << picture << QStringLiteral("Item.gif") << picture;
+    QTest::newRow("browser picture, bytes only")
+        << 3 << Drag::PictureBytes << QString() << png << QStringLiteral("Item.png") << png;
+    QTest::newRow("browser picture, address wins over bytes")
+        << 3 << Drag::Picture << QStringLiteral("<closed>/pics/logo.webp") << png
+        << QStringLiteral("Itemwebp") << QByteArray();
+    QTest::newRow("missing picture file")
+        << 3 << Drag::LocalFile << QStringLiteral("gone.png") << QByteArray()
+        << QStringLiteral("Item.png") << QByteArray();
+    QTest::newRow("zip link to a file")
+        << 4 << Drag::Link << QStringLiteral("code.zip") << QByteArray("PK\x03\x04 archive")
+        << QStringLiteral("Item.zip") << QByteArray("PK\x03\x04 archive");
+    QTest::newRow("zip link refused") << 4 << Drag::Link << QStringLiteral("<closed>/code.zip")
+                                      << QByteArray() << QStringLiteral("Item.zip") << QByteArray();
+}
+
+void tst_Form1::itemOutcome()
+{
+    QFETCH(int, icon);
+    QFETCH(Drag, kind);
+    QFETCH(QString, payload);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, itemName);
+    QFETCH(QByteArray, stored);
+
+    if (payload.startsWith(QLatin1String("<closed>"))) {
+        payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (kind == Drag::LocalFile || kind == Drag::Link) {
+        const QString path = m_src + u'/' + payload;
+        if (!bytes.isEmpty())
+            QVERIFY(writeFile(path, bytes));
+        payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
+    }
+
+    openCollection(QStringLiteral("Item"));
+    const QString logBefore = m_form->LogText();
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));
+
+    const bool ok = !stored.isNull();
+    QCOMPARE(m_form->LogText(),
+             logBefore + crlf + u' ' + itemName + crlf +
+                 (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    QCOMPARE(m_form->PictureName(icon),
+             ok ? QStringLiteral("imgSucces") : QStringLiteral("imgError"));
+    const QStringList expectedFiles = ok ? QStringList{itemName} : QStringList();
+    QCOMPARE(QDir(m_dest).entryList(QDir::Files | QDir::Hidden), expectedFiles);
+    if (ok)
+        QCOMPARE(readFile(m_dest + u'/' + itemName), stored);
+
+    // Handled, whatever the outcome; the other items still wait.
+    QCOMPARE(m_form->TextDone(), icon == 2);
+    QCOMPARE(m_form->ImageDone(), icon == 3);
+    QCOMPARE(m_form->ZipDone(), icon == 4);
+    for (int other = 2; other <= 4; ++other) {
+        if (other != icon)
+            QCOMPARE(m_form->PictureName(other), QStringLiteral("imgOpenPutIn"));
+    }
+}
+
+void tst_Form1::wrongKindIgnored_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<Drag>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("text on Image") << 3 << Drag::SelectedText << QByteArray();
+    QTest::newRow("bytes that are no picture on Image")
+        << 3 << Drag::PictureBytes << QByteArray("PK\x03\x04 not a picture");
+    QTest::newRow("address without text on Text") << 2 << Drag::UrlsOnly << QByteArray();
+    QTest::newRow("address without text on Zip") << 4 << Drag::UrlsOnly << QByteArray();
+}
+
+void tst_Form1::wrongKindIgnored()
+{
+    QFETCH(int, icon);
+    QFETCH(Drag, kind);
+    QFETCH(QByteArray, bytes);
+
+    openCollection(QStringLiteral("Item"));
+    const QString logBefore = m_form->LogText();
+    // Let in, so that the drop can be judged when it lands.
+    QVERIFY(dragAndDrop(m_form->Image(icon),
+                        *browserData(kind, QStringLiteral("http://example.invalid/x.zip"), bytes)));
+
+    QCOMPARE(m_form->LogText(), logBefore);
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgOpenPutIn"));
+    QVERIFY(!m_form->TextDone() && !m_form->ImageDone() && !m_form->ZipDone());
+    QVERIFY(QDir(m_dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void tst_Form1::earlierFlagsCountAfterNewName()
+{
+    const QString picturePath = m_src + QStringLiteral("/p.png");
+    QVERIFY(writeFile(picturePath, pngBytes()));
+
+    openCollection(QStringLiteral("First"));
+    QVERIFY(dragAndDrop(m_form->Image(2),
+                        *browserData(Drag::SelectedText, QStringLiteral("about first"))));
+    QVERIFY(dragAndDrop(m_form->Image(3), *browserData(Drag::LocalFile, picturePath)));
+
+    openCollection(QStringLiteral("Second"));
+    QCOMPARE(m_form->BaseName(), QStringLiteral("Second"));
+    QVERIFY(m_form->TextDone() && m_form->ImageDone() && !m_form->ZipDone());
+    for (int n = 2; n <= 4; ++n)
+        QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
+
+    QVERIFY(dragAndDrop(m_form->Image(4),
+                        *browserData(Drag::Link, closedAddress(QStringLiteral("/s.zip")))));
+    QVERIFY(m_form->BaseName().isEmpty());
+    QVERIFY(!m_form->NameSet() && !m_form->TextDone() && !m_form->ImageDone() &&
+            !m_form->ZipDone());
+    QCOMPARE(m_form->PictureName(4), QStringLiteral("imgClosed"));
+    QVERIFY(
+        m_form->LogText().endsWith(QStringLiteral("\r\n<Second>\r\n Second.zip\r\n>>>> Failure!")));
+}
+
+void tst_Form1::itemsRefusedWithoutName_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("afterDoubleClick");
+
+    for (int icon = 2; icon <= 4; ++icon) {
+        QTest::addRow("icon %d, no name yet", icon) << icon << false;
+        QTest::addRow("icon %d, after double-click", icon) << icon << true;
+    }
+}
+
+void tst_Form1::itemsRefusedWithoutName()
+{
+    QFETCH(int, icon);
+    QFETCH(bool, afterDoubleClick);
+
+    QString logBefore;
+    if (afterDoubleClick) {
+        openCollection(QStringLiteral("Item"));
+        QVERIFY(dragAndDrop(m_form->Image(2),
+                            *browserData(Drag::SelectedText, QStringLiteral("about"))));
+        logBefore = m_form->LogText();
+        QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
+        QVERIFY(m_form->BaseName().isEmpty());
+        QVERIFY(!m_form->NameSet() && !m_form->TextDone());
+        QCOMPARE(m_form->PictureName(1), QStringLiteral("imgOpenPutIn"));
+        for (int n = 2; n <= 4; ++n)
+            QCOMPARE(m_form->PictureName(n), QStringLiteral("imgClosed"));
+        QCOMPARE(m_form->LogText(), logBefore);
+    }
+    const QStringList filesBefore = QDir(m_dest).entryList(QDir::Files | QDir::Hidden);
+
+    const QString picturePath = m_src + QStringLiteral("/p.png");
+    QVERIFY(writeFile(picturePath, pngBytes()));
+    const auto mime = icon == 3 ? browserData(Drag::LocalFile, picturePath)
+                                : browserData(Drag::SelectedText, QStringLiteral("some text"));
+    QVERIFY(!dragAndDrop(m_form->Image(icon), *mime));
+
+    QCOMPARE(m_form->LogText(), logBefore);
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgClosed"));
+    QVERIFY(!m_form->NameSet() && !m_form->TextDone() && !m_form->ImageDone() &&
+            !m_form->ZipDone());
+    QCOMPARE(QDir(m_dest).entryList(QDir::Files | QDir::Hidden), filesBefore);
+}
+
+void tst_Form1::emptyNameKeepsFilesInDestination_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<Drag>("kind");
+    // A file name in the source folder (stored there first), or an address;
+    // "<closed>" stands for an address on a port that refuses connections.
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("picture file") << 3 << Drag::LocalFile << QStringLiteral("logo.gif")
+                                  << QStringLiteral("logo.gif") << true;
+    QTest::newRow("zip file link")
+        << 4 << Drag::Link << QStringLiteral("code.zip") << QStringLiteral("code.zip") << true;
+    QTest::newRow("picture address")
+        << 3 << Drag::Picture << QStringLiteral("<closed>/img/shot.png?size=2")
+        << QStringLiteral("shot.png") << false;
+    QTest::newRow("zip address with encoded separators")
+        << 4 << Drag::Link << QStringLiteral("<closed>/a/..%2F..%2Fescape.zip")
+        << QStringLiteral("escape.zip") << false;
+    QTest::newRow("zip address ending in a separator")
+        << 4 << Drag::Link << QStringLiteral("<closed>/downloads/") << QStringLiteral("127.0.0.1")
+        << false;
+    QTest::newRow("zip address ending in a parent step")
+        << 4 << Drag::Link << QStringLiteral("<closed>/downloads/..") << QStringLiteral("127.0.0.1")
+        << false;
+    QTest::newRow("zip text with backslashes")
+        << 4 << Drag::SelectedText << QStringLiteral("..\\..\\outside.zip")
+        << QStringLiteral("outside.zip") << false;
+}
+
+void tst_Form1::emptyNameKeepsFilesInDestination()
+{
+    QFETCH(int, icon);
+    QFETCH(Drag, kind);
+    QFETCH(QString, payload);
+    QFETCH(QString, itemName);
+    QFETCH(bool, ok);
+
+    const QByteArray bytes = "the source's bytes";
+    if (payload.startsWith(QLatin1String("<closed>"))) {
+        payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (kind != Drag::SelectedText) {
+        const QString path = m_src + u'/' + payload;
+        QVERIFY(writeFile(path, bytes));
+        payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
+    }
+
+    // Forbidden characters only: the name cleans to nothing.
+    openCollection(QStringLiteral(" <>?* "));
+    QVERIFY(m_form->BaseName().isEmpty());
+    const QString logBefore = m_form->LogText();
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));
+
+    QCOMPARE(m_form->LogText(),
+             logBefore + crlf + u' ' + itemName + crlf +
+                 (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    const QStringList expectedFiles = ok ? QStringList{itemName} : QStringList();
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expectedFiles);
+    if (ok)
+        QCOMPARE(readFile(m_dest + u'/' + itemName), bytes);
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
+}
+
+void tst_Form1::destinationWarning_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<Drag>("kind");
+    QTest::addColumn<QString>("payload");
+    // The log text the drop appends; empty when the drop changes nothing.
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("name") << 1 << Drag::SelectedText << QStringLiteral("Next One")
+                          << QStringLiteral("\r\n<Next_One>");
+    QTest::newRow("wrong kind on FileName")
+        << 1 << Drag::UrlsOnly << QStringLiteral("http://example.invalid/") << QString();
+    QTest::newRow("wrong kind on Image")
+        << 3 << Drag::SelectedText << QStringLiteral("words") << QString();
+    QTest::newRow("zip") << 4 << Drag::Link << QStringLiteral("<closed>/w.zip")
+                         << QStringLiteral("\r\n Item.zip\r\n>>>> Failure!");
+}
+
+void tst_Form1::destinationWarning()
+{
+    QFETCH(int, icon);
+    QFETCH(Drag, kind);
+    QFETCH(QString, payload);
+    QFETCH(QString, logged);
+
+    payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    m_form->setDestinationPath(QString());
+    if (icon != 1) {
+        openCollection(QStringLiteral("Item"));
+        m_boxes->seen.clear();
+    }
+    const QString logBefore = m_form->LogText();
+    const QString nameBefore = m_form->BaseName();
+
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload)));
+
+    QCOMPARE(m_boxes->seen.size(), 1);
+    const MessageBoxWatcher::Seen &box = m_boxes->seen.first();
+    QCOMPARE(box.title, QStringLiteral("Vantrel"));
+    QCOMPARE(box.text, QStringLiteral("No destination path available..."));
+    QCOMPARE(box.buttons, 1);
+    QVERIFY(box.okButton);
+    QCOMPARE(m_form->LogText(), logBefore + logged);
+    if (logged.isEmpty()) {
+        QCOMPARE(m_form->BaseName(), nameBefore);
+        QCOMPARE(m_form->NameSet(), icon != 1);
+        QVERIFY(!m_form->ImageDone());
+    }
+}
+
+QTEST_MAIN(tst_Form1)
+#include "tst_Form1.moc"
