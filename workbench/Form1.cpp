@@ -162,7 +162,7 @@ void Form1::buildControls()
     Image4->setObjectName(QStringLiteral("Image4"));
 
     QFont captionFont = font();
-    captionFont.setPixelSize(11);
+    captionFont.setPixelSize(9);
     for (std::size_t i = 0; i < Label1.size(); ++i) {
         auto *label = new QLabel(QString::fromLatin1(label1Captions[i].text), this);
         label->setGeometry(toPixels(label1Captions[i].place));
