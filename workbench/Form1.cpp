@@ -17,6 +17,9 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr int twipsPerPixel = 15;
@@ -37,18 +40,19 @@ constexpr int windowWidth = 2625;
 // Tall enough to show the log pane under the drop strip.
 constexpr int windowHeight = 3800;
 
-constexpr std::array<Place, 4> imagePlaces{{
-    {90, 90, 480, 480},   // Image1, FileName
-    {750, 90, 480, 480},  // Image2, Text
-    {1410, 90, 480, 480}, // Image3, Image
-    {2070, 90, 480, 480}, // Image4, Zip
-}};
-
 struct Caption
 {
     Place place;
     const char *text;
 };
+
+// Image1 to Image4; the text is the control's name.
+constexpr std::array<Caption, 4> imagePlaces{{
+    {{90, 90, 480, 480}, "Image1"},   // FileName
+    {{750, 90, 480, 480}, "Image2"},  // Text
+    {{1410, 90, 480, 480}, "Image3"}, // Image
+    {{2070, 90, 480, 480}, "Image4"}, // Zip
+}};
 
 // Indexed as Label1.
 constexpr std::array<Caption, 4> label1Captions{{
@@ -153,13 +157,10 @@ void Form1::buildControls()
     std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
     for (std::size_t i = 0; i < images.size(); ++i) {
         auto *icon = new DropIcon(this);
-        icon->setGeometry(toPixels(imagePlaces[i]));
+        icon->setGeometry(toPixels(imagePlaces[i].place));
+        icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
         *images[i] = icon;
     }
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image4->setObjectName(QStringLiteral("Image4"));
 
     QFont captionFont = font();
     captionFont.setPixelSize(9);
