@@ -1,0 +1,238 @@
+#include "activation.h"
+#include "dispatch.h"
+#include "server.h"
+#include "toolkitfixture.h"
+#include "usercontrol.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+using tk::ActivationError;
+using tk::Activator;
+
+Q_DECLARE_METATYPE(tk::ActivationError)
+
+namespace {
+
+tk::ReferencedLibrary reference(const QString &file)
+{
+    return tk::ReferencedLibrary{QStringLiteral("ToolkitTest"), probe::kLibId, 1, 0, file};
+}
+
+const QList<tk::ReferencedLibrary> kProbeReference{
+    reference(QString::fromLatin1(probe::kFileName))};
+
+} // namespace
+
+class TestActivation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void createsByIdentifier_data();
+    void createsByIdentifier();
+    void failsCleanly_data();
+    void failsCleanly();
+    void unloadsAfterTheLastInstance();
+    void survivesTheParentDeletingTheControl();
+    void serverHandsOutFactoriesAndCounts();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestActivation::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    fixture::isolateRegistry(m_home);
+}
+
+void TestActivation::init()
+{
+    fixture::clearRegistry();
+}
+
+void TestActivation::createsByIdentifier_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<bool>("registered");
+    const QString progId = QString::fromLatin1(probe::kProgId);
+    const QString clsid = probe::kClassId.toString();
+    QTest::newRow("progId, registered") << progId << true;
+    QTest::newRow("class GUID, registered") << clsid << true;
+    QTest::newRow("progId, side by side") << progId << false;
+    QTest::newRow("class GUID, side by side") << clsid << false;
+    QTest::newRow("progId in other case, side by side") << progId.toUpper() << false;
+}
+
+void TestActivation::createsByIdentifier()
+{
+    QFETCH(QString, classId);
+    QFETCH(bool, registered);
+    if (registered)
+        QCOMPARE(fixture::runProbeEntry("DllRegisterServer"), tk::kOk);
+    // A registered class needs no reference; a side-by-side one needs its reference.
+    const auto references = registered ? QList<tk::ReferencedLibrary>{} : kProbeReference;
+
+    QWidget parent;
+    tk::ActivationResult r = Activator().Create(classId, references, &parent);
+    QVERIFY2(r, qPrintable(r.error));
+    QVERIFY(r.error.isEmpty());
+    QVERIFY(r.handle);
+    QCOMPARE(r.handle.fromRegistry(), registered);
+    QCOMPARE(r.handle->parentWidget(), &parent);
+    QCOMPARE(QByteArray(r.handle->metaObject()->className()), QByteArray("ProbeControl"));
+    QCOMPARE(r.handle.libraryFile(), fixture::probeFile());
+    QVERIFY(r.handle.typeLibrary());
+    QCOMPARE(*r.handle.typeLibrary(), probe::TypeLibrary());
+    QCOMPARE(r.handle.classDesc()->clsid, probe::kClassId);
+    QCOMPARE(r.handle.defaultInterface()->name, QStringLiteral("_Probe"));
+    QCOMPARE(r.handle.eventInterface()->name, QStringLiteral("__Probe"));
+}
+
+void TestActivation::failsCleanly_data()
+{
+    QTest::addColumn<QString>("classId");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<ActivationError>("code");
+    QTest::addColumn<QString>("reasonHas");
+    const QString progId = QString::fromLatin1(probe::kProgId);
+    QTest::newRow("missing library") << progId << QStringList{QStringLiteral("nosuchcontrols")}
+                                     << ActivationError::MissingFile << "nosuchcontrols";
+    QTest::newRow("reference with a path")
+        << progId << QStringList{QStringLiteral("../bin/") + QLatin1String(probe::kFileName)}
+        << ActivationError::MissingFile << "not a file name";
+    QTest::newRow("missing entry point")
+        << progId << QStringList{QString::fromLatin1(probe::kNoEntryFileName)}
+        << ActivationError::MissingEntryPoint << "DllGetClassObject";
+    QTest::newRow("unknown class")
+        << "ToolkitTest.Nothing" << QStringList{QString::fromLatin1(probe::kFileName)}
+        << ActivationError::UnknownClass << "ToolkitTest.Nothing";
+    QTest::newRow("unknown class GUID")
+        << QUuid::createUuid().toString() << QStringList{QString::fromLatin1(probe::kFileName)}
+        << ActivationError::UnknownClass << "not registered";
+    QTest::newRow("no references at all")
+        << progId << QStringList{} << ActivationError::UnknownClass << "not registered";
+    QTest::newRow("declared but not served")
+        << QString::fromLatin1(probe::kUnservedProgId)
+        << QStringList{QString::fromLatin1(probe::kFileName)} << ActivationError::ClassNotAvailable
+        << "does not provide";
+    QTest::newRow("factory creates nothing") << QString::fromLatin1(probe::kBrokenProgId)
+                                             << QStringList{QString::fromLatin1(probe::kFileName)}
+                                             << ActivationError::FactoryFailed << "no instance";
+    // A missing library does not hide a later one that has the class.
+    QTest::newRow("second reference serves")
+        << progId
+        << QStringList{QStringLiteral("nosuchcontrols"), QString::fromLatin1(probe::kFileName)}
+        << ActivationError::None << "";
+}
+
+void TestActivation::failsCleanly()
+{
+    QFETCH(QString, classId);
+    QFETCH(QStringList, files);
+    QFETCH(ActivationError, code);
+    QFETCH(QString, reasonHas);
+    QList<tk::ReferencedLibrary> references;
+    for (const QString &file : files)
+        references.append(reference(file));
+    const tk::ActivationResult r = Activator().Create(classId, references);
+    QCOMPARE(r.code, code);
+    QCOMPARE(bool(r.handle), code == ActivationError::None);
+    QVERIFY2(r.error.contains(reasonHas), qPrintable(r.error));
+    QCOMPARE(r.error.isEmpty(), code == ActivationError::None);
+}
+
+void TestActivation::unloadsAfterTheLastInstance()
+{
+    const QString file = fixture::probeFile();
+    QVERIFY(!fixture::libraryLoaded(file));
+    {
+        tk::ActivationResult a =
+            Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
+        tk::ActivationResult b =
+            Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
+        QVERIFY(a && b);
+        QVERIFY(fixture::libraryLoaded(file));
+        // An enum the library declares passes through Qt's meta types.
+        QVERIFY(tk::DispLet(b.handle, probe::dispid::Tone, 1));
+        a.handle.reset();
+        QVERIFY(fixture::libraryLoaded(file));
+        // A moved handle still owns the control.
+        tk::ControlHandle moved = std::move(b.handle);
+        QVERIFY(!b.handle);
+        QVERIFY(fixture::libraryLoaded(file));
+    }
+    QVERIFY(!fixture::libraryLoaded(file));
+
+    // Loaded again, the library's types work as before.
+    tk::ActivationResult again =
+        Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
+    QVERIFY(again);
+    QVERIFY(tk::DispLet(again.handle, probe::dispid::Tone, 1));
+    QCOMPARE(tk::DispGet(again.handle, probe::dispid::Tone).value.toInt(), 1);
+    again.handle.reset();
+    QVERIFY(!fixture::libraryLoaded(file));
+}
+
+void TestActivation::survivesTheParentDeletingTheControl()
+{
+    auto parent = std::make_unique<QWidget>();
+    tk::ActivationResult r =
+        Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference, parent.get());
+    QVERIFY(r);
+    parent.reset();
+    QVERIFY(!r.handle);
+    QVERIFY(fixture::libraryLoaded(fixture::probeFile()));
+    r.handle.reset();
+    QVERIFY(!fixture::libraryLoaded(fixture::probeFile()));
+}
+
+void TestActivation::serverHandsOutFactoriesAndCounts()
+{
+    const QUuid clsid = QUuid::createUuid();
+    const tk::LibraryDescriptor library{
+        probe::TypeLibrary(),
+        {tk::ClassEntry{clsid, [](QWidget *parent) { return new tk::UserControl(parent); }}},
+        {},
+        {},
+        {},
+    };
+    const tk::GuidC known = tk::ToGuidC(clsid);
+    QCOMPARE(tk::FromGuidC(known), clsid);
+    const tk::GuidC unknown = tk::ToGuidC(QUuid::createUuid());
+    const tk::GuidC factoryIid = tk::ToGuidC(tk::kIidClassFactory);
+    const tk::GuidC otherIid = tk::ToGuidC(QUuid::createUuid());
+    void *object = reinterpret_cast<void *>(1);
+
+    QCOMPARE(tk::ServerGetClassObject(library, &known, &factoryIid, nullptr), tk::kPointer);
+    QCOMPARE(tk::ServerGetClassObject(library, nullptr, &factoryIid, &object), tk::kPointer);
+    QCOMPARE(object, nullptr);
+    QCOMPARE(tk::ServerGetClassObject(library, &unknown, &factoryIid, &object),
+             tk::kClassNotAvailable);
+    QCOMPARE(tk::ServerGetClassObject(library, &known, &otherIid, &object), tk::kNoInterface);
+    QCOMPARE(tk::ServerCanUnloadNow(library), tk::kOk);
+
+    QCOMPARE(tk::ServerGetClassObject(library, &known, &factoryIid, &object), tk::kOk);
+    std::unique_ptr<tk::ClassFactory> factory(static_cast<tk::ClassFactory *>(object));
+    QCOMPARE(tk::ServerCanUnloadNow(library), tk::kFalse);
+    QCOMPARE(*factory->typeLibrary(), library.typeLibrary);
+    QPointer<tk::UserControl> control = factory->CreateInstance(nullptr);
+    QVERIFY(control);
+    QCOMPARE(library.liveObjects.load(), 2);
+    factory.reset();
+    QCOMPARE(tk::ServerCanUnloadNow(library), tk::kFalse);
+    delete control.data();
+    QCOMPARE(tk::ServerCanUnloadNow(library), tk::kOk);
+
+    // The type library the file carries, asked for with a null class identifier.
+    const tk::GuidC none = tk::ToGuidC(QUuid());
+    const tk::GuidC typeLibIid = tk::ToGuidC(tk::kIidTypeLibrary);
+    QCOMPARE(tk::ServerGetClassObject(library, &none, &typeLibIid, &object), tk::kOk);
+    QCOMPARE(static_cast<const tk::TypeLibrary *>(object), &library.typeLibrary);
+}
+
+QTEST_MAIN(TestActivation)
+#include "tst_activation.moc"
