@@ -378,10 +378,13 @@ ActivationResult Activator::Create(const QString &classId,
         if (best->code != ActivationError::None)
             return std::move(*best);
     }
-    return failure(ActivationError::UnknownClass,
-                   QStringLiteral("The class %1 is not registered and no referenced library "
-                                  "provides it.")
-                       .arg(classId));
+    QString reason = QStringLiteral("The class %1 is not registered and no referenced library "
+                                    "provides it.")
+                         .arg(classId);
+    // A registry that cannot be read is worth knowing about when nothing was found.
+    if (const auto listed = registry.Classes(); !listed)
+        reason += QLatin1Char(' ') + listed.error;
+    return failure(ActivationError::UnknownClass, reason);
 }
 
 } // namespace tk

@@ -35,6 +35,7 @@ private slots:
     void createsByIdentifier();
     void failsCleanly_data();
     void failsCleanly();
+    void damagedRegistryFallsBackToSideBySide();
     void unloadsAfterTheLastInstance();
     void survivesTheParentDeletingTheControl();
     void serverHandsOutFactoriesAndCounts();
@@ -143,6 +144,25 @@ void TestActivation::failsCleanly()
     QCOMPARE(bool(r.handle), code == ActivationError::None);
     QVERIFY2(r.error.contains(reasonHas), qPrintable(r.error));
     QCOMPARE(r.error.isEmpty(), code == ActivationError::None);
+}
+
+void TestActivation::damagedRegistryFallsBackToSideBySide()
+{
+    const QString path = tk::ComponentRegistry::DefaultPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ not json");
+    damaged.close();
+
+    const tk::ActivationResult found =
+        Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
+    QVERIFY2(found, qPrintable(found.error));
+    QVERIFY(!found.handle.fromRegistry());
+    const tk::ActivationResult missing =
+        Activator().Create(QStringLiteral("ToolkitTest.Nothing"), {});
+    QCOMPARE(missing.code, ActivationError::UnknownClass);
+    QVERIFY2(missing.error.contains(QLatin1String("damaged")), qPrintable(missing.error));
 }
 
 void TestActivation::unloadsAfterTheLastInstance()
