@@ -1,4 +1,441 @@
 #include "QuavButton_c.h"
 
-QuavButton_c::QuavButton_c(QWidget *parent) : tk::UserControl(parent) {}
+#include "QuavButtonIds.h"
+#include "QuavInput.h"
+#include "QuavPresets.h"
+#include "elementinput.h"
+#include "imageelement.h"
+#include "picturepanel.h"
+#include "propertybag.h"
+#include "twiplabel.h"
+#include "vbconvert.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+constexpr tk::OleColor kWindowBackground = static_cast<tk::OleColor>(0x80000005u);
+constexpr tk::OleColor kWindowText = static_cast<tk::OleColor>(0x80000008u);
+
+// Colour defaults of a new button, as the hex texts a saved design compares with.
+const QString kBackColorTopDefault = QStringLiteral("&HE5E5E5");
+const QString kBackColorBottomDefault = QStringLiteral("&H808080");
+const QString kBorderColorTopDefault = QStringLiteral("&HF5F5F5");
+const QString kBorderColorBottomDefault = QStringLiteral("&H505050");
+
+tk::OleColor colourOf(const QString &hexText)
+{
+    return tk::TextToInt32(hexText).value_or(0);
+}
+
+int floorPixel(double v)
+{
+    return static_cast<int>(std::floor(v));
+}
+} // namespace
+
+QuavButton_c::QuavButton_c(QWidget *parent)
+    : tk::UserControl(parent), Pic2(new tk::PicturePanel(this)), Image2(new tk::ImageElement(Pic2)),
+      Timer1(new QTimer(this)), Pic1(new tk::PicturePanel(this)),
+      Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1))
+{
+    // The design of the face; Initialize and the layout replace the places.
+    Pic2->SetBackColor(kWindowBackground);
+    Pic2->Move(45, 0, 375, 390);
+    // The icon panel has no input of its own and does not take the focus.
+    Pic2->setFocusPolicy(Qt::NoFocus);
+    Image2->Move(30, 30, 105, 315);
+    Timer1->setInterval(1);
+    Pic1->SetBackColor(kWindowBackground);
+    Pic1->Move(765, 90, 2220, 390);
+    Image1->Move(30, 30, 15, 315);
+    Label1->SetForeColor(kWindowText);
+    tk::FontDesc labelFont;
+    labelFont.name = QStringLiteral("Tahoma");
+    labelFont.size = 8.25;
+    labelFont.bold = true;
+    labelFont.charset = 177;
+    Label1->SetFont(labelFont);
+    Label1->Move(1065, 90);
+
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(Pic1);
+
+    connect(Timer1, &QTimer::timeout, this, &QuavButton_c::hoverTick);
+    connect(Label1, &tk::TwipLabel::Change, this, &QuavButton_c::LayoutFace);
+
+    const auto wireMouse = [this](tk::ElementInput *input) {
+        const QObject *element = input->element();
+        connect(input, &tk::ElementInput::mouseDown, this,
+                [this, element](qint16 button, qint16 shift, double x, double y) {
+                    const QPoint p = toControlPixels(element, x, y);
+                    controlMouseDown(button, shift, p.x(), p.y());
+                    ShowPressed();
+                });
+        connect(input, &tk::ElementInput::mouseUp, this,
+                [this, element](qint16 button, qint16 shift, double x, double y) {
+                    const QPoint p = toControlPixels(element, x, y);
+                    controlMouseUp(button, shift, p.x(), p.y());
+                    ShowReleased();
+                });
+        connect(input, &tk::ElementInput::mouseMove, this,
+                [this, element](qint16 button, qint16 shift, double x, double y) {
+                    const QPoint p = toControlPixels(element, x, y);
+                    controlMouseMove(button, shift, p.x(), p.y());
+                });
+        connect(input, &tk::ElementInput::click, this,
+                [this] { FireEvent(QStringLiteral("Click")); });
+    };
+    wireMouse(Pic1->input());
+    wireMouse(Label1->input());
+    wireMouse(Image1->input());
+
+    tk::ElementInput *keys = Pic1->input();
+    connect(keys, &tk::ElementInput::keyDown, this, [this](qint16 keyCode, qint16 shift) {
+        FireEvent(QStringLiteral("KeyDown"), {keyCode, shift});
+    });
+    connect(keys, &tk::ElementInput::keyPress, this,
+            [this](qint16 keyAscii) { FireEvent(QStringLiteral("KeyPress"), {keyAscii}); });
+    connect(keys, &tk::ElementInput::keyUp, this, [this](qint16 keyCode, qint16 shift) {
+        FireEvent(QStringLiteral("KeyUp"), {keyCode, shift});
+    });
+}
+
 QuavButton_c::~QuavButton_c() = default;
+
+// ---- painting and layout ----
+
+void QuavButton_c::paintPanel(tk::PicturePanel *panel)
+{
+    fadewell::PaintPanel(m, panel->ScaleWidth(), panel->ScaleHeight(),
+                         [panel](const fadewell::FaceStroke &s) {
+                             if (s.kind == fadewell::FaceStroke::Kind::Box)
+                                 panel->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
+                             else
+                                 panel->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+                         });
+}
+
+void QuavButton_c::PaintFace()
+{
+    fadewell::SelectPreset(m);
+    paintPanel(Pic1);
+    paintPanel(Pic2);
+}
+
+void QuavButton_c::LayoutFace()
+{
+    const auto layout = fadewell::ComputeLayout(Width(), Height(), Label1->Height(),
+                                                Image2->Width(), Image2->Height());
+    if (!layout)
+        return;
+    Pic2->Move(Pic2->Left(), Pic2->Top(), layout->iconPanelWidth, layout->iconPanelHeight);
+    Pic1->Move(layout->captionPanelLeft, Pic1->Top(), layout->captionPanelWidth,
+               layout->captionPanelHeight);
+    Label1->Move(layout->captionLeft, layout->captionTop);
+    Image2->Move(layout->iconLeft, layout->iconTop);
+    PaintFace();
+}
+
+void QuavButton_c::ShowPressed()
+{
+    fadewell::PaintFrame(m, Pic1->ScaleWidth(), Pic1->ScaleHeight(), true,
+                         [this](const fadewell::FaceStroke &s) {
+                             if (s.kind == fadewell::FaceStroke::Kind::Box)
+                                 Pic1->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
+                             else
+                                 Pic1->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+                         });
+    Image1->Move(Image1->Left() + 11, Image1->Top() + 11);
+    Label1->Move(Label1->Left() + 20, Label1->Top() + 11);
+}
+
+void QuavButton_c::ShowReleased()
+{
+    // Image1 has no place in the layout, so a release always moves it back,
+    // even after a layout while the button was held.
+    Image1->Move(Image1->Left() - 11, Image1->Top() - 11);
+    Label1->Move(Label1->Left() - 20, Label1->Top() - 11);
+    LayoutFace();
+}
+
+void QuavButton_c::Refresh()
+{
+    update();
+}
+
+void QuavButton_c::ResizeNotify()
+{
+    LayoutFace();
+}
+
+// ---- events ----
+
+void QuavButton_c::FireEvent(const QString &name, const QVariantList &args)
+{
+    if (auto event = fadewell::FireEventRule(name, args, m.lastHoverEvent))
+        RaiseEvent(event->eventId, event->args);
+}
+
+QPoint QuavButton_c::toControlPixels(const QObject *element, double x, double y) const
+{
+    double left = 0;
+    double top = 0;
+    if (element == Label1) {
+        left = Label1->Left();
+        top = Label1->Top();
+    } else if (element == Image1) {
+        left = Image1->Left();
+        top = Image1->Top();
+    }
+    return fadewell::CaptionPositionToControlPixels(x, y, left, top, TwipsPerPixelX(),
+                                                    TwipsPerPixelY(), Pic1->x(), Pic1->y());
+}
+
+void QuavButton_c::controlMouseDown(qint16 button, qint16 shift, int x, int y)
+{
+    FireEvent(QStringLiteral("MouseDown"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
+                                            static_cast<float>(y * TwipsPerPixelY())});
+}
+
+void QuavButton_c::controlMouseUp(qint16 button, qint16 shift, int x, int y)
+{
+    FireEvent(QStringLiteral("MouseUp"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
+                                          static_cast<float>(y * TwipsPerPixelY())});
+}
+
+void QuavButton_c::controlMouseMove(qint16 button, qint16 shift, int x, int y)
+{
+    if (Ambient(QStringLiteral("UserMode")).toBool() && !Timer1->isActive())
+        Timer1->start();
+    if (!fadewell::InsideControl(x, y, Width() / TwipsPerPixelX(), Height() / TwipsPerPixelY()))
+        return;
+    FireEvent(QStringLiteral("MouseIn"));
+    FireEvent(QStringLiteral("MouseMove"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
+                                            static_cast<float>(y * TwipsPerPixelY())});
+}
+
+void QuavButton_c::hoverTick()
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (fadewell::InsideControl(p.x(), p.y(), Width() / TwipsPerPixelX(),
+                                Height() / TwipsPerPixelY()))
+        return;
+    Timer1->stop();
+    FireEvent(QStringLiteral("MouseOut"));
+}
+
+void QuavButton_c::AccessKeyPress(qint16 keyAscii)
+{
+    Q_UNUSED(keyAscii);
+    // A disabled control gets no access keys.
+    if (!isEnabled())
+        return;
+    FireEvent(QStringLiteral("Click"));
+}
+
+void QuavButton_c::mousePressEvent(QMouseEvent *event)
+{
+    controlMouseDown(tk::MouseButtonMask(event->button()), tk::ShiftMask(event->modifiers()),
+                     floorPixel(event->position().x()), floorPixel(event->position().y()));
+}
+
+void QuavButton_c::mouseReleaseEvent(QMouseEvent *event)
+{
+    controlMouseUp(tk::MouseButtonMask(event->button()), tk::ShiftMask(event->modifiers()),
+                   floorPixel(event->position().x()), floorPixel(event->position().y()));
+}
+
+void QuavButton_c::mouseMoveEvent(QMouseEvent *event)
+{
+    controlMouseMove(tk::MouseButtonMask(event->buttons()), tk::ShiftMask(event->modifiers()),
+                     floorPixel(event->position().x()), floorPixel(event->position().y()));
+}
+
+void QuavButton_c::keyPressEvent(QKeyEvent *event)
+{
+    // The surface itself reports characters only, not key-down and key-up.
+    if (event->text().isEmpty()) {
+        tk::UserControl::keyPressEvent(event);
+        return;
+    }
+    FireEvent(QStringLiteral("KeyPress"), {static_cast<qint16>(event->text().at(0).unicode())});
+}
+
+// ---- properties ----
+
+void QuavButton_c::SetCaption(const QString &caption)
+{
+    m.Caption = caption;
+    Label1->SetCaption(caption);
+    PropertyChanged(QStringLiteral("Caption"));
+}
+
+void QuavButton_c::SetForeColor(tk::OleColor colour)
+{
+    m.ForeColor = colour;
+    Label1->SetForeColor(colour);
+    PropertyChanged(QStringLiteral("ForeColor"));
+}
+
+void QuavButton_c::SetFont(const tk::FontDesc &font)
+{
+    m.Font = font;
+    setFont(font.toQFont());
+    Label1->SetFont(font);
+    LayoutFace();
+    PropertyChanged(QStringLiteral("Font"));
+}
+
+void QuavButton_c::SetAppearance(qint32 appearance)
+{
+    m.Appearance = appearance;
+    PaintFace();
+    SetForeColor(m.presetForeColor);
+    PropertyChanged(QStringLiteral("Appearance"));
+}
+
+tk::Picture QuavButton_c::ButtonIcon() const
+{
+    return Image2->Picture();
+}
+
+void QuavButton_c::SetButtonIcon(const tk::Picture &picture)
+{
+    Image2->SetPicture(picture);
+    LayoutFace();
+    PropertyChanged(QStringLiteral("ButtonIcon"));
+}
+
+void QuavButton_c::SetEnabled(bool enabled)
+{
+    m.Enabled = enabled ? -1 : 0;
+    setEnabled(enabled);
+    LayoutFace();
+    PropertyChanged(QStringLiteral("Enabled"));
+}
+
+void QuavButton_c::SetBackColorTop(tk::OleColor colour)
+{
+    m.BackColorTop = colour;
+    const fadewell::ColourSplit split = fadewell::SplitBackColor(colour);
+    m.topHex = split.hex;
+    m.topHexBlueGreen = split.hexBlueGreen;
+    m.customBlueTop = split.blue;
+    m.customGreenTop = split.green;
+    m.customRedTop = split.red;
+    LayoutFace();
+    PropertyChanged(QStringLiteral("BackColorTop"));
+}
+
+void QuavButton_c::SetBackColorBottom(tk::OleColor colour)
+{
+    m.BackColorBottom = colour;
+    const fadewell::ColourSplit split = fadewell::SplitBackColor(colour);
+    m.bottomHex = split.hex;
+    m.bottomHexBlueGreen = split.hexBlueGreen;
+    m.customBlueBottom = split.blue;
+    m.customGreenBottom = split.green;
+    m.customRedBottom = split.red;
+    LayoutFace();
+    PropertyChanged(QStringLiteral("BackColorBottom"));
+}
+
+void QuavButton_c::SetBorderColorTop(tk::OleColor colour)
+{
+    m.BorderColorTop = colour;
+    m.borderTopText = QString::number(colour);
+    LayoutFace();
+    PropertyChanged(QStringLiteral("BorderColorTop"));
+}
+
+void QuavButton_c::SetBorderColorBottom(tk::OleColor colour)
+{
+    m.BorderColorBottom = colour;
+    m.borderBottomText = QString::number(colour);
+    LayoutFace();
+    PropertyChanged(QStringLiteral("BorderColorBottom"));
+}
+
+// ---- life cycle ----
+
+void QuavButton_c::Initialize()
+{
+    Pic2->Move(0, 0, Pic2->Width(), Pic2->Height());
+    Pic2->SetWidth(Pic1->Height());
+    Pic1->SetLeft(Pic2->Width());
+    Pic1->SetTop(0);
+    // Height first, then width: each is a size change of its own.
+    SetExtent(Width(), static_cast<int>(Pic1->Height()));
+    SetExtent(static_cast<int>(Pic1->Height() + Pic1->Width()), Height());
+    LayoutFace();
+}
+
+void QuavButton_c::InitProperties()
+{
+    SetAppearance(fadewell::Yellow);
+    SetCaption(QStringLiteral("Quav"));
+    SetForeColor(m.presetForeColor);
+    SetFont(Ambient(QStringLiteral("Font")).value<tk::FontDesc>());
+    SetEnabled(true);
+    SetBackColorTop(colourOf(kBackColorTopDefault));
+    SetBackColorBottom(colourOf(kBackColorBottomDefault));
+    SetBorderColorTop(colourOf(kBorderColorTopDefault));
+    SetBorderColorBottom(colourOf(kBorderColorBottomDefault));
+}
+
+void QuavButton_c::ReadProperties(const tk::PropertyBag &bag)
+{
+    // A stored value that does not convert to its property's type leaves that
+    // property as it is; the others still load.
+    const auto readColour = [&bag](const char *key, const QVariant &def) {
+        return tk::PropertyBag::ToInt32(bag.ReadProperty(QLatin1String(key), def));
+    };
+
+    if (const auto v = readColour("Appearance", 0))
+        SetAppearance(*v);
+    SetCaption(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Quav")).toString());
+    if (const auto v = readColour("ForeColor", m.presetForeColor))
+        SetForeColor(*v);
+    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), Ambient(QStringLiteral("Font")));
+    if (font.canConvert<tk::FontDesc>())
+        SetFont(font.value<tk::FontDesc>());
+    const QVariant icon =
+        bag.ReadProperty(QStringLiteral("ButtonIcon"), QVariant::fromValue(tk::Picture{}));
+    if (!icon.isValid())
+        SetButtonIcon({});
+    else if (icon.canConvert<tk::Picture>())
+        SetButtonIcon(icon.value<tk::Picture>());
+    if (const auto v = tk::PropertyBag::ToBool(bag.ReadProperty(QStringLiteral("Enabled"), true)))
+        SetEnabled(*v);
+    if (const auto v = readColour("BackColorTop", kBackColorTopDefault))
+        SetBackColorTop(*v);
+    if (const auto v = readColour("BackColorBottom", kBackColorBottomDefault))
+        SetBackColorBottom(*v);
+    if (const auto v = readColour("BorderColorTop", kBorderColorTopDefault))
+        SetBorderColorTop(*v);
+    if (const auto v = readColour("BorderColorBottom", kBorderColorBottomDefault))
+        SetBorderColorBottom(*v);
+}
+
+void QuavButton_c::WriteProperties(tk::PropertyBag &bag) const
+{
+    bag.WriteProperty(QStringLiteral("Appearance"), m.Appearance, 0);
+    bag.WriteProperty(QStringLiteral("Caption"), m.Caption, QStringLiteral("Quav"));
+    bag.WriteProperty(QStringLiteral("ForeColor"), m.ForeColor, m.presetForeColor);
+    bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(m.Font),
+                      Ambient(QStringLiteral("Font")));
+    bag.WriteProperty(QStringLiteral("ButtonIcon"), QVariant::fromValue(ButtonIcon()),
+                      QVariant::fromValue(tk::Picture{}));
+    bag.WriteProperty(QStringLiteral("Enabled"), m.Enabled != 0, true);
+    bag.WriteProperty(QStringLiteral("BackColorTop"), m.BackColorTop, kBackColorTopDefault);
+    bag.WriteProperty(QStringLiteral("BackColorBottom"), m.BackColorBottom,
+                      kBackColorBottomDefault);
+    bag.WriteProperty(QStringLiteral("BorderColorTop"), m.BorderColorTop, kBorderColorTopDefault);
+    bag.WriteProperty(QStringLiteral("BorderColorBottom"), m.BorderColorBottom,
+                      kBorderColorBottomDefault);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// The button's state record and the arithmetic of its face: preset selection,
+// the gradient rows and edge frame of a panel, the custom colour split and the
+// layout figures. Nothing here needs a window; the control hands the strokes
+// to its panels.
+
+#include "oletypes.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace fadewell {
+
+// Every working member of one button, in this order. Members of type QString
+// other than lastHoverEvent and Caption hold numbers as text (decimal, or "&H"
+// hex); they are converted at each use and written back as a double's decimal
+// text, so an empty one makes every step that reads it fail.
+struct QuavButtonState
+{
+    double paintRow = 0; // row counter of the gradient loop
+    QString redTop;
+    QString redBottom;
+    QString greenTop;
+    QString greenBottom;
+    QString blueTop;
+    QString blueBottom;
+    QString redStep;
+    QString greenStep;
+    QString blueStep;
+    QString redNow;
+    QString greenNow;
+    QString blueNow;
+    QString customRedTop; // "&H" + two hex digits
+    QString customGreenTop;
+    QString customBlueTop;
+    QString customRedBottom;
+    QString customGreenBottom;
+    QString customBlueBottom;
+    QString lightEdgeColor; // decimal colour
+    QString darkEdgeColor;
+    QString topHex; // BBGGRR, six hex digits
+    QString topHexBlueGreen;
+    QString bottomHex;
+    QString bottomHexBlueGreen;
+    QString borderTopText; // decimal colour
+    QString borderBottomText;
+    qint32 Appearance = 0;
+    QString lastHoverEvent;
+    QString Caption;
+    tk::FontDesc Font;
+    tk::OleColor ForeColor = 0;
+    tk::OleColor presetForeColor = 0;
+    tk::OleColor BackColorTop = 0;
+    tk::OleColor BackColorBottom = 0;
+    tk::OleColor BorderColorTop = 0;
+    tk::OleColor BorderColorBottom = 0;
+    qint16 Enabled = 0; // True = -1, False = 0
+};
+
+// One drawing command on a panel, in the panel's twips.
+struct FaceStroke
+{
+    enum class Kind
+    {
+        Line,
+        Box
+    };
+    Kind kind;
+    double x1, y1, x2, y2;
+    tk::OleColor colour;
+    friend bool operator==(const FaceStroke &, const FaceStroke &) = default;
+};
+using StrokeSink = std::function<void(const FaceStroke &)>;
+
+// Writes the gradient components, presetForeColor and the edge colours of the
+// preset that Appearance selects; Custom copies the custom members. Any other
+// Appearance writes nothing, so the last preset's colours stay.
+void SelectPreset(QuavButtonState &state);
+
+// Paints one panel of width w and height h (twips): one line per twip row from
+// the top colour to the bottom colour, then the raised frame. Every step that
+// fails to convert or divide leaves its member unchanged and draws nothing;
+// nothing fails out.
+void PaintPanel(QuavButtonState &state, double w, double h, const StrokeSink &draw);
+
+// The frame of a panel: raised draws the rectangle in the light edge colour and
+// the bottom and right lines in the dark one; pressed exchanges the colours.
+// An edge colour whose text is not a number is not drawn.
+void PaintFrame(const QuavButtonState &state, double w, double h, bool pressed,
+                const StrokeSink &draw);
+
+// The colour of the current running values, or nullopt when one of them is
+// not a number or leaves 0-255 after rounding (halves to even).
+std::optional<tk::OleColor> RunningColour(const QuavButtonState &state);
+
+// Rightmost mask-length characters of text, or text padded on the left with
+// the first characters of mask.
+QString PadLeft(const QString &text, const QString &mask);
+
+// A custom back colour split into its members.
+struct ColourSplit
+{
+    QString hex;          // six hex digits, BBGGRR
+    QString hexBlueGreen; // the first four of them
+    QString blue;         // "&H" + two digits each
+    QString green;
+    QString red;
+};
+// Only the low three bytes survive (a system colour keeps its index byte).
+ColourSplit SplitBackColor(tk::OleColor colour);
+
+// Where the layout puts the face's parts, in twips.
+struct FaceLayout
+{
+    double iconPanelWidth;
+    double iconPanelHeight;
+    double captionPanelLeft;
+    double captionPanelWidth; // never negative
+    double captionPanelHeight;
+    double captionLeft;
+    double captionTop;
+    double iconLeft;
+    double iconTop;
+};
+// The layout of a control of controlWidth x controlHeight with a caption
+// captionHeight high and an icon of iconWidth x iconHeight; nullopt for a
+// control width of 0 (nothing is placed). A control narrower than it is tall
+// gets a caption panel of width 0.
+std::optional<FaceLayout> ComputeLayout(double controlWidth, double controlHeight,
+                                        double captionHeight, double iconWidth, double iconHeight);
+
+} // namespace fadewell

@@ -1,0 +1,312 @@
+// The button's properties: what each set does and reports, the hooks of a new,
+// loaded and saved button, and the property-bag form of a saved button.
+
+#include "QuavPresets.h"
+#include "propertybag.h"
+#include "quavhost.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+QStringList keysOf(const tk::PropertyBag &bag)
+{
+    QStringList keys;
+    for (const auto &entry : bag.entries())
+        keys.append(entry.first);
+    return keys;
+}
+
+tk::Picture smallPicture()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    return tk::Picture::fromImage(image);
+}
+
+tk::FontDesc courier()
+{
+    tk::FontDesc f;
+    f.name = QStringLiteral("Courier New");
+    f.size = 12;
+    f.italic = true;
+    return f;
+}
+} // namespace
+
+class TestQuavButtonProperties : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { tk::SetTwipsPerPixelOverride(15, 15); }
+    void cleanup() { tk::SetTwipsPerPixelOverride(0, 0); }
+
+    void newButton();
+    void bareButtonIsFlat();
+    void savedUnchangedWritesOnlyAppearance();
+    void captionOnlyLoadsFlatWhite();
+    void lowerCaseKeysAreFound();
+    void foreColorSurvivesSaveAndLoad();
+    void everyPropertyRoundTrips();
+    void notifications_data();
+    void notifications();
+    void captionColourRules();
+    void appearanceOutsideRange();
+    void customColourMembers();
+    void disabledKeepsFace();
+    void emptyIconClearsPanel();
+    void refreshByName();
+};
+
+// InitProperties: Yellow, "Quav" in &H206000, the host's font, the four
+// custom colours.
+void TestQuavButtonProperties::newButton()
+{
+    QuavHost host;
+    QuavButton_c &b = *host.button;
+    QCOMPARE(b.Appearance(), int(fadewell::Yellow));
+    QCOMPARE(b.Caption(), QStringLiteral("Quav"));
+    QCOMPARE(b.label1()->text(), QStringLiteral("Quav"));
+    QCOMPARE(b.ForeColor(), 0x206000);
+    QCOMPARE(b.label1()->palette().color(QPalette::WindowText), QColor(0x00, 0x60, 0x20));
+    QCOMPARE(b.Font(), host.site.AmbientFont);
+    QVERIFY(b.Enabled());
+    QCOMPARE(b.state().Enabled, qint16(-1));
+    QCOMPARE(b.BackColorTop(), 15066597);
+    QCOMPARE(b.BackColorBottom(), 8421504);
+    QCOMPARE(b.BorderColorTop(), 16119285);
+    QCOMPARE(b.BorderColorBottom(), 5263440);
+}
+
+// Initialize alone leaves a Flat button with number texts in the gradient
+// members and empty custom components.
+void TestQuavButtonProperties::bareButtonIsFlat()
+{
+    QuavHost host(QuavHost::Start::Bare);
+    const auto &s = host.button->state();
+    QCOMPARE(s.Appearance, 0);
+    QCOMPARE(s.redTop, QStringLiteral("128"));
+    QCOMPARE(s.lightEdgeColor, QStringLiteral("14737632"));
+    QCOMPARE(s.customRedTop, QString());
+    QCOMPARE(s.lastHoverEvent, QString());
+    QVERIFY(!host.button->timer1()->isActive());
+    QCOMPARE(host.button->timer1()->interval(), 1);
+}
+
+void TestQuavButtonProperties::savedUnchangedWritesOnlyAppearance()
+{
+    QuavHost host;
+    tk::PropertyBag bag;
+    host.button->WriteProperties(bag);
+    QCOMPARE(keysOf(bag), QStringList{QStringLiteral("Appearance")});
+    QCOMPARE(bag.ReadProperty(QStringLiteral("Appearance")).toInt(), 8);
+}
+
+void TestQuavButtonProperties::captionOnlyLoadsFlatWhite()
+{
+    QuavHost host(QuavHost::Start::Bare);
+    tk::PropertyBag bag;
+    bag.set(QStringLiteral("Caption"), QStringLiteral("Go"));
+    host.button->ReadProperties(bag);
+    QCOMPARE(host.button->Appearance(), 0);
+    QCOMPARE(host.button->ForeColor(), 16777215);
+    QCOMPARE(host.button->Caption(), QStringLiteral("Go"));
+    QVERIFY(host.button->Enabled());
+    QCOMPARE(host.button->BackColorTop(), 15066597);
+    QCOMPARE(host.button->BorderColorBottom(), 5263440);
+}
+
+// The workbench's saved windows hold their keys in lower case.
+void TestQuavButtonProperties::lowerCaseKeysAreFound()
+{
+    QuavHost host(QuavHost::Start::Bare);
+    tk::PropertyBag bag;
+    bag.set(QStringLiteral("appearance"), 11);
+    bag.set(QStringLiteral("caption"), QStringLiteral("Destination"));
+    bag.set(QStringLiteral("font"), QVariant::fromValue(courier()));
+    bag.set(QStringLiteral("buttonicon"), QVariant::fromValue(smallPicture()));
+    bag.set(QStringLiteral("_extentx"), 4604);
+    host.button->ReadProperties(bag);
+    QCOMPARE(host.button->Appearance(), 11);
+    QCOMPARE(host.button->Caption(), QStringLiteral("Destination"));
+    QCOMPARE(host.button->Font(), courier());
+    QCOMPARE(host.button->ButtonIcon(), smallPicture());
+    QCOMPARE(host.button->ForeColor(), 16777215);
+}
+
+// The ForeColor default is the caption colour of the preset read just before.
+void TestQuavButtonProperties::foreColorSurvivesSaveAndLoad()
+{
+    QuavHost first;
+    first.button->SetAppearance(fadewell::Blue);
+    first.button->SetForeColor(0x0000FF);
+    tk::PropertyBag bag;
+    first.button->WriteProperties(bag);
+    QCOMPARE(keysOf(bag), (QStringList{QStringLiteral("Appearance"), QStringLiteral("ForeColor")}));
+
+    QuavHost second(QuavHost::Start::Bare);
+    second.button->ReadProperties(bag);
+    QCOMPARE(second.button->Appearance(), int(fadewell::Blue));
+    QCOMPARE(second.button->ForeColor(), 0x0000FF);
+
+    // The preset's own colour is not written.
+    first.button->SetForeColor(16777215);
+    tk::PropertyBag plain;
+    first.button->WriteProperties(plain);
+    QCOMPARE(keysOf(plain), QStringList{QStringLiteral("Appearance")});
+}
+
+// All ten values differ from their defaults: all ten keys are written, in
+// order, and a second button loads the same values.
+void TestQuavButtonProperties::everyPropertyRoundTrips()
+{
+    QuavHost first;
+    QuavButton_c &a = *first.button;
+    a.SetAppearance(fadewell::Custom);
+    a.SetCaption(QStringLiteral("Exit"));
+    a.SetForeColor(0x00FF00);
+    a.SetFont(courier());
+    a.SetButtonIcon(smallPicture());
+    a.SetEnabled(false);
+    a.SetBackColorTop(0x112233);
+    a.SetBackColorBottom(0x445566);
+    a.SetBorderColorTop(0x778899);
+    a.SetBorderColorBottom(0x0A0B0C);
+    tk::PropertyBag bag;
+    a.WriteProperties(bag);
+    QCOMPARE(keysOf(bag), (QStringList{"Appearance", "Caption", "ForeColor", "Font", "ButtonIcon",
+                                       "Enabled", "BackColorTop", "BackColorBottom",
+                                       "BorderColorTop", "BorderColorBottom"}));
+
+    QuavHost second(QuavHost::Start::Bare);
+    QuavButton_c &b = *second.button;
+    b.ReadProperties(bag);
+    QCOMPARE(b.Appearance(), a.Appearance());
+    QCOMPARE(b.Caption(), a.Caption());
+    QCOMPARE(b.ForeColor(), a.ForeColor());
+    QCOMPARE(b.Font(), a.Font());
+    QCOMPARE(b.ButtonIcon(), a.ButtonIcon());
+    QCOMPARE(b.Enabled(), false);
+    QCOMPARE(b.BackColorTop(), a.BackColorTop());
+    QCOMPARE(b.BackColorBottom(), a.BackColorBottom());
+    QCOMPARE(b.BorderColorTop(), a.BorderColorTop());
+    QCOMPARE(b.BorderColorBottom(), a.BorderColorBottom());
+    // Loaded in order, so the Custom face shows the loaded colours.
+    QCOMPARE(b.pic1()->image(), a.pic1()->image());
+}
+
+void TestQuavButtonProperties::notifications_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("notified");
+    QTest::newRow("Caption") << "Caption" << QVariant(QStringLiteral("New"))
+                             << QStringList{"Caption"};
+    QTest::newRow("same Caption again")
+        << "Caption" << QVariant(QStringLiteral("Quav")) << QStringList{"Caption"};
+    QTest::newRow("ForeColor") << "ForeColor" << QVariant(255) << QStringList{"ForeColor"};
+    QTest::newRow("Font") << "Font" << QVariant::fromValue(courier()) << QStringList{"Font"};
+    QTest::newRow("Appearance") << "Appearance" << QVariant(3)
+                                << QStringList{"ForeColor", "Appearance"};
+    QTest::newRow("ButtonIcon") << "ButtonIcon" << QVariant::fromValue(smallPicture())
+                                << QStringList{"ButtonIcon"};
+    QTest::newRow("Enabled") << "Enabled" << QVariant(false) << QStringList{"Enabled"};
+    QTest::newRow("BackColorTop") << "BackColorTop" << QVariant(1) << QStringList{"BackColorTop"};
+    QTest::newRow("BackColorBottom")
+        << "BackColorBottom" << QVariant(1) << QStringList{"BackColorBottom"};
+    QTest::newRow("BorderColorTop")
+        << "BorderColorTop" << QVariant(1) << QStringList{"BorderColorTop"};
+    QTest::newRow("BorderColorBottom")
+        << "BorderColorBottom" << QVariant(1) << QStringList{"BorderColorBottom"};
+}
+
+// Each set, through the property a generic dispatch uses, reports the
+// changes it makes, even when the value is the same.
+void TestQuavButtonProperties::notifications()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, notified);
+    QuavHost host;
+    QVERIFY(host.button->setProperty(property.toLatin1().constData(), value));
+    QCOMPARE(host.changes, notified);
+    QCOMPARE(host.button->property(property.toLatin1().constData()), value);
+}
+
+void TestQuavButtonProperties::captionColourRules()
+{
+    QuavHost host;
+    QuavButton_c &b = *host.button;
+    // ForeColor then Appearance: the preset's colour wins.
+    b.SetForeColor(0x0000FF);
+    b.SetAppearance(fadewell::Pink);
+    QCOMPARE(b.ForeColor(), 2105472);
+    // Appearance then ForeColor: the chosen colour stays, also over a resize
+    // and a property that lays out and repaints.
+    b.SetForeColor(0x0000FF);
+    host.site.Move(0, 0, 3000, 450);
+    b.SetBorderColorTop(0x123456);
+    QCOMPARE(b.ForeColor(), 0x0000FF);
+    QCOMPARE(b.label1()->ForeColor(), 0x0000FF);
+}
+
+void TestQuavButtonProperties::appearanceOutsideRange()
+{
+    QuavHost host;
+    host.button->SetAppearance(fadewell::Summer);
+    host.button->SetAppearance(42);
+    QCOMPARE(host.button->Appearance(), 42);
+    QCOMPARE(host.button->ForeColor(), 4235504);
+    tk::PropertyBag bag;
+    host.button->WriteProperties(bag);
+    QCOMPARE(bag.ReadProperty(QStringLiteral("Appearance")).toInt(), 42);
+}
+
+// The colour sets fill the members the Custom preset reads.
+void TestQuavButtonProperties::customColourMembers()
+{
+    QuavHost host;
+    host.button->SetBackColorTop(255);
+    host.button->SetBackColorBottom(static_cast<tk::OleColor>(0x80000005u));
+    host.button->SetBorderColorTop(static_cast<tk::OleColor>(0x80000005u));
+    const auto &s = host.button->state();
+    QCOMPARE(s.topHex, QStringLiteral("0000FF"));
+    QCOMPARE(s.topHexBlueGreen, QStringLiteral("0000"));
+    QCOMPARE(s.customRedTop, QStringLiteral("&HFF"));
+    QCOMPARE(s.customGreenTop, QStringLiteral("&H00"));
+    QCOMPARE(s.customBlueTop, QStringLiteral("&H00"));
+    QCOMPARE(s.bottomHex, QStringLiteral("000005"));
+    QCOMPARE(s.customRedBottom, QStringLiteral("&H05"));
+    QCOMPARE(s.borderTopText, QString::number(qint32(0x80000005u)));
+    QCOMPARE(host.button->BackColorBottom(), static_cast<tk::OleColor>(0x80000005u));
+}
+
+void TestQuavButtonProperties::disabledKeepsFace()
+{
+    QuavHost host;
+    const QImage before = host.button->pic1()->image();
+    host.button->SetEnabled(false);
+    QVERIFY(!host.button->isEnabled());
+    QCOMPARE(host.button->state().Enabled, qint16(0));
+    QCOMPARE(host.button->pic1()->image(), before);
+}
+
+void TestQuavButtonProperties::emptyIconClearsPanel()
+{
+    QuavHost host;
+    host.button->SetButtonIcon(smallPicture());
+    QVERIFY(!host.button->image2()->pixmap().isNull());
+    host.button->SetButtonIcon({});
+    QVERIFY(host.button->ButtonIcon().isNull());
+    QVERIFY(host.button->image2()->pixmap().isNull());
+}
+
+// A host calls Refresh by name.
+void TestQuavButtonProperties::refreshByName()
+{
+    QuavHost host;
+    QVERIFY(QMetaObject::invokeMethod(host.button.get(), "Refresh"));
+}
+
+QTEST_MAIN(TestQuavButtonProperties)
+#include "tst_quavbutton_properties.moc"
