@@ -31,7 +31,8 @@ TOOLKIT_EXPORT qint16 KeyCodeOf(int qtKey);
 // Mouse positions are the event's position in pixels times the element's twips
 // per pixel, fractions kept. A click is a left-button press and release on the
 // same element with the release inside it; it is reported after the mouseUp.
-// A double-click's second press counts as a press like any other.
+// A double-click's second press counts as a press like any other. Tab and
+// Shift+Tab belong to focus navigation and are neither reported nor consumed.
 class TOOLKIT_EXPORT ElementInput : public QObject
 {
     Q_OBJECT
@@ -52,7 +53,6 @@ signals:
     void click();
     void keyDown(qint16 keyCode, qint16 shift);
     // A key that produces a character; keyAscii is its code (Enter 13, Space 32).
-    // Tab and Shift+Tab move the focus and are not reported.
     void keyPress(qint16 keyAscii);
     void keyUp(qint16 keyCode, qint16 shift);
 
