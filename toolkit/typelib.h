@@ -97,7 +97,7 @@ struct ClassDesc
     friend bool operator==(const ClassDesc &, const ClassDesc &) = default;
 };
 
-struct TypeLibrary
+struct TOOLKIT_EXPORT TypeLibrary
 {
     QString name;
     QString description;
