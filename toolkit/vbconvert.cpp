@@ -1,5 +1,6 @@
 #include "vbconvert.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -21,11 +22,24 @@ std::optional<double> TextToDouble(QStringView text)
             return static_cast<double>(static_cast<qint16>(static_cast<quint16>(raw)));
         return static_cast<double>(static_cast<qint32>(static_cast<quint32>(raw)));
     }
-    if (t.isEmpty())
+    // Painting converts running values on every row, so this path stays off
+    // the locale machinery: plain ASCII into a stack buffer, then from_chars.
+    if (t.isEmpty() || t.size() > 63)
         return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    char buf[64];
+    qsizetype n = 0;
+    for (const QChar c : t) {
+        if (c.unicode() > 127)
+            return std::nullopt;
+        buf[n++] = static_cast<char>(c.unicode());
+    }
+    const char *first = buf;
+    const char *const last = buf + n;
+    if (*first == '+' && n > 1 && first[1] != '-')
+        ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(v))
         return std::nullopt;
     return v;
 }
