@@ -11,9 +11,16 @@ namespace {
 double g_overrideX = 0;
 double g_overrideY = 0;
 
+// Twips map to pixels by truncation, as the controls' own panels and lines
+// do, so a surface and the panels that cover it end on the same pixel.
 int toPixels(int twips, double tpp)
 {
-    return twips <= 0 ? 0 : static_cast<int>(std::lround(twips / tpp));
+    return static_cast<int>(std::floor(twips / tpp));
+}
+
+int toPixelSize(int twips, double tpp)
+{
+    return twips <= 0 ? 0 : toPixels(twips, tpp);
 }
 } // namespace
 
@@ -67,7 +74,7 @@ void ControlSite::Move(int left, int top, int width, int height)
     if (m_control) {
         const double tx = m_control->TwipsPerPixelX();
         const double ty = m_control->TwipsPerPixelY();
-        m_control->move(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)));
+        m_control->move(toPixels(left, tx), toPixels(top, ty));
         m_control->applyExtent(width, height, true);
     }
 }
@@ -109,7 +116,7 @@ void UserControl::applyExtent(int width, int height, bool fromSite)
     const bool changed = width != m_width || height != m_height;
     m_width = width;
     m_height = height;
-    resize(toPixels(width, TwipsPerPixelX()), toPixels(height, TwipsPerPixelY()));
+    resize(toPixelSize(width, TwipsPerPixelX()), toPixelSize(height, TwipsPerPixelY()));
     if (!fromSite && m_site)
         m_site->extentChangedByControl(width, height);
     if (changed)
