@@ -31,33 +31,4 @@ const tk::LibraryDescriptor &descriptor()
 
 } // namespace
 
-extern "C" {
-
-// Records the class, its interfaces and the type library in the per-user
-// component registry. kOk, or a failure code when the registry cannot be written.
-Q_DECL_EXPORT std::int32_t DllRegisterServer()
-{
-    return tk::ServerRegister(descriptor());
-}
-
-// Removes exactly this library's entries from the registry.
-Q_DECL_EXPORT std::int32_t DllUnregisterServer()
-{
-    return tk::ServerUnregister(descriptor());
-}
-
-// The class object of clsid in *object; kClassNotAvailable for a class this
-// library does not provide.
-Q_DECL_EXPORT std::int32_t DllGetClassObject(const tk::GuidC *clsid, const tk::GuidC *iid,
-                                             void **object)
-{
-    return tk::ServerGetClassObject(descriptor(), clsid, iid, object);
-}
-
-// kOk when no instance or class object of this library is alive, else kFalse.
-Q_DECL_EXPORT std::int32_t DllCanUnloadNow()
-{
-    return tk::ServerCanUnloadNow(descriptor());
-}
-
-} // extern "C"
+TK_DEFINE_SERVER_ENTRY_POINTS(descriptor)

@@ -107,3 +107,27 @@ using DllGetClassObjectFn = std::int32_t (*)(const tk::GuidC *clsid, const tk::G
                                              void **object);
 using DllCanUnloadNowFn = std::int32_t (*)();
 }
+
+// Defines a control library's four exported entry points, each handing the
+// call with the library's descriptor to the toolkit. descriptorFn names a
+// function of the library that returns its const tk::LibraryDescriptor &.
+//   DllRegisterServer: records the classes, interfaces and type library in the
+//     per-user component registry; kOk, or a failure code.
+//   DllUnregisterServer: removes exactly this library's entries.
+//   DllGetClassObject: the class object of clsid in *object;
+//     kClassNotAvailable for a class the library does not provide.
+//   DllCanUnloadNow: kOk when no instance or class object is alive, else kFalse.
+#define TK_DEFINE_SERVER_ENTRY_POINTS(descriptorFn)                                               \
+    extern "C" {                                                                                  \
+    Q_DECL_EXPORT std::int32_t DllRegisterServer() { return tk::ServerRegister(descriptorFn()); } \
+    Q_DECL_EXPORT std::int32_t DllUnregisterServer()                                              \
+    {                                                                                             \
+        return tk::ServerUnregister(descriptorFn());                                              \
+    }                                                                                             \
+    Q_DECL_EXPORT std::int32_t DllGetClassObject(const tk::GuidC *clsid, const tk::GuidC *iid,    \
+                                                 void **object)                                   \
+    {                                                                                             \
+        return tk::ServerGetClassObject(descriptorFn(), clsid, iid, object);                      \
+    }                                                                                             \
+    Q_DECL_EXPORT std::int32_t DllCanUnloadNow() { return tk::ServerCanUnloadNow(descriptorFn()); } \
+    }

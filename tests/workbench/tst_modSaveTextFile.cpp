@@ -1,4 +1,5 @@
 #include "modSaveTextFile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,25 +27,9 @@ private:
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-}
+using testfiles::entries;
+using testfiles::readAll;
+using testfiles::writeBytes;
 
 } // namespace
 

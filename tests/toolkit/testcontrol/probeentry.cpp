@@ -24,27 +24,4 @@ const tk::LibraryDescriptor &descriptor()
 
 } // namespace
 
-extern "C" {
-
-Q_DECL_EXPORT std::int32_t DllRegisterServer()
-{
-    return tk::ServerRegister(descriptor());
-}
-
-Q_DECL_EXPORT std::int32_t DllUnregisterServer()
-{
-    return tk::ServerUnregister(descriptor());
-}
-
-Q_DECL_EXPORT std::int32_t DllGetClassObject(const tk::GuidC *clsid, const tk::GuidC *iid,
-                                             void **object)
-{
-    return tk::ServerGetClassObject(descriptor(), clsid, iid, object);
-}
-
-Q_DECL_EXPORT std::int32_t DllCanUnloadNow()
-{
-    return tk::ServerCanUnloadNow(descriptor());
-}
-
-} // extern "C"
+TK_DEFINE_SERVER_ENTRY_POINTS(descriptor)
