@@ -95,6 +95,21 @@ void PicturePanel::Line(double x1, double y1, double x2, double y2, OleColor col
         update();
         return;
     }
+    // A face is painted one horizontal line per twip row, so those go
+    // straight into the scan line.
+    if (y == ye) {
+        if (y < 0 || y >= m_image.height()) {
+            update();
+            return;
+        }
+        const int from = std::max(x < xe ? x : xe + 1, 0);
+        const int to = std::min(x < xe ? xe - 1 : x, m_image.width() - 1);
+        auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        for (int i = from; i <= to; ++i)
+            row[i] = rgb;
+        update();
+        return;
+    }
     // Bresenham, stopping before the end pixel.
     const int dx = std::abs(xe - x);
     const int dy = -std::abs(ye - y);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace tk {
@@ -48,11 +47,18 @@ QString DoubleToText(double value)
 {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
+    // Shortest form of at most 15 significant digits, as printf's %.15G would
+    // give it ("1.4210854715202E-14", "1E+20"), without printf's cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    // %G keeps at least two exponent digits and strips trailing zeros, which is
-    // the classic form already ("1.4210854715202E-14", "1E+20").
-    return QString::fromLatin1(buf);
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return QStringLiteral("0");
+    QString text = QString::fromLatin1(buf, end - buf);
+    const qsizetype e = text.indexOf(u'e');
+    if (e >= 0)
+        text[e] = u'E';
+    return text;
 }
 
 namespace {
