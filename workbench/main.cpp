@@ -9,10 +9,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel.svg")));
     const CurlGlobal curl;
 
     Form1 window;
+    // After the window exists: it registers the pictures' resources.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel.svg")));
     window.show();
     return QApplication::exec();
 }
