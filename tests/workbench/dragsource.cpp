@@ -1,0 +1,143 @@
+// A drag source in a process of its own, for drops through the window
+// system's drag-and-drop protocol.
+//
+//   dragsource [--at X,Y] [--text T] [--uri-list URL]... [--octet-stream FILE]
+//
+// Opens a 120 x 120 pixel window at X,Y (screen pixels, default 600,300) and
+// prints "ready" once it is painted. A left-button press and a move beyond the
+// drag distance start one drag offering the given data, with copy, move and
+// link allowed, as a browser does; it prints "dragging" then. When the drag
+// ends it prints the drop action (such as "CopyAction" or "IgnoreAction").
+// The drop target fetches the data only after that, so like a browser the
+// program stays until its standard input ends, then exits with 0. Exits with
+// 2 on bad arguments, 3 when nothing ended within a minute.
+
+#include <QApplication>
+#include <QDrag>
+#include <QFile>
+#include <QMetaEnum>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+void say(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(std::unique_ptr<QMimeData> offer) : m_offer(std::move(offer))
+    {
+        setFixedSize(120, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(200, 120, 40));
+        if (!m_painted) {
+            m_painted = true;
+            say("ready");
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_pressedAt = event->position().toPoint();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_offer || !(event->buttons() & Qt::LeftButton) ||
+            (event->position().toPoint() - m_pressedAt).manhattanLength() <
+                QApplication::startDragDistance())
+            return;
+        say("dragging");
+        auto *drag = new QDrag(this);
+        drag->setMimeData(m_offer.release());
+        const Qt::DropAction action =
+            drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        say(QMetaEnum::fromType<Qt::DropAction>().valueToKey(action));
+        // Reading blocks, so it waits beside the event loop, which goes on
+        // serving the dropped data.
+        std::thread([] {
+            while (std::fgetc(stdin) != EOF) {
+            }
+            QMetaObject::invokeMethod(
+                qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+        }).detach();
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_offer;
+    QPoint m_pressedAt;
+    bool m_painted = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+
+    auto offer = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    QPoint at(600, 300);
+    const QStringList args = QApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &option = args.at(i);
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "dragsource: %s needs a value\n", qPrintable(option));
+            return 2;
+        }
+        const QString value = args.at(++i);
+        if (option == QLatin1String("--at")) {
+            const QStringList xy = value.split(u',');
+            if (xy.size() != 2)
+                return 2;
+            at = QPoint(xy.at(0).toInt(), xy.at(1).toInt());
+        } else if (option == QLatin1String("--text")) {
+            offer->setText(value);
+        } else if (option == QLatin1String("--uri-list")) {
+            urls.append(QUrl(value));
+        } else if (option == QLatin1String("--octet-stream")) {
+            QFile file(value);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "dragsource: cannot read %s\n", qPrintable(value));
+                return 2;
+            }
+            offer->setData(QStringLiteral("application/octet-stream"), file.readAll());
+        } else {
+            std::fprintf(stderr, "dragsource: unknown option %s\n", qPrintable(option));
+            return 2;
+        }
+    }
+    if (!urls.isEmpty())
+        offer->setUrls(urls);
+
+    DragSource window(std::move(offer));
+    window.setWindowTitle(QStringLiteral("dragsource"));
+    window.move(at);
+    window.show();
+
+    // Never linger when the pointer never comes.
+    QTimer::singleShot(60000, &app, [] {
+        say("timeout");
+        QApplication::exit(3);
+    });
+    return app.exec();
+}
