@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
@@ -89,6 +88,7 @@ template <std::size_t N> QByteArray bytesOf(const char (&text)[N])
 
 const QByteArray zipBody = bytesOf("PK\x03\x04 the archive, served from 127.0.0.1");
 const QByteArray gifBytes = bytesOf("GIF89a\x01\x00\x01\x00 the picture's bytes");
+const QByteArray pngBytes = bytesOf("\x89PNG\r\n\x1a\n another picture's bytes");
 
 } // namespace
 
@@ -145,7 +145,7 @@ void tst_Form1_xdnd::init()
     QVERIFY(QDir().mkpath(m_dest));
     QVERIFY(QDir().mkpath(m_src));
     QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/logo.gif"), gifBytes));
-    QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/logo.bytes"), gifBytes));
+    QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/picture.bytes"), pngBytes));
 
     // No window manager places it: it appears where it is moved to.
     m_form = std::make_unique<Form1>(m_dest);
@@ -242,7 +242,8 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
     QTest::addColumn<QString>("openWith");
     QTest::addColumn<int>("icon");
     // The source's options; {zip} is an archive's address on the test's
-    // server, {logo} a picture file's URL and {logoBytes} the file with its bytes.
+    // server, {logo} a picture file's URL, {bytes} a file with the bytes of
+    // another picture, so that a copy and a store of the bytes tell apart.
     QTest::addColumn<QStringList>("offer");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("baseName");
@@ -275,11 +276,17 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
                        text,
                        QStringLiteral("{logo}"),
                        QStringLiteral("--octet-stream"),
-                       QStringLiteral("{logoBytes}")}
+                       QStringLiteral("{bytes}")}
         << QStringLiteral("CopyAction") << QStringLiteral("My_Project")
         << QStringLiteral("imgSucces")
         << crlf + QStringLiteral(" My_Project.gif") + crlf + QStringLiteral("> Succes!")
         << QStringLiteral("My_Project.gif") << gifBytes;
+    QTest::newRow("picture bytes alone on Image are stored")
+        << name << 3 << QStringList{QStringLiteral("--octet-stream"), QStringLiteral("{bytes}")}
+        << QStringLiteral("CopyAction") << QStringLiteral("My_Project")
+        << QStringLiteral("imgSucces")
+        << crlf + QStringLiteral(" My_Project.png") + crlf + QStringLiteral("> Succes!")
+        << QStringLiteral("My_Project.png") << pngBytes;
     QTest::newRow("text before any name is refused")
         << QString() << 2 << QStringList{text, QStringLiteral("A small demo.")}
         << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgClosed") << QString()
@@ -301,7 +308,7 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     const QString zip = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(m_http->port());
     for (QString &option : offer) {
         option.replace(QStringLiteral("{zip}"), zip);
-        option.replace(QStringLiteral("{logoBytes}"), m_src + QStringLiteral("/logo.bytes"));
+        option.replace(QStringLiteral("{bytes}"), m_src + QStringLiteral("/picture.bytes"));
         option.replace(QStringLiteral("{logo}"),
                        QUrl::fromLocalFile(m_src + QStringLiteral("/logo.gif")).toString());
     }
