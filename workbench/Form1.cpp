@@ -6,6 +6,7 @@
 #include "modStringTrim.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -112,6 +113,15 @@ QString pictureSuffix(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+}
+
+// True when name, joined to a folder, names something inside that folder: the
+// last characters of a source, joined to a name such as "..", could step out.
+bool staysInFolder(const QString &name)
+{
+    const QString clean = QDir::cleanPath(name);
+    return !QDir::isAbsolutePath(clean) && clean != QLatin1String("..") &&
+           !clean.startsWith(QLatin1String("../"));
 }
 
 bool saveBytes(const QByteArray &bytes, const QString &path)
@@ -337,7 +347,7 @@ void Form1::dropImage(const DropData &data)
         // Without a name the source is all there is to name the file by, and
         // only its last segment keeps the file inside the destination folder.
         itemName = baseName.isEmpty() ? lastSegment(source) : baseName + source.right(4);
-        ok = DownloadFile(source, destinationPath + u'/' + itemName);
+        ok = staysInFolder(itemName) && DownloadFile(source, destinationPath + u'/' + itemName);
     }
     Image3->setPicture(ok ? imgSucces : imgError);
     logItem(itemName, ok);

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
@@ -172,6 +173,8 @@ private slots:
     void itemsRefusedWithoutName();
     void emptyNameKeepsFilesInDestination_data();
     void emptyNameKeepsFilesInDestination();
+    void dotNameKeepsFilesInDestination_data();
+    void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
 
@@ -555,6 +558,44 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
              expectedFiles);
     if (ok)
         QCOMPARE(readFile(m_dest + u'/' + itemName), bytes);
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
+}
+
+void tst_Form1::dotNameKeepsFilesInDestination_data()
+{
+    QTest::addColumn<QString>("name");
+    // A picture file under the source folder; its last four characters,
+    // joined to the name, step out of the destination folder.
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("itemName");
+
+    QTest::newRow("two dots, then a separator")
+        << QStringLiteral("..") << QStringLiteral("pics/abc") << QStringLiteral("../abc");
+    QTest::newRow("one dot, then a dot and a separator")
+        << QStringLiteral(".") << QStringLiteral("x./ab") << QStringLiteral("../ab");
+}
+
+void tst_Form1::dotNameKeepsFilesInDestination()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, picture);
+    QFETCH(QString, itemName);
+
+    const QString path = m_src + u'/' + picture;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeFile(path, pngBytes()));
+
+    openCollection(name);
+    QCOMPARE(m_form->BaseName(), name);
+    const QString logBefore = m_form->LogText();
+    QVERIFY(dragAndDrop(m_form->Image(3), *browserData(Drag::LocalFile, path)));
+
+    QCOMPARE(m_form->LogText(),
+             logBefore + crlf + u' ' + itemName + crlf + QStringLiteral(">>>> Failure!"));
+    QCOMPARE(m_form->PictureName(3), QStringLiteral("imgError"));
+    QVERIFY(m_form->ImageDone());
+    QVERIFY(QDir(m_dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
 }
