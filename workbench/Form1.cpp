@@ -341,7 +341,12 @@ void Form1::dropImage(const DropData &data)
         QString source;
         if (!data.urls.isEmpty()) {
             const QUrl &first = data.urls.first();
-            source = first.isLocalFile() ? first.toLocalFile() : first.toString(QUrl::FullyEncoded);
+            // A file: URL naming a host (localhost too) goes to Get_File as it
+            // stands, which knows which hosts are this machine; as a local path
+            // it would become "//host/...", a local folder on this system.
+            source = first.isLocalFile() && first.host().isEmpty()
+                         ? first.toLocalFile()
+                         : first.toString(QUrl::FullyEncoded);
             Image3->setPicture(imgClosed);
         }
         // Without a name the source is all there is to name the file by, and

@@ -28,12 +28,13 @@ const QString crlf = QStringLiteral("\r\n");
 // What a browser hands over, by kind of drag.
 enum class Drag
 {
-    SelectedText, // text/plain
-    Link,         // text/uri-list and text/plain, both the address
-    Picture,      // text/uri-list and text/plain with the address, the bytes untyped
-    PictureBytes, // the bytes alone, untyped
-    LocalFile,    // text/uri-list with a file URL
-    UrlsOnly,     // text/uri-list alone
+    SelectedText,  // text/plain
+    Link,          // text/uri-list and text/plain, both the address
+    Picture,       // text/uri-list and text/plain with the address, the bytes untyped
+    PictureBytes,  // the bytes alone, untyped
+    LocalFile,     // text/uri-list with a file URL
+    LocalhostFile, // text/uri-list with a file URL naming localhost as its host
+    UrlsOnly,      // text/uri-list alone
 };
 
 std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
@@ -59,6 +60,12 @@ std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
     case Drag::LocalFile:
         mime->setUrls({QUrl::fromLocalFile(payload)});
         break;
+    case Drag::LocalhostFile: {
+        QUrl url = QUrl::fromLocalFile(payload);
+        url.setHost(QStringLiteral("localhost"));
+        mime->setUrls({url});
+        break;
+    }
     case Drag::UrlsOnly:
         mime->setUrls({QUrl(payload)});
         break;
@@ -336,6 +343,9 @@ void tst_Form1::itemOutcome_data()
                                         << picture << QStringLiteral("Itemjpeg") << picture;
     QTest::newRow("picture file .gif") << 3 << Drag::LocalFile << QStringLiteral("anim.gif")
                                        << picture << QStringLiteral("Item.gif") << picture;
+    QTest::newRow("picture file URL naming localhost")
+        << 3 << Drag::LocalhostFile << QStringLiteral("shot.gif") << picture
+        << QStringLiteral("Item.gif") << picture;
     QTest::newRow("browser picture, bytes only")
         << 3 << Drag::PictureBytes << QString() << png << QStringLiteral("Item.png") << png;
     QTest::newRow("browser picture, address wins over bytes")
@@ -362,7 +372,7 @@ void tst_Form1::itemOutcome()
 
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
-    } else if (kind == Drag::LocalFile || kind == Drag::Link) {
+    } else if (kind == Drag::LocalFile || kind == Drag::LocalhostFile || kind == Drag::Link) {
         const QString path = m_src + u'/' + payload;
         if (!bytes.isEmpty())
             QVERIFY(writeFile(path, bytes));
