@@ -3,6 +3,7 @@
 #include "elementinput.h"
 #include "usercontrol.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,18 @@ void ImageElement::Move(double left, double top, double width, double height)
     m_width = std::max(0.0, width);
     m_height = std::max(0.0, height);
     applyGeometry();
+}
+
+void ImageElement::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    // Not QLabel's painting: that greys the picture of a disabled label, and a
+    // disabled control must look like an enabled one.
+    const QPixmap shown = pixmap();
+    if (shown.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, shown);
 }
 
 void ImageElement::applyGeometry()

@@ -12,7 +12,8 @@ class ElementInput;
 // An image without a frame that shows its picture at the picture's natural
 // size (one image pixel per logical pixel). Place and size in twips; setting a
 // picture sizes the element to it, clearing the picture keeps the size.
-// Pixel position = floor(twips / twips per pixel).
+// Pixel position = floor(twips / twips per pixel). The picture looks the same
+// whether or not the element (or the control it belongs to) is enabled.
 class TOOLKIT_EXPORT ImageElement : public QLabel
 {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
 
     // Mouse notifications of the image.
     ElementInput *input() const { return m_input; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyGeometry();

@@ -3,6 +3,8 @@
 #include "elementinput.h"
 #include "usercontrol.h"
 
+#include <QPainter>
+#include <QStyle>
 #include <cmath>
 
 namespace tk {
@@ -61,6 +63,17 @@ void TwipLabel::Move(double left, double top)
     m_top = top;
     move(static_cast<int>(std::floor(left / TwipsPerPixelX(this))),
          static_cast<int>(std::floor(top / TwipsPerPixelY(this))));
+}
+
+void TwipLabel::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    // Not QLabel's painting: styles etch or grey the text of a disabled label,
+    // and a disabled control must look like an enabled one.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Active, foregroundRole()));
+    painter.drawText(contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                     text());
 }
 
 void TwipLabel::autoSize()

@@ -12,7 +12,8 @@ class ElementInput;
 // A label that sizes itself to its text: one line, centred, on a transparent
 // background. Place in twips within its parent; its size in twips follows the
 // text and font (pixel size times twips per pixel). Pixel position =
-// floor(twips / twips per pixel).
+// floor(twips / twips per pixel). The text looks the same whether or not the
+// label (or the control it belongs to) is enabled.
 class TOOLKIT_EXPORT TwipLabel : public QLabel
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
 signals:
     // The caption text changed.
     void Change();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void autoSize();

@@ -6,7 +6,10 @@
 #include "quavhost.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <memory>
 
 namespace {
 QStringList keysOf(const tk::PropertyBag &bag)
@@ -53,6 +56,7 @@ private slots:
     void captionColourRules();
     void appearanceOutsideRange();
     void customColourMembers();
+    void disabledKeepsFace_data();
     void disabledKeepsFace();
     void emptyIconClearsPanel();
     void refreshByName();
@@ -281,14 +285,32 @@ void TestQuavButtonProperties::customColourMembers()
     QCOMPARE(host.button->BackColorBottom(), static_cast<tk::OleColor>(0x80000005u));
 }
 
+void TestQuavButtonProperties::disabledKeepsFace_data()
+{
+    QTest::addColumn<QString>("style");
+    // Fusion greys the picture of a disabled label; Windows also etches its text.
+    QTest::newRow("Fusion") << "Fusion";
+    QTest::newRow("Windows") << "Windows";
+}
+
+// Disabled, the button looks as it did: face, caption and icon.
 void TestQuavButtonProperties::disabledKeepsFace()
 {
+    QFETCH(QString, style);
+    const std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+    QVERIFY(look);
     QuavHost host;
+    host.button->setStyle(look.get());
+    for (QWidget *part : host.button->findChildren<QWidget *>())
+        part->setStyle(look.get());
+    host.button->SetButtonIcon(smallPicture());
     const QImage before = host.button->pic1()->image();
+    const QImage shown = host.button->grab().toImage();
     host.button->SetEnabled(false);
     QVERIFY(!host.button->isEnabled());
     QCOMPARE(host.button->state().Enabled, qint16(0));
     QCOMPARE(host.button->pic1()->image(), before);
+    QCOMPARE(host.button->grab().toImage(), shown);
 }
 
 void TestQuavButtonProperties::emptyIconClearsPanel()
