@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -122,12 +121,6 @@ bool staysInFolder(const QString &name)
     const QString clean = QDir::cleanPath(name);
     return !QDir::isAbsolutePath(clean) && clean != QLatin1String("..") &&
            !clean.startsWith(QLatin1String("../"));
-}
-
-bool saveBytes(const QByteArray &bytes, const QString &path)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
@@ -336,7 +329,7 @@ void Form1::dropImage(const DropData &data)
     if (bytesOnly) {
         Image3->setPicture(imgClosed);
         itemName = baseName + u'.' + suffix;
-        ok = saveBytes(data.pictureBytes, destinationPath + u'/' + itemName);
+        ok = SaveBytesFile(data.pictureBytes, destinationPath + u'/' + itemName);
     } else {
         QString source;
         if (!data.urls.isEmpty()) {

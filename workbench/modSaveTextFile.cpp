@@ -3,18 +3,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-bool SaveTextFile(const QString &text, const QString &path)
+bool SaveBytesFile(const QByteArray &bytes, const QString &path)
 {
     try {
         if (path.isEmpty() || QFileInfo(path).isDir())
             return false;
-
-        // Line breaks inside the text are written as they stand; only the one
-        // closing CR LF is added. Binary mode keeps any platform from turning
-        // LF into CR LF.
-        QByteArray bytes = text.toUtf8();
-        bytes.append("\r\n", 2);
-
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -23,6 +16,20 @@ bool SaveTextFile(const QString &text, const QString &path)
             return false;
         }
         return file.commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SaveTextFile(const QString &text, const QString &path)
+{
+    try {
+        // Line breaks inside the text are written as they stand; only the one
+        // closing CR LF is added. Binary mode keeps any platform from turning
+        // LF into CR LF.
+        QByteArray bytes = text.toUtf8();
+        bytes.append("\r\n", 2);
+        return SaveBytesFile(bytes, path);
     } catch (...) {
         return false;
     }
