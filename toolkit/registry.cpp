@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "savefile.h"
 #include "server.h"
 #include "typelibjson.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tk {
@@ -140,15 +140,8 @@ Status save(const QString &path, const Document &d)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return Status::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("Cannot write the component registry %1: %2")
-                                   .arg(path, file.errorString()));
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return Status::failure(QStringLiteral("Cannot write the component registry %1: %2")
-                                   .arg(path, file.errorString()));
-    return Status::success();
+    return SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
+                              QStringLiteral("component registry"));
 }
 
 // Removes every entry that belongs to libId.

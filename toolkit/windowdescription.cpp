@@ -1,5 +1,6 @@
 #include "windowdescription.h"
 
+#include "savefile.h"
 #include "typelibjson.h"
 
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -350,15 +350,7 @@ Status SaveWindowDescription(const QString &path, const WindowDescription &windo
     const auto text = WriteWindowDescription(window);
     if (!text)
         return Status::failure(text.error);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("Cannot write the window description %1: %2")
-                                   .arg(path, file.errorString()));
-    file.write(*text);
-    if (!file.commit())
-        return Status::failure(QStringLiteral("Cannot write the window description %1: %2")
-                                   .arg(path, file.errorString()));
-    return Status::success();
+    return SaveFileAtomically(path, *text, QStringLiteral("window description"));
 }
 
 HostedWindow::HostedWindow(QWidget *parent, Activator activator)
