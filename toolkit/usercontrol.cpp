@@ -125,13 +125,9 @@ void UserControl::applyExtent(int width, int height, bool fromSite)
 
 QVariant UserControl::Ambient(const QString &name) const
 {
-    if (m_site)
-        return m_site->Ambient(name);
-    if (name.compare(QLatin1String("Font"), Qt::CaseInsensitive) == 0)
-        return QVariant::fromValue(FontDesc{});
-    if (name.compare(QLatin1String("UserMode"), Qt::CaseInsensitive) == 0)
-        return true;
-    return {};
+    // Without a host, a site's own defaults answer.
+    static const ControlSite standalone;
+    return (m_site ? *m_site : standalone).Ambient(name);
 }
 
 void UserControl::PropertyChanged(const QString &name)
