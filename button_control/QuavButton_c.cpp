@@ -196,34 +196,42 @@ QPoint QuavButton_c::toControlPixels(const QObject *element, double x, double y)
                                                     TwipsPerPixelY(), Pic1->x(), Pic1->y());
 }
 
+QVariantList QuavButton_c::mouseArgs(qint16 button, qint16 shift, int x, int y) const
+{
+    // Pixels back to twips, in single precision.
+    return {button, shift, static_cast<float>(x * TwipsPerPixelX()),
+            static_cast<float>(y * TwipsPerPixelY())};
+}
+
+bool QuavButton_c::insideControl(int x, int y) const
+{
+    return fadewell::InsideControl(x, y, Width() / TwipsPerPixelX(), Height() / TwipsPerPixelY());
+}
+
 void QuavButton_c::controlMouseDown(qint16 button, qint16 shift, int x, int y)
 {
-    FireEvent(QStringLiteral("MouseDown"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
-                                            static_cast<float>(y * TwipsPerPixelY())});
+    FireEvent(QStringLiteral("MouseDown"), mouseArgs(button, shift, x, y));
 }
 
 void QuavButton_c::controlMouseUp(qint16 button, qint16 shift, int x, int y)
 {
-    FireEvent(QStringLiteral("MouseUp"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
-                                          static_cast<float>(y * TwipsPerPixelY())});
+    FireEvent(QStringLiteral("MouseUp"), mouseArgs(button, shift, x, y));
 }
 
 void QuavButton_c::controlMouseMove(qint16 button, qint16 shift, int x, int y)
 {
     if (Ambient(QStringLiteral("UserMode")).toBool() && !Timer1->isActive())
         Timer1->start();
-    if (!fadewell::InsideControl(x, y, Width() / TwipsPerPixelX(), Height() / TwipsPerPixelY()))
+    if (!insideControl(x, y))
         return;
     FireEvent(QStringLiteral("MouseIn"));
-    FireEvent(QStringLiteral("MouseMove"), {button, shift, static_cast<float>(x * TwipsPerPixelX()),
-                                            static_cast<float>(y * TwipsPerPixelY())});
+    FireEvent(QStringLiteral("MouseMove"), mouseArgs(button, shift, x, y));
 }
 
 void QuavButton_c::hoverTick()
 {
     const QPoint p = mapFromGlobal(QCursor::pos());
-    if (fadewell::InsideControl(p.x(), p.y(), Width() / TwipsPerPixelX(),
-                                Height() / TwipsPerPixelY()))
+    if (insideControl(p.x(), p.y()))
         return;
     Timer1->stop();
     FireEvent(QStringLiteral("MouseOut"));

@@ -115,6 +115,10 @@ private:
     void FireEvent(const QString &name, const QVariantList &args = {});
 
     // The control's own mouse handling, positions in pixels relative to it.
+    // The arguments of MouseDown, MouseUp and MouseMove for a position in pixels.
+    QVariantList mouseArgs(qint16 button, qint16 shift, int x, int y) const;
+    // The control's pixel hit test; its edges count as inside.
+    bool insideControl(int x, int y) const;
     void controlMouseDown(qint16 button, qint16 shift, int x, int y);
     void controlMouseUp(qint16 button, qint16 shift, int x, int y);
     void controlMouseMove(qint16 button, qint16 shift, int x, int y);
