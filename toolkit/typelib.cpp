@@ -126,6 +126,13 @@ public:
         return qint64(d);
     }
 
+    // A whole number of 32 bits: dispatch identifiers, enumeration values.
+    qint32 int32(const char *key)
+    {
+        return qint32(integer(key, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<qint32>::max()));
+    }
+
     QUuid guid(const char *key, bool required = true)
     {
         const QJsonValue v = m_object.value(QLatin1String(key));
@@ -331,8 +338,7 @@ std::optional<TypeLibrary> TypeLibraryFromJson(const QJsonObject &object, QStrin
             md.kind = m.named("kind", kKindNames);
             md.type = m.named("type", kTypeNames);
             md.typeName = m.text("typeName", false);
-            md.dispId = qint32(m.integer("dispId", std::numeric_limits<qint32>::min(),
-                                         std::numeric_limits<qint32>::max()));
+            md.dispId = m.int32("dispId");
             md.params = paramsFromJson(m);
             d.members.append(md);
         });
@@ -346,8 +352,7 @@ std::optional<TypeLibrary> TypeLibraryFromJson(const QJsonObject &object, QStrin
         e.objects("events", [&](const QJsonObject &eo, const QString &epath) {
             Reader ev(eo, epath, &problem);
             EventDesc ed;
-            ed.dispId = qint32(ev.integer("dispId", std::numeric_limits<qint32>::min(),
-                                          std::numeric_limits<qint32>::max()));
+            ed.dispId = ev.int32("dispId");
             ed.name = ev.text("name");
             ed.params = paramsFromJson(ev);
             d.events.append(ed);
@@ -363,8 +368,7 @@ std::optional<TypeLibrary> TypeLibraryFromJson(const QJsonObject &object, QStrin
             Reader m(mo, mpath, &problem);
             EnumMemberDesc md;
             md.name = m.text("name");
-            md.value = qint32(m.integer("value", std::numeric_limits<qint32>::min(),
-                                        std::numeric_limits<qint32>::max()));
+            md.value = m.int32("value");
             md.description = m.text("description", false);
             d.members.append(md);
         });
