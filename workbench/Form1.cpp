@@ -2,6 +2,7 @@
 
 #include "DropIcon.h"
 #include "modDLfromInternet.h"
+#include "modIniFile.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
 
@@ -24,21 +25,11 @@ namespace {
 
 constexpr int twipsPerPixel = 15;
 
-// A control's place in twips.
-struct Place
-{
-    int left, top, width, height;
-};
-
 QRect toPixels(const Place &place)
 {
     const auto px = [](int twips) { return qRound(double(twips) / twipsPerPixel); };
     return {px(place.left), px(place.top), px(place.width), px(place.height)};
 }
-
-constexpr int windowWidth = 2625;
-// Tall enough to show the log pane under the drop strip.
-constexpr int windowHeight = 3800;
 
 struct Caption
 {
@@ -61,8 +52,6 @@ constexpr std::array<Caption, 4> label1Captions{{
     {{2070, 585, 510, 195}, "Zip"},
     {{45, 585, 645, 195}, "FileName"},
 }};
-
-constexpr Place text2Place{45, 2340, 1950, 1410};
 
 const QColor windowColour(50, 110, 160);
 
@@ -125,8 +114,11 @@ bool staysInFolder(const QString &name)
 
 } // namespace
 
-Form1::Form1(const QString &destination, QWidget *parent)
-    : QWidget(parent), destinationPath(destination)
+Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
+
+Form1::Form1(Form1Setup setup, QWidget *parent)
+    : QWidget(parent),
+      settingsFile(setup.settingsFile.isEmpty() ? IniFilePath() : setup.settingsFile)
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
@@ -137,14 +129,13 @@ Form1::Form1(const QString &destination, QWidget *parent)
     imgSucces = QIcon(QStringLiteral(":/imgSucces.svg"));
     imgError = QIcon(QStringLiteral(":/imgError.svg"));
     buildControls();
+    buildWindowControls(setup);
+    startUp();
 }
-
-Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
     setWindowTitle(QStringLiteral("Vorla-Downloader"));
-    setFixedSize(toPixels({0, 0, windowWidth, windowHeight}).size());
     // Only the drop icons take drops.
     setAcceptDrops(false);
 
@@ -180,7 +171,6 @@ void Form1::buildControls()
 
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(toPixels(text2Place));
     Text2->setReadOnly(true);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "DropIcon.h"
 #include "Form1.h"
 #include "clsDownload.h"
+#include "modIniFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<CurlGlobal> m_curl;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_settings;
     QString m_dest;
     QString m_src;
     std::unique_ptr<MessageBoxWatcher> m_boxes;
@@ -215,7 +217,13 @@ void tst_Form1::init()
     QVERIFY(QDir().mkpath(m_dest));
     QVERIFY(QDir().mkpath(m_src));
     m_boxes = std::make_unique<MessageBoxWatcher>();
-    m_form = std::make_unique<Form1>(m_dest);
+    // The destination comes from the settings file, as it does at start-up.
+    m_settings = std::make_unique<QTemporaryDir>();
+    Form1Setup setup;
+    setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+    QVERIFY(WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), m_dest,
+                          setup.settingsFile));
+    m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -225,6 +233,7 @@ void tst_Form1::cleanup()
     m_form.reset();
     m_boxes.reset();
     m_root.reset();
+    m_settings.reset();
 }
 
 void tst_Form1::openCollection(const QString &name)
@@ -240,9 +249,9 @@ QString tst_Form1::closedAddress(const QString &path) const
 
 void tst_Form1::completeCollectionLog()
 {
-    const QString header =
-        QStringLiteral("22-Sep-2001") + crlf + QStringLiteral("Dest.path=") + m_dest + crlf;
-    m_form->AppendLog(header);
+    // The start-up header, ending in the line break before the first entry's.
+    const QString header = m_form->LogText();
+    QVERIFY(header.endsWith(QStringLiteral("Dest.path=") + m_dest + crlf));
     const QByteArray logo = "GIF89a the picture's bytes";
     const QString logoPath = m_src + QStringLiteral("/logo.gif");
     QVERIFY(writeFile(logoPath, logo));
@@ -256,8 +265,6 @@ void tst_Form1::completeCollectionLog()
                         *browserData(Drag::Link, closedAddress(QStringLiteral("/code.zip")))));
 
     const QStringList lines = {
-        QStringLiteral("22-Sep-2001"),
-        QStringLiteral("Dest.path=") + m_dest,
         QString(),
         QStringLiteral("<My_Project>"),
         QStringLiteral(" My_Project_about.txt"),
@@ -267,10 +274,10 @@ void tst_Form1::completeCollectionLog()
         QStringLiteral(" My_Project.zip"),
         QStringLiteral(">>>> Failure!"),
     };
-    QCOMPARE(m_form->LogText(), lines.join(crlf));
+    QCOMPARE(m_form->LogText(), header + lines.join(crlf));
     auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), lines.join(u'\n'));
+    QCOMPARE(pane->toPlainText(), QString(header + lines.join(crlf)).replace(crlf, u"\n"));
 
     const QDir dest(m_dest);
     QCOMPARE(
