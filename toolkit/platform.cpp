@@ -132,6 +132,11 @@ struct AtomicFile::Private
         error = systemError(what, code);
         return false;
     }
+    qint64 failCopy(const char *what, int code)
+    {
+        fail(what, code);
+        return -1;
+    }
     void discard()
     {
         if (fd >= 0)
@@ -222,14 +227,14 @@ qint64 AtomicFile::appendFile(const QString &source)
     in.fd =
         ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in.fd < 0)
-        return d->fail("cannot open the source", errno), -1;
+        return d->failCopy("cannot open the source", errno);
     struct stat info
     {
     };
     if (::fstat(in.fd, &info) != 0)
-        return d->fail("cannot examine the source", errno), -1;
+        return d->failCopy("cannot examine the source", errno);
     if (!S_ISREG(info.st_mode))
-        return d->fail("the source is not a regular file", EINVAL), -1;
+        return d->failCopy("the source is not a regular file", EINVAL);
 
     qint64 copied = 0;
 #if defined(Q_OS_LINUX)
@@ -248,7 +253,7 @@ qint64 AtomicFile::appendFile(const QString &source)
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
             errno == EBADF || errno == EPERM || errno == ETXTBSY)
             break;
-        return d->fail("cannot copy", errno), -1;
+        return d->failCopy("cannot copy", errno);
     }
 #endif
     // Also after an in-kernel copy: a file that reports size 0 may still hold
@@ -261,11 +266,11 @@ qint64 AtomicFile::appendFile(const QString &source)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return d->fail("cannot read the source", errno), -1;
+            return d->failCopy("cannot read the source", errno);
         }
         int error = 0;
         if (!writeAll(d->fd, buffer.data(), n, error))
-            return d->fail("cannot write", error), -1;
+            return d->failCopy("cannot write", error);
         copied += n;
     }
     d->written += copied;
@@ -347,8 +352,10 @@ bool AtomicFile::open()
 
 bool AtomicFile::write(const char *data, qint64 length)
 {
-    if (!d->file || d->failed || d->file->write(data, length) != length)
-        return (d->failed = true), false;
+    if (!d->file || d->failed || d->file->write(data, length) != length) {
+        d->failed = true;
+        return false;
+    }
     d->written += length;
     return true;
 }
@@ -356,14 +363,18 @@ bool AtomicFile::write(const char *data, qint64 length)
 qint64 AtomicFile::appendFile(const QString &source)
 {
     QFile in(source);
-    if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly))
-        return (d->failed = true), -1;
+    if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+        d->failed = true;
+        return -1;
+    }
     qint64 copied = 0;
     for (;;) {
         const QByteArray chunk = in.read(1024 * 1024);
         if (chunk.isEmpty()) {
-            if (in.error() != QFileDevice::NoError)
-                return (d->failed = true), -1;
+            if (in.error() != QFileDevice::NoError) {
+                d->failed = true;
+                return -1;
+            }
             break;
         }
         if (!write(chunk))
