@@ -187,7 +187,10 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
                 return false;
             file.close();
         }
-        return SaveBytesFile(withValue(earlier, section, key, value), fileName);
+        // The settings file is the user's own; a link under its name (kept by
+        // a dotfile manager) is followed and stays a link.
+        return SaveBytesFile(withValue(earlier, section, key, value), fileName,
+                             tk::LinkAtTarget::Follow);
     } catch (...) {
         return false;
     }
