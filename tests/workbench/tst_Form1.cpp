@@ -277,7 +277,7 @@ void tst_Form1::completeCollectionLog()
     QCOMPARE(m_form->LogText(), header + lines.join(crlf));
     auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), QString(header + lines.join(crlf)).replace(crlf, u"\n"));
+    QCOMPARE(pane->toPlainText(), QString(header + lines.join(crlf)).replace(crlf, QStringLiteral("\n")));
 
     const QDir dest(m_dest);
     QCOMPARE(
@@ -318,9 +318,10 @@ void tst_Form1::nameCleaning()
     QFETCH(QString, dropped);
     QFETCH(QString, baseName);
 
+    const QString header = m_form->LogText();
     openCollection(dropped);
     QCOMPARE(m_form->BaseName(), baseName);
-    QCOMPARE(m_form->LogText(), crlf + u'<' + baseName + u'>');
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
@@ -484,7 +485,7 @@ void tst_Form1::itemsRefusedWithoutName()
     QFETCH(int, icon);
     QFETCH(bool, afterDoubleClick);
 
-    QString logBefore;
+    QString logBefore = m_form->LogText();
     if (afterDoubleClick) {
         openCollection(QStringLiteral("Item"));
         QVERIFY(dragAndDrop(m_form->Image(2),
