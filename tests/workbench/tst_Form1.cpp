@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,6 +187,7 @@ private slots:
     void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
+    void missingControlLibrary();
 
 private:
     void openCollection(const QString &name);
@@ -203,6 +206,8 @@ private:
 void tst_Form1::initTestCase()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    // The component registry is the test's own, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     m_curl = std::make_unique<CurlGlobal>();
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
@@ -666,6 +671,50 @@ void tst_Form1::destinationWarning()
         QCOMPARE(m_form->NameSet(), icon != 1);
         QVERIFY(!m_form->ImageDone());
     }
+}
+
+void tst_Form1::missingControlLibrary()
+{
+    // Nothing beside the program: no Fadewell to create the buttons with.
+    const QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    Form1Setup setup;
+    setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+    setup.activator = tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
+    m_form.reset();
+    // One line, naming what is missing and where it was looked for.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^Vantrel: cannot create cmd\\(0\\), cmd\\(1\\), "
+                                          "cmd\\(2\\), cmd\\(3\\): [^\n]*") +
+                           QRegularExpression::escape(empty.filePath(QStringLiteral("Fadewell"))) +
+                           QStringLiteral("[^\n]*$")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Vantrel")));
+    m_form = std::make_unique<Form1>(std::move(setup));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    // The strip opens as usual, the buttons' places held for them, and the
+    // description comes back as it was stored, so writing it loses nothing.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!m_form->cmd(i));
+    QCOMPARE(m_form->PlaceOf(QStringLiteral("cmd"), 3), (Place{0, 1730, 2625, 285}));
+    QCOMPARE(m_form->PlaceOf(QStringLiteral("Text2")).top, 2305);
+    const tk::Result<tk::WindowDescription> stored =
+        tk::LoadWindowDescription(QStringLiteral(":/Form1.json"));
+    QVERIFY(stored);
+    QCOMPARE(m_form->Describe(), *stored);
+    QCOMPARE(m_form->DestinationPath(), m_dest);
+
+    // Its drops and its arrow work.
+    openCollection(QStringLiteral("Still Works"));
+    QVERIFY(dragAndDrop(m_form->Image(2),
+                        *browserData(Drag::SelectedText, QStringLiteral("about it"))));
+    QCOMPARE(readFile(m_dest + QStringLiteral("/Still_Works_about.txt")),
+             QByteArray("about it\r\n"));
+    QTest::mouseClick(m_form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
+    QVERIFY(m_form->Expanded());
+    QCOMPARE(m_form->Height(), 2020);
 }
 
 QTEST_MAIN(tst_Form1)
