@@ -1,5 +1,6 @@
 #include "FolderArgument.h"
 #include "modApiFileHandle.h"
+#include "modalwindow.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -80,23 +80,6 @@ struct Seen
     QString shown;       // the folder the dialog shows
 };
 
-// Runs action on the folder dialog as soon as it is open and modal, from
-// inside the dialog's own event loop. The action must close the dialog.
-void whenDialogOpens(const std::function<void(QFileDialog &)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*dialog);
-    });
-    timer->start();
-}
-
 // The user clicks the accept button once the dialog enables it (it waits
 // for the folder's contents to arrive).
 void clickAccept(QFileDialog &dialog)
@@ -105,7 +88,7 @@ void clickAccept(QFileDialog &dialog)
     for (QAbstractButton *button : box->buttons()) {
         if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
             if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
-                return; // the caller's check for a still open dialog closes it
+                return; // left open, the dialog is rejected
             QTest::mouseClick(button, Qt::LeftButton);
             return;
         }
@@ -140,9 +123,6 @@ void perform(QFileDialog &dialog, Step step, const QString &choice)
         dialog.close();
         break;
     }
-    // Whatever the step did, the dialog must not outlive the case.
-    if (dialog.isVisible())
-        dialog.reject();
 }
 
 std::optional<QString> optionalText(const QString &text)
@@ -396,7 +376,7 @@ void tst_modApiFileHandle::choose()
     owner.show();
     Seen seen;
     const QString chosen = expand(choice);
-    whenDialogOpens([&](QFileDialog &dialog) {
+    whenModalOpens<QFileDialog>([&](QFileDialog &dialog) {
         seen = look(dialog);
         if (!chosen.isEmpty() && step == Step::Escape)
             dialog.selectFile(chosen);
@@ -431,7 +411,7 @@ void tst_modApiFileHandle::prompt()
     QWidget *parent = nullptr;
     bool modal = false;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    whenDialogOpens([&](QFileDialog &dialog) {
+    whenModalOpens<QFileDialog>([&](QFileDialog &dialog) {
         opened = true;
         if (const auto *label = dialog.findChild<QLabel *>(QStringLiteral("prompt"))) {
             labelText = label->text();
@@ -463,7 +443,7 @@ void tst_modApiFileHandle::rootHoldsNavigation()
     QWidget owner;
     owner.show();
     QStringList visited;
-    whenDialogOpens([&](QFileDialog &dialog) {
+    whenModalOpens<QFileDialog>([&](QFileDialog &dialog) {
         const auto folder = [&dialog] { return dialog.directory().absolutePath(); };
         auto *up = dialog.findChild<QToolButton *>(QStringLiteral("toParentButton"));
         QTest::mouseClick(up, Qt::LeftButton);
@@ -471,8 +451,6 @@ void tst_modApiFileHandle::rootHoldsNavigation()
         QTest::mouseClick(up, Qt::LeftButton);
         visited << folder();
         clickAccept(dialog);
-        if (dialog.isVisible())
-            dialog.reject();
     });
     const QString root = m_temp.filePath(QStringLiteral("root"));
     const QString inner = m_temp.filePath(QStringLiteral("root/inner"));
@@ -490,7 +468,7 @@ void tst_modApiFileHandle::manyOpenings()
     const QString dest = m_temp.filePath(QStringLiteral("dest"));
     for (int round = 0; round < 40; ++round) {
         const bool accept = round % 2 == 0;
-        whenDialogOpens([accept](QFileDialog &dialog) {
+        whenModalOpens<QFileDialog>([accept](QFileDialog &dialog) {
             if (accept)
                 clickAccept(dialog);
             else
@@ -511,7 +489,7 @@ void tst_modApiFileHandle::ownerGoesWhileOpen()
 {
     QPointer<QWidget> owner = new QWidget;
     owner->show();
-    whenDialogOpens([&owner](QFileDialog &) { delete owner; });
+    whenModalOpens<QFileDialog>([&owner](QFileDialog &) { delete owner; });
     QCOMPARE(BrowseForFolder(owner, QStringLiteral("Pick one"), m_temp.path()), QString());
     QVERIFY(owner.isNull());
 }
