@@ -10,8 +10,7 @@
 std::optional<int> SpecialFolderNumber(const QString &text)
 {
     // ASCII digits only: \d would also take other scripts' digits.
-    static const QRegularExpression number(
-        QStringLiteral("^ *([+-]?) *([0-9]+(?:\\.[0-9]+)?) *$"));
+    static const QRegularExpression number(QStringLiteral("^ *([+-]?) *([0-9]+(?:\\.[0-9]+)?) *$"));
     const QRegularExpressionMatch match = number.match(text);
     if (!match.hasMatch())
         return std::nullopt;

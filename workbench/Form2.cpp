@@ -48,10 +48,9 @@ int toPixels(int twips, double twipsPerPixel)
 } // namespace
 
 Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator &activator)
-    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
-      m_owner(owner),
-      m_ownerBackground(ownerBackground)
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_owner(owner), m_ownerBackground(ownerBackground)
 {
     // The window description lives in a static library, whose resources the
     // linker keeps only when something refers to them.

@@ -24,7 +24,8 @@ class Form2 : public QDialog
     Q_DISABLE_COPY_MOVE(Form2)
 
 public:
-    // owner: the workbench window; the window is owned by it and modal to it.
+    // owner: the workbench window (not null); the window is owned by it and
+    // modal to it.
     // ownerBackground: the owner's background colour, which every opening takes.
     // activator: where the button's control library is found.
     Form2(QWidget *owner, const QColor &ownerBackground,

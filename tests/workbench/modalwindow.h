@@ -13,8 +13,7 @@
 // Runs action on the modal window of type Window as soon as it is open and
 // visible; a window the action left open is then rejected, so the blocking
 // call always returns.
-template <class Window>
-void whenModalOpens(const std::function<void(Window &)> &action)
+template <class Window> void whenModalOpens(const std::function<void(Window &)> &action)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-
 // The About window: its two texts and the button between them, clicked for
 // real on the button the toolkit creates from the window's stored
 // description; its place beside the workbench window, its frame and size,
@@ -195,7 +194,7 @@ void tst_Form2::placement_data()
 }
 
 // At the strip's top, 200 twips to the right of its right edge, and left
-// there even where that is off the screen.
+// there even where that is off the screen; Esc closes it wherever it is.
 void tst_Form2::placement()
 {
     QFETCH(int, twipsPerPixel);
@@ -206,9 +205,16 @@ void tst_Form2::placement()
     Strip owner(strip);
     QCOMPARE(owner.window.frameGeometry(), strip);
     QPoint placed;
-    whenModalOpens<Form2>([&placed](Form2 &form) { placed = form.frameGeometry().topLeft(); });
+    bool escapeCloses = false;
+    whenModalOpens<Form2>([&](Form2 &form) {
+        placed = form.frameGeometry().topLeft();
+        // Out of reach of the mouse, the window still gives way to Esc.
+        QTest::keyClick(&form, Qt::Key_Escape);
+        escapeCloses = !form.isVisible();
+    });
     Form2::ShowModal(&owner.window, Qt::darkCyan);
     QCOMPARE(placed, topLeft);
+    QVERIFY(escapeCloses);
 }
 
 void tst_Form2::background_data()
