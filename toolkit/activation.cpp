@@ -179,6 +179,41 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
     return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
 }
 
+// The folders searched for a referenced library, in order. The default is
+// the executable's folder, then the library folder of an installed copy
+// (TOOLKIT_INSTALLED_LIBRARY_DIR, relative to the executable's folder), so an
+// installed program needs no registration step. A folder the host names is
+// the only one searched.
+QStringList referenceFolders(const QString &hostFolder)
+{
+    if (!hostFolder.isEmpty())
+        return {hostFolder};
+    const QString beside = QCoreApplication::applicationDirPath();
+    QStringList folders{beside};
+#ifdef TOOLKIT_INSTALLED_LIBRARY_DIR
+    const QString installed =
+        QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TOOLKIT_INSTALLED_LIBRARY_DIR));
+    if (installed != QDir::cleanPath(beside))
+        folders << installed;
+#endif
+    return folders;
+}
+
+// The first of folders that holds the referenced file; otherwise the reason
+// the first folder gave.
+std::pair<QString, QString> referencedFile(const QStringList &folders, const QString &fileName)
+{
+    std::pair<QString, QString> first;
+    for (const QString &folder : folders) {
+        auto found = sideBySideFile(folder, fileName);
+        if (!found.first.isEmpty())
+            return found;
+        if (first.second.isEmpty())
+            first = std::move(found);
+    }
+    return first;
+}
+
 void registerToolkitTypes()
 {
     // The toolkit's own registration of its value types comes first, so that
@@ -340,9 +375,9 @@ ActivationResult Activator::Create(const QString &classId,
         }
     }
 
-    const QString folder = sideBySideFolder();
+    const QStringList folders = referenceFolders(m_folder);
     for (const ReferencedLibrary &reference : references) {
-        const auto [file, fileError] = sideBySideFile(folder, reference.fileName);
+        const auto [file, fileError] = referencedFile(folders, reference.fileName);
         if (file.isEmpty()) {
             if (fileFailure.code == ActivationError::None)
                 fileFailure = failure(ActivationError::MissingFile, fileError);
