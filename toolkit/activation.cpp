@@ -10,12 +10,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMetaType>
 #include <QMutex>
 #include <QSet>
 #include <map>
+
+// Each control created, with the file that served it. Off by default; on
+// with QT_LOGGING_RULES="toolkit.activation.debug=true", which is how the
+// tests of an installed program see which library made its controls.
+Q_LOGGING_CATEGORY(lcActivation, "toolkit.activation", QtWarningMsg)
 
 namespace tk {
 
@@ -328,6 +334,8 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                        QStringLiteral("The class %1 of %2 created no instance.")
                            .arg(clsidText, library->file()));
     library->noteMetaObject(control->metaObject());
+    qCDebug(lcActivation, "created %s from %s (%s)", control->metaObject()->className(),
+            qUtf8Printable(library->file()), fromRegistry ? "registered" : "referenced");
     ActivationResult r;
     r.handle.m_control = control;
     r.handle.m_typeLibrary = std::move(typeLibrary);
