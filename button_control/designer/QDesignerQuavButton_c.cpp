@@ -9,12 +9,6 @@
 
 namespace {
 
-// The toolkit maps twips to pixels by truncation.
-int pixelsOf(int twips, double twipsPerPixel)
-{
-    return twips <= 0 ? 0 : static_cast<int>(std::floor(twips / twipsPerPixel));
-}
-
 // The smallest extent in twips that still covers pixels.
 int twipsCovering(int pixels, double twipsPerPixel)
 {
@@ -22,6 +16,11 @@ int twipsCovering(int pixels, double twipsPerPixel)
 }
 
 } // namespace
+
+int QDesignerQuavButton_c::pixelsOf(int twips, double twipsPerPixel)
+{
+    return twips <= 0 ? 0 : static_cast<int>(std::floor(twips / twipsPerPixel));
+}
 
 QDesignerQuavButton_c::QDesignerQuavButton_c(QWidget *parent)
     : QuavButton_c(parent), m_site(std::make_unique<tk::ControlSite>())

@@ -63,6 +63,9 @@ public:
     ~QDesignerQuavButton_c() override;
     Q_DISABLE_COPY_MOVE(QDesignerQuavButton_c)
 
+    // The pixels an extent in twips covers, truncated as the toolkit does.
+    static int pixelsOf(int twips, double twipsPerPixel);
+
     AppearanceConst designerAppearance() const { return AppearanceConst(Appearance()); }
     void setDesignerAppearance(AppearanceConst appearance) { SetAppearance(appearance); }
 

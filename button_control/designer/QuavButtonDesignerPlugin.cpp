@@ -6,18 +6,12 @@
 
 #include <QIcon>
 #include <QPixmap>
-#include <cmath>
 
 namespace {
 
 // The extent of a new instance in twips (what Initialize gives it).
 constexpr int kNewWidth = 2610;
 constexpr int kNewHeight = 390;
-
-int pixels(int twips, double twipsPerPixel)
-{
-    return static_cast<int>(std::floor(twips / twipsPerPixel));
-}
 
 } // namespace
 
@@ -85,6 +79,6 @@ QString QuavButtonDesignerPlugin::domXml() const
                           " </widget>\n"
                           "</ui>\n")
         .arg(name())
-        .arg(pixels(kNewWidth, tk::TwipsPerPixelX()))
-        .arg(pixels(kNewHeight, tk::TwipsPerPixelY()));
+        .arg(QDesignerQuavButton_c::pixelsOf(kNewWidth, tk::TwipsPerPixelX()))
+        .arg(QDesignerQuavButton_c::pixelsOf(kNewHeight, tk::TwipsPerPixelY()));
 }
