@@ -20,3 +20,7 @@ function(vantrel_relative_path out from to)
   file(RELATIVE_PATH path "/prefix/${from}" "/prefix/${to}")
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
+
+# From the executable's folder to the library folder: the run path of Vantrel
+# and the toolkit's second place to look for a referenced control library.
+vantrel_relative_path(VANTREL_BIN_TO_LIBRARY_DIR "${CMAKE_INSTALL_BINDIR}" "${VANTREL_INSTALL_LIBRARY_DIR}")

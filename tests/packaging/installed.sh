@@ -212,6 +212,8 @@ deb)
         [[ $names == *" $owner "* ]] || missing+=("$owner (for the plugin $(basename "$plugin"))")
     done <<<"$plugins"
     ((${#missing[@]} == 0)) || fail "not among the dependencies: ${missing[*]}"
+    # The Designer plugin comes along, but not Designer.
+    [[ $names != *" libqt6designer"* ]] || fail "the package depends on Designer's libraries"
     # And nothing is declared that the program does not use.
     for name in $names; do
         [[ " ${used[*]} " == *" $name "* ]] || fail "declared but not used: $name"
