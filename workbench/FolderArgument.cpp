@@ -20,7 +20,9 @@ std::optional<int> SpecialFolderNumber(const QString &text)
         return std::nullopt;
     if (match.captured(1) == QLatin1String("-"))
         value = -value;
-    const double rounded = std::round(value);
+    // Halves go to the even neighbour, as every other conversion to a whole
+    // number in this program does.
+    const double rounded = std::nearbyint(value);
     if (rounded >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     if (rounded <= double(std::numeric_limits<int>::min()))

@@ -176,8 +176,9 @@ void tst_modApiFileHandle::specialFolderNumber_data()
     QTest::newRow("minus") << "-1" << true << -1;
     QTest::newRow("blank after sign") << "- 3" << true << -3;
     QTest::newRow("decimal rounds down") << "5.4" << true << 5;
-    QTest::newRow("half rounds away from zero") << "4.5" << true << 5;
-    QTest::newRow("negative half") << "-0.5" << true << -1;
+    QTest::newRow("half rounds to even, down") << "4.5" << true << 4;
+    QTest::newRow("half rounds to even, up") << "5.5" << true << 6;
+    QTest::newRow("negative half") << "-0.5" << true << 0;
     QTest::newRow("decimal rounds up") << "39.9" << true << 40;
     QTest::newRow("too large saturates") << "99999999999999999999" << true << max;
     QTest::newRow("too small saturates") << "-99999999999" << true << min;
