@@ -9,6 +9,7 @@
 #include "server.h"
 #include "windowdescription.h"
 
+#include <QApplication>
 #include <QLibrary>
 #include <QtTest>
 #include <memory>
@@ -22,9 +23,9 @@ QString binFolder()
     return QCoreApplication::applicationDirPath();
 }
 
-// A window of four command buttons in a control array, as stored. None
-// stores a caption, so each shows the control's own default.
-tk::WindowDescription commandWindow()
+// A window of four command buttons in a control array, as stored, with the
+// captions given; a button without one shows the control's own default.
+tk::WindowDescription commandWindow(const QStringList &captions = {})
 {
     tk::WindowDescription window;
     window.name = QStringLiteral("Form1");
@@ -39,6 +40,8 @@ tk::WindowDescription commandWindow()
         button.width = 2610;
         button.height = 390;
         button.properties.set(QStringLiteral("appearance"), 13);
+        if (index < captions.size())
+            button.properties.set(QStringLiteral("caption"), captions[index]);
         window.controls.append(button);
     }
     return window;
@@ -52,6 +55,8 @@ class FadewellHostingTest : public QObject
 
 private slots:
     void valuesOutliveTheWindow();
+    void accessKeysClickThroughTheWindow_data();
+    void accessKeysClickThroughTheWindow();
 };
 
 // The host reads a caption, describes the window and closes it; afterwards
@@ -109,6 +114,57 @@ void FadewellHostingTest::valuesOutliveTheWindow()
     QCOMPARE(canUnloadNow(), tk::kOk);
 }
 
+void FadewellHostingTest::accessKeysClickThroughTheWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("clicked"); // index of the button, or -1
+    QTest::newRow("Alt+Q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::AltModifier) << 0;
+    QTest::newRow("Alt+V") << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::AltModifier) << 1;
+    QTest::newRow("Q alone") << int(Qt::Key_Q) << Qt::KeyboardModifiers() << -1;
+    QTest::newRow("Alt+L after a doubled mark")
+        << int(Qt::Key_L) << Qt::KeyboardModifiers(Qt::AltModifier) << -1;
+    QTest::newRow("Alt+E of a disabled button")
+        << int(Qt::Key_E) << Qt::KeyboardModifiers(Qt::AltModifier) << -1;
+}
+
+// Alt and a button's marked letter, typed into the hosting window, raise that
+// button's Click and no other event; the caption keeps its marks.
+void FadewellHostingTest::accessKeysClickThroughTheWindow()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, clicked);
+    QWidget form;
+    form.resize(200, 120);
+    tk::HostedWindow window(&form,
+                            tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
+    QList<tk::HostedEvent> events;
+    window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
+    const tk::Status created = window.Create(
+        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    QVERIFY2(created, qPrintable(created.error));
+    const tk::HostedControl *disabled = window.control(QStringLiteral("Command1"), 3);
+    QVERIFY(disabled);
+    QVERIFY(tk::DispLet(disabled->handle, dispid::Enabled, false));
+    const tk::DispatchResult caption =
+        tk::DispGet(window.control(QStringLiteral("Command1"), 0)->handle, dispid::Caption);
+    QCOMPARE(caption.value.toString(), QStringLiteral("&Quit"));
+
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    events.clear();
+    QTest::keyClick(&form, Qt::Key(key), modifiers);
+    if (clicked < 0) {
+        QVERIFY(events.isEmpty());
+        return;
+    }
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0].event, QStringLiteral("Click"));
+    QCOMPARE(events[0].index, clicked);
+}
 
 int main(int argc, char *argv[])
 {
