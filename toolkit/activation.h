@@ -63,7 +63,7 @@ public:
     // True when the class was found in the registry, false when side by side.
     bool fromRegistry() const { return m_fromRegistry; }
 
-    // Deletes the control and releases the library now.
+    // Deletes the control now; its library stays loaded.
     void reset();
 
 private:
