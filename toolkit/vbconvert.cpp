@@ -78,6 +78,15 @@ std::optional<Int> roundToInt(double value)
 std::optional<qint16> ToInt16(double value) { return roundToInt<qint16>(value); }
 std::optional<qint32> ToInt32(double value) { return roundToInt<qint32>(value); }
 
+std::optional<qint32> ToOleColor(double value)
+{
+    if (const auto v = roundToInt<qint32>(value))
+        return v;
+    if (const auto u = roundToInt<quint32>(value))
+        return static_cast<qint32>(*u);
+    return std::nullopt;
+}
+
 std::optional<qint16> TextToInt16(QStringView text)
 {
     const auto d = TextToDouble(text);

@@ -26,6 +26,10 @@ TOOLKIT_EXPORT QString DoubleToText(double value);
 // nullopt when the result does not fit or the value is not finite.
 TOOLKIT_EXPORT std::optional<qint16> ToInt16(double value);
 TOOLKIT_EXPORT std::optional<qint32> ToInt32(double value);
+// A colour value, rounded like ToInt32: the signed 32-bit range, and also
+// 2^31 to 0xFFFFFFFF (a system colour such as 0x80000005 given unsigned),
+// which becomes the signed value with the same 32 bits.
+TOOLKIT_EXPORT std::optional<qint32> ToOleColor(double value);
 
 // Text -> double -> rounded integer, in one step.
 TOOLKIT_EXPORT std::optional<qint16> TextToInt16(QStringView text);
