@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool
+  curl nginx
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
   # runtime, and llvm-symbolizer for readable reports.
   clang libclang-rt-dev llvm
