@@ -1,3 +1,4 @@
+#include "FirstPaintMark.h"
 #include "Form1.h"
 #include "SvgPicture.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     Form1 window;
     // After the window exists: it registers the pictures' resources.
     QApplication::setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
+    const FirstPaintMark mark(window);
     window.show();
     return QApplication::exec();
 }
