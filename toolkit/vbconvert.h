@@ -20,6 +20,8 @@ TOOLKIT_EXPORT std::optional<double> TextToDouble(QStringView text);
 
 // The decimal text of a double with at most 15 significant digits, no
 // trailing zeros, and "E+NN"/"E-NN" for very large or small magnitudes.
+// The text always reads back with TextToDouble (magnitudes above
+// 1.79769313486231E+308 are written as that); infinities and NaN give "0".
 TOOLKIT_EXPORT QString DoubleToText(double value);
 
 // Rounds to the nearest integer, halves to even (126.5 -> 126, 127.5 -> 128).
