@@ -439,7 +439,9 @@ void TestPaintFaceReference::customColours()
 
 // One button resized between paints, at two densities (each change of density
 // comes with a change of size, which is what lays the panels out again): what
-// was painted for one size or density must not show on another.
+// was painted for one size or density must not show on another. A face one
+// twip high cannot compute its steps and keeps those of the last paint, so it
+// is visited twice after different presets.
 void TestPaintFaceReference::resizedFaces()
 {
     struct Step
@@ -448,19 +450,34 @@ void TestPaintFaceReference::resizedFaces()
         int width;
         int height;
     };
-    const Step steps[] = {{15, 2610, 390}, {15, 2610, 1500}, {15, 2610, 390}, {15, 1000, 390},
-                          {12, 1005, 390}, {12, 2610, 1500}, {15, 2610, 1501}, {15, 2610, 391}};
+    const Step steps[] = {{15, 2610, 390},  {15, 2610, 1500}, {15, 2610, 390}, {15, 2610, 1},
+                          {15, 2610, 390},  {15, 2610, 1},    {15, 1000, 390}, {12, 1005, 390},
+                          {12, 2610, 1500}, {15, 2610, 1501}, {15, 2610, 391}};
     QuavHost host;
+    qint32 last = fadewell::Flat;
     for (const Step &step : steps) {
         tk::SetTwipsPerPixelOverride(step.tpp, step.tpp);
+        const fadewell::QuavButtonState before = host.button->state();
         host.site.Move(0, 0, step.width, step.height);
-        for (const qint32 a : {fadewell::Yellow, fadewell::Winter, fadewell::Yellow}) {
+        // The resize's own repaint: what it leaves in the members is what the
+        // next paint starts from, and where its rows cover the panels, painting
+        // them again changes nothing.
+        reference::Face resized(*host.button);
+        resized.state = before;
+        resized.paintFace();
+        compareFace(*host.button, resized);
+        if (QTest::currentTestFailed()) {
+            qWarning() << "resized to" << step.width << "x" << step.height << "tpp" << step.tpp;
+            return;
+        }
+        for (const qint32 a : {qint32{fadewell::Yellow}, qint32{fadewell::Winter}, last}) {
             appearanceRound(host, a);
             if (QTest::currentTestFailed()) {
                 qWarning() << "at" << step.width << "x" << step.height << "tpp" << step.tpp;
                 return;
             }
         }
+        last = (last + 1) % 16;
     }
 }
 
