@@ -38,3 +38,367 @@ QString ModuleFileOf(const void *address)
 }
 
 } // namespace tk
+
+// ---------------------------------------------------------------------------
+// Atomic file writing and copying of regular files.
+
+#include <QRandomGenerator>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#else
+#include <QSaveFile>
+#endif
+
+namespace tk {
+
+namespace {
+
+// Where a Follow writer really writes: the end of a chain of links, the way
+// the user's tools resolve it. A chain that does not end is left as it is.
+QString followLinks(const QString &path)
+{
+    QFileInfo file(path);
+    int depth = 128;
+    while (file.isSymLink() && --depth > 0)
+        file.setFile(file.symLinkTarget());
+    return depth > 0 ? file.filePath() : path;
+}
+
+} // namespace
+
+#if defined(Q_OS_UNIX)
+
+namespace {
+
+constexpr qint64 kCopyBuffer = 1024 * 1024;
+
+QString systemError(const char *what, int error)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(strerror(error)));
+}
+
+bool writeAll(int fd, const char *data, qint64 length, int &error)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += n;
+        length -= n;
+    }
+    return true;
+}
+
+// Closes a descriptor on every path.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+struct AtomicFile::Private
+{
+    QString path;
+    LinkAtTarget links;
+    QByteArray target;
+    QByteArray temporary;
+    int fd = -1;
+    bool replacing = false;
+    bool failed = false;
+    bool committed = false;
+    qint64 written = 0;
+    QString error;
+
+    bool fail(const char *what, int code)
+    {
+        failed = true;
+        error = systemError(what, code);
+        return false;
+    }
+    qint64 failCopy(const char *what, int code)
+    {
+        fail(what, code);
+        return -1;
+    }
+    void discard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!temporary.isEmpty() && !committed)
+            ::unlink(temporary.constData());
+        temporary.clear();
+    }
+};
+
+AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_unique<Private>())
+{
+    d->path = path;
+    d->links = links;
+}
+
+AtomicFile::~AtomicFile()
+{
+    d->discard();
+}
+
+bool AtomicFile::open()
+{
+    if (d->fd >= 0 || d->committed)
+        return false;
+    if (d->path.isEmpty())
+        return d->fail("no file name", ENOENT);
+    d->target =
+        QFile::encodeName(d->links == LinkAtTarget::Follow ? followLinks(d->path) : d->path);
+
+    // lstat: a link under the name is the thing that gets replaced, not what
+    // it points to.
+    struct stat existing
+    {
+    };
+    mode_t keepMode = 0;
+    if (::lstat(d->target.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return d->fail("a folder has this name", EISDIR);
+        d->replacing = true;
+        if (S_ISREG(existing.st_mode))
+            keepMode = existing.st_mode & 0777;
+    }
+
+    // Beside the target, so that the rename stays within one file system; the
+    // name is always longer than the target's, as with QSaveFile.
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = d->target + '.';
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+        // O_EXCL never follows a link under the temporary name either.
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return d->fail("cannot create the file", errno);
+        }
+        d->fd = fd;
+        d->temporary = name;
+        if (keepMode != 0)
+            ::fchmod(fd, keepMode);
+        return true;
+    }
+    return d->fail("cannot create the file", EEXIST);
+}
+
+bool AtomicFile::write(const char *data, qint64 length)
+{
+    if (d->fd < 0 || d->failed)
+        return false;
+    int error = 0;
+    if (!writeAll(d->fd, data, length, error))
+        return d->fail("cannot write", error);
+    d->written += length;
+    return true;
+}
+
+qint64 AtomicFile::appendFile(const QString &source)
+{
+    if (d->fd < 0 || d->failed)
+        return -1;
+    Descriptor in;
+    // Non-blocking, so that a FIFO opens at once (and is then refused) and a
+    // file that would wait for data fails instead.
+    in.fd =
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (in.fd < 0)
+        return d->failCopy("cannot open the source", errno);
+    struct stat info
+    {
+    };
+    if (::fstat(in.fd, &info) != 0)
+        return d->failCopy("cannot examine the source", errno);
+    if (!S_ISREG(info.st_mode))
+        return d->failCopy("the source is not a regular file", EINVAL);
+
+    qint64 copied = 0;
+#if defined(Q_OS_LINUX)
+    // In-kernel copy from the current offsets; a file system or a kind of file
+    // that cannot take part ends it, and the loop below goes on from there.
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.fd, nullptr, d->fd, nullptr, size_t(1) << 30, 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == EPERM || errno == ETXTBSY)
+            break;
+        return d->failCopy("cannot copy", errno);
+    }
+#endif
+    // Also after an in-kernel copy: a file that reports size 0 may still hold
+    // data that only reading finds.
+    std::vector<char> buffer(static_cast<size_t>(kCopyBuffer));
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return d->failCopy("cannot read the source", errno);
+        }
+        int error = 0;
+        if (!writeAll(d->fd, buffer.data(), n, error))
+            return d->failCopy("cannot write", error);
+        copied += n;
+    }
+    d->written += copied;
+    return copied;
+}
+
+bool AtomicFile::commit()
+{
+    if (d->fd < 0 || d->failed) {
+        d->discard();
+        return false;
+    }
+#if defined(Q_OS_LINUX)
+    const bool flushed = !d->replacing || ::fdatasync(d->fd) == 0;
+#else
+    const bool flushed = !d->replacing || ::fsync(d->fd) == 0;
+#endif
+    if (!flushed) {
+        d->fail("cannot flush", errno);
+        d->discard();
+        return false;
+    }
+    const int fd = d->fd;
+    d->fd = -1;
+    if (::close(fd) != 0) {
+        d->fail("cannot close", errno);
+        d->discard();
+        return false;
+    }
+    // rename replaces the directory entry: a link under the name is replaced
+    // itself, never written through.
+    if (::rename(d->temporary.constData(), d->target.constData()) != 0) {
+        d->fail("cannot rename", errno);
+        d->discard();
+        return false;
+    }
+    d->committed = true;
+    d->temporary.clear();
+    return true;
+}
+
+qint64 AtomicFile::size() const
+{
+    return d->written;
+}
+
+QString AtomicFile::errorString() const
+{
+    return d->error;
+}
+
+#else // not Q_OS_UNIX: QSaveFile, which flushes on every commit and follows links.
+
+struct AtomicFile::Private
+{
+    QString path;
+    LinkAtTarget links;
+    std::unique_ptr<QSaveFile> file;
+    qint64 written = 0;
+    bool failed = false;
+};
+
+AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_unique<Private>())
+{
+    d->path = path;
+    d->links = links;
+}
+
+AtomicFile::~AtomicFile() = default;
+
+bool AtomicFile::open()
+{
+    if (d->path.isEmpty() || QFileInfo(d->path).isDir())
+        return false;
+    d->file = std::make_unique<QSaveFile>(d->links == LinkAtTarget::Follow ? followLinks(d->path)
+                                                                           : d->path);
+    return d->file->open(QIODevice::WriteOnly);
+}
+
+bool AtomicFile::write(const char *data, qint64 length)
+{
+    if (!d->file || d->failed || d->file->write(data, length) != length) {
+        d->failed = true;
+        return false;
+    }
+    d->written += length;
+    return true;
+}
+
+qint64 AtomicFile::appendFile(const QString &source)
+{
+    QFile in(source);
+    if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+        d->failed = true;
+        return -1;
+    }
+    qint64 copied = 0;
+    for (;;) {
+        const QByteArray chunk = in.read(1024 * 1024);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                d->failed = true;
+                return -1;
+            }
+            break;
+        }
+        if (!write(chunk))
+            return -1;
+        copied += chunk.size();
+    }
+    return copied;
+}
+
+bool AtomicFile::commit()
+{
+    return d->file && !d->failed && d->file->commit();
+}
+
+qint64 AtomicFile::size() const
+{
+    return d->written;
+}
+
+QString AtomicFile::errorString() const
+{
+    return d->file ? d->file->errorString() : QString();
+}
+
+#endif
+
+} // namespace tk

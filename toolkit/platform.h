@@ -13,3 +13,66 @@ namespace tk {
 TOOLKIT_EXPORT QString ModuleFileOf(const void *address);
 
 } // namespace tk
+
+// ---------------------------------------------------------------------------
+// Atomic file writing and copying of regular files.
+
+#include <QByteArray>
+#include <memory>
+
+namespace tk {
+
+// What an atomic writer does with a symbolic link found under the target name.
+enum class LinkAtTarget
+{
+    // The link itself is replaced by the new file; what it pointed to is not
+    // touched. For files written into a folder that others may have planted
+    // links in (the collected items).
+    Replace,
+    // The file the link leads to (even a dangling link's target) is replaced;
+    // the link stays. For the user's own files (settings, logs), which dotfile
+    // managers keep as links.
+    Follow,
+};
+
+// A file written under a temporary name beside its target and renamed onto
+// the target by commit(), so no partial file ever appears under the target's
+// name. Until commit() succeeds, and after any failure, the target is as it
+// was; the destructor removes an uncommitted temporary file.
+// Durability: when something already exists under the target name, the data
+// reach the disk before the rename, so a crash cannot lose the earlier file;
+// a brand-new file is not flushed.
+class TOOLKIT_EXPORT AtomicFile
+{
+public:
+    explicit AtomicFile(const QString &path, LinkAtTarget links = LinkAtTarget::Replace);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Creates the temporary file. False for an empty name, a folder under the
+    // name, a missing or unwritable folder.
+    bool open();
+    // Appends length bytes; false on any failure, which also makes commit() fail.
+    bool write(const char *data, qint64 length);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Appends the whole content of the regular file source, read to the end
+    // of its data rather than to the size the file system reports (/proc
+    // files report 0), in the kernel where it can. Anything that is not a
+    // regular file (FIFO, device, socket, folder) is refused without blocking,
+    // as is a file that would block on reading. Returns the number of bytes
+    // appended, -1 on failure (which also makes commit() fail).
+    qint64 appendFile(const QString &source);
+    // Puts the written file under the target name; false when anything failed.
+    bool commit();
+
+    // Bytes written so far.
+    qint64 size() const;
+    QString errorString() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace tk

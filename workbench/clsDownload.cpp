@@ -1,9 +1,8 @@
 #include "clsDownload.h"
 
+#include "platform.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -18,54 +17,40 @@ struct CurlEasyDeleter
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
-constexpr qint64 kCopyChunk = 64 * 1024;
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than one byte per second for a minute is given up;
 // there is no limit on the length of a transfer that makes progress.
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 60;
+// curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
+constexpr long kReceiveBuffer = 1024 * 1024;
 
-// Opens the temporary file beside the target; false when the target cannot be
-// written at all (missing folder, a folder of that name, an empty name).
-bool openTarget(QSaveFile &target)
+// A link someone planted in the folder is replaced by the item, never written
+// through.
+constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
+
+// A copy or download stores nothing unless it delivered at least one byte: no
+// picture or archive is empty, and an empty answer must not replace an earlier
+// file.
+bool commitNonEmpty(tk::AtomicFile &target)
 {
-    if (target.fileName().isEmpty() || QFileInfo(target.fileName()).isDir())
-        return false;
-    return target.open(QIODevice::WriteOnly);
+    return target.size() > 0 && target.commit();
 }
 
 bool copyLocalFile(const QString &source, const QString &saveFileName)
 {
-    // A folder cannot be copied as a file.
-    if (source.isEmpty() || QFileInfo(source).isDir())
+    if (source.isEmpty())
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(saveFileName);
-    if (!openTarget(out))
-        return false;
-
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    if (in.error() != QFileDevice::NoError)
-        return false;
-    return out.commit();
+    tk::AtomicFile out(saveFileName, kLinks);
+    return out.open() && out.appendFile(source) >= 0 && commitNonEmpty(out);
 }
 
 size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
 {
     // Returning less than was handed over makes curl abort the transfer.
     try {
-        auto *out = static_cast<QSaveFile *>(userdata);
-        const qint64 length = static_cast<qint64>(size * count);
-        return out->write(data, length) == length ? size * count : 0;
+        auto *out = static_cast<tk::AtomicFile *>(userdata);
+        return out->write(data, static_cast<qint64>(size * count)) ? size * count : 0;
     } catch (...) {
         return 0;
     }
@@ -73,8 +58,8 @@ size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
 
 bool fetchUrl(const QUrl &url, const QString &saveFileName)
 {
-    QSaveFile out(saveFileName);
-    if (!openTarget(out))
+    tk::AtomicFile out(saveFileName, kLinks);
+    if (!out.open())
         return false;
 
     CurlEasy curl(curl_easy_init());
@@ -96,6 +81,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
     setUp =
         setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToTarget) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
     if (!setUp)
@@ -113,7 +99,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
             status > 299)
             return false;
     }
-    return out.commit();
+    return commitNonEmpty(out);
 }
 
 } // namespace

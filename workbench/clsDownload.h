@@ -9,9 +9,12 @@ class clsDownload
 public:
     // Copies a local file (absolute path or file: URL) or downloads an http,
     // https or ftp address into sSaveFileName, synchronously. True only when
-    // the whole resource was stored (http/https: with a 2xx status); the
-    // target is replaced atomically, so a failure never leaves a partial file
-    // under that name nor destroys an earlier one. Never throws.
+    // the whole resource was stored (http/https: with a 2xx status) and it
+    // held at least one byte; the target is replaced atomically, so a failure
+    // never leaves a partial file under that name nor destroys an earlier one.
+    // A symbolic link under the target name is replaced, never followed. Only
+    // regular files are copied, to the end of their data; a FIFO or a device
+    // fails at once. Never throws.
     bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
 };
 

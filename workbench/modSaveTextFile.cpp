@@ -1,35 +1,25 @@
 #include "modSaveTextFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "savefile.h"
 
-bool SaveBytesFile(const QByteArray &bytes, const QString &path)
+bool SaveBytesFile(const QByteArray &bytes, const QString &path, tk::LinkAtTarget links)
 {
     try {
-        if (path.isEmpty() || QFileInfo(path).isDir())
-            return false;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(bytes) != bytes.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return tk::SaveFileAtomically(path, bytes, QStringLiteral("file"), links).ok;
     } catch (...) {
         return false;
     }
 }
 
-bool SaveTextFile(const QString &text, const QString &path)
+bool SaveTextFile(const QString &text, const QString &path, tk::LinkAtTarget links)
 {
     try {
         // Line breaks inside the text are written as they stand; only the one
-        // closing CR LF is added. Binary mode keeps any platform from turning
-        // LF into CR LF.
+        // closing CR LF is added. Written as bytes, so no platform turns LF
+        // into CR LF.
         QByteArray bytes = text.toUtf8();
         bytes.append("\r\n", 2);
-        return SaveBytesFile(bytes, path);
+        return SaveBytesFile(bytes, path, links);
     } catch (...) {
         return false;
     }

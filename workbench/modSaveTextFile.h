@@ -1,12 +1,19 @@
 #pragma once
 
+#include "platform.h"
+
 #include <QByteArray>
 #include <QString>
 
 // Writes text (UTF-8, no byte-order mark) followed by one CR LF to path,
 // replacing the file atomically: the target changes only when everything was
 // written. Returns false on any failure and leaves an earlier file untouched.
-bool SaveTextFile(const QString &text, const QString &path);
+// A symbolic link under the name is replaced itself, never written through,
+// unless links is LinkAtTarget::Follow (for the user's own files, such as the
+// log file, which may be kept as links).
+bool SaveTextFile(const QString &text, const QString &path,
+                  tk::LinkAtTarget links = tk::LinkAtTarget::Replace);
 
-// Writes bytes to path with the same atomic replacement and failure rules.
-bool SaveBytesFile(const QByteArray &bytes, const QString &path);
+// Writes bytes to path with the same atomic replacement, link and failure rules.
+bool SaveBytesFile(const QByteArray &bytes, const QString &path,
+                   tk::LinkAtTarget links = tk::LinkAtTarget::Replace);

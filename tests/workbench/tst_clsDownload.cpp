@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -126,6 +128,10 @@ private:
             return response("404 Not Found", "<html>error page</html>");
         if (path == "/servererror")
             return response("500 Internal Server Error", "<html>error page</html>");
+        if (path == "/nocontent")
+            return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+        if (path == "/empty")
+            return response("200 OK", QByteArray());
         if (path == "/notmodified")
             return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
         if (path == "/redirect")
@@ -178,6 +184,8 @@ private slots:
     void sendsUserAgent();
     void localCopy_data();
     void localCopy();
+    void linkAtTarget_data();
+    void linkAtTarget();
     void rejectedSource_data();
     void rejectedSource();
     void unusableTarget_data();
@@ -235,6 +243,11 @@ void tst_clsDownload::init()
     QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("logo 1.gif")), kBody));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("folder/inside.gif")), kBody));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("big.bin")), bigBody()));
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("empty.gif")), QByteArray()));
+    // A FIFO nobody writes to: opening it for reading the usual way waits for ever.
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_dir->filePath(QStringLiteral("pipe"))}),
+             0);
     m_server->setFileRedirect(
         QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("logo.gif"))).toEncoded());
 }
@@ -259,6 +272,9 @@ void tst_clsDownload::remote_data()
     QTest::newRow("upper-case scheme") << "HTTP://127.0.0.1:{port}/ok" << true << kBody;
     QTest::newRow("404") << "http://127.0.0.1:{port}/notfound" << false << QByteArray();
     QTest::newRow("500") << "http://127.0.0.1:{port}/servererror" << false << QByteArray();
+    QTest::newRow("204, no bytes") << "http://127.0.0.1:{port}/nocontent" << false << QByteArray();
+    QTest::newRow("200 with an empty body")
+        << "http://127.0.0.1:{port}/empty" << false << QByteArray();
     QTest::newRow("304, no resource")
         << "http://127.0.0.1:{port}/notmodified" << false << QByteArray();
     QTest::newRow("eleven redirects") << "http://127.0.0.1:{port}/hop/11" << false << QByteArray();
@@ -302,23 +318,63 @@ void tst_clsDownload::sendsUserAgent()
 void tst_clsDownload::localCopy_data()
 {
     QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("content");
 
-    QTest::newRow("absolute path") << "{dir}/logo.gif";
-    QTest::newRow("absolute path with a space") << "{dir}/logo 1.gif";
-    QTest::newRow("file URL") << "file://{dir}/logo.gif";
-    QTest::newRow("file URL, percent-encoded") << "file://{dir}/logo%201.gif";
-    QTest::newRow("file URL naming localhost") << "file://localhost{dir}/logo.gif";
+    QTest::newRow("absolute path") << "{dir}/logo.gif" << kBody;
+    QTest::newRow("absolute path with a space") << "{dir}/logo 1.gif" << kBody;
+    QTest::newRow("file URL") << "file://{dir}/logo.gif" << kBody;
+    QTest::newRow("file URL, percent-encoded") << "file://{dir}/logo%201.gif" << kBody;
+    QTest::newRow("file URL naming localhost") << "file://localhost{dir}/logo.gif" << kBody;
+    QTest::newRow("a megabyte") << "{dir}/big.bin" << bigBody();
+    // Reports size 0, and holds text all the same.
+    QTest::newRow("/proc file") << "/proc/version" << readAll(QStringLiteral("/proc/version"));
 }
 
 void tst_clsDownload::localCopy()
 {
     QFETCH(QString, source);
+    QFETCH(QByteArray, content);
+    QVERIFY(!content.isEmpty());
     const QString target = m_dir->filePath(QStringLiteral("copy.gif"));
     QVERIFY(writeBytes(target, QByteArray(5000, 'x')));
 
     QVERIFY(clsDownload().Get_File(expand(source), target));
-    QCOMPARE(readAll(target), kBody);
+    QCOMPARE(readAll(target), content);
     QCOMPARE(readAll(m_dir->filePath(QStringLiteral("logo.gif"))), kBody);
+}
+
+void tst_clsDownload::linkAtTarget_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("pointsTo");
+
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/ok");
+    const QString local = QStringLiteral("{dir}/logo.gif");
+    QTest::newRow("download, link to a file outside") << web << "../outside.zip";
+    QTest::newRow("download, dangling link") << web << "../missing.zip";
+    QTest::newRow("copy, link to a file outside") << local << "../outside.zip";
+    QTest::newRow("copy, dangling link") << local << "../missing.zip";
+}
+
+// A link planted in the destination is replaced by the item itself; nothing
+// is written where it pointed.
+void tst_clsDownload::linkAtTarget()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, pointsTo);
+    const QString outside = m_dir->filePath(QStringLiteral("outside.zip"));
+    QVERIFY(writeBytes(outside, kEarlier));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    const QString target = m_dir->filePath(QStringLiteral("dest/out.zip"));
+    QVERIFY(QFile::link(pointsTo, target));
+
+    QVERIFY(clsDownload().Get_File(expand(source), target));
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(readAll(target), kBody);
+    QCOMPARE(readAll(outside), kEarlier);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("missing.zip"))));
+    QCOMPARE(entries(m_dir->filePath(QStringLiteral("dest"))),
+             QStringList{QStringLiteral("out.zip")});
 }
 
 void tst_clsDownload::rejectedSource_data()
@@ -340,6 +396,11 @@ void tst_clsDownload::rejectedSource_data()
     QTest::newRow("file URL naming another host") << "file://otherhost{dir}/logo.gif";
     QTest::newRow("missing local file") << "{dir}/nothing.gif";
     QTest::newRow("folder as source") << "{dir}/folder";
+    QTest::newRow("empty file") << "{dir}/empty.gif";
+    QTest::newRow("FIFO without a writer") << "{dir}/pipe";
+    QTest::newRow("FIFO as a file URL") << "file://{dir}/pipe";
+    QTest::newRow("endless device") << "/dev/zero";
+    QTest::newRow("empty device") << "/dev/null";
 }
 
 void tst_clsDownload::rejectedSource()
@@ -350,8 +411,15 @@ void tst_clsDownload::rejectedSource()
     const QStringList before = entries(m_dir->path());
     const int requests = m_server->requests();
 
-    QVERIFY(!clsDownload().Get_File(expand(source), m_dir->filePath(QStringLiteral("out.gif"))));
+    const QString target = m_dir->filePath(QStringLiteral("out.gif"));
+    QVERIFY(!clsDownload().Get_File(expand(source), target));
     QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(m_server->requests(), requests);
+
+    // An earlier file under the name stays as it was.
+    QVERIFY(writeBytes(target, kEarlier));
+    QVERIFY(!clsDownload().Get_File(expand(source), target));
+    QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(m_server->requests(), requests);
 }
 

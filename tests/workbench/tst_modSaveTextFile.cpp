@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,9 @@ private slots:
     void exactBytes_data();
     void exactBytes();
     void replacesLongerFile();
+    void permissions();
+    void linkAtTarget_data();
+    void linkAtTarget();
     void failure_data();
     void failure();
     void failedWriteKeepsEarlierFile();
@@ -73,6 +77,67 @@ void tst_modSaveTextFile::replacesLongerFile()
 
     QVERIFY(SaveTextFile(QStringLiteral("short"), path));
     QCOMPARE(readAll(path), QByteArray("short\r\n"));
+}
+
+void tst_modSaveTextFile::permissions()
+{
+    // A new file gets the permissions any new file gets here, not the private
+    // ones of a temporary file.
+    const QString reference = m_dir->filePath(QStringLiteral("reference.txt"));
+    QVERIFY(writeBytes(reference, "x"));
+    const QString created = m_dir->filePath(QStringLiteral("created.txt"));
+    QVERIFY(SaveTextFile(QStringLiteral("new"), created));
+    QCOMPARE(QFile::permissions(created), QFile::permissions(reference));
+
+    // A replaced file keeps its own.
+    const QFileDevice::Permissions kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                          QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(reference, kept));
+    QVERIFY(SaveTextFile(QStringLiteral("replaced"), reference));
+    QCOMPARE(QFile::permissions(reference), kept);
+}
+
+void tst_modSaveTextFile::linkAtTarget_data()
+{
+    QTest::addColumn<bool>("follow");
+    QTest::addColumn<QString>("pointsTo");
+
+    // The default, which the collected items use.
+    QTest::newRow("link to a file outside, replaced") << false << "../outside.txt";
+    QTest::newRow("dangling link, replaced") << false << "../missing.txt";
+    // What the user's own files (the log file) may ask for.
+    QTest::newRow("link to a file outside, followed") << true << "../outside.txt";
+    QTest::newRow("dangling link, followed") << true << "../missing.txt";
+}
+
+void tst_modSaveTextFile::linkAtTarget()
+{
+    QFETCH(bool, follow);
+    QFETCH(QString, pointsTo);
+    const QString outside = m_dir->filePath(QStringLiteral("outside.txt"));
+    const QString missing = m_dir->filePath(QStringLiteral("missing.txt"));
+    QVERIFY(writeBytes(outside, "outside\r\n"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    const QString path = m_dir->filePath(QStringLiteral("dest/about.txt"));
+    QVERIFY(QFile::link(pointsTo, path));
+    const QString pointed = m_dir->filePath(QStringLiteral("dest/") + pointsTo);
+
+    if (follow) {
+        QVERIFY(SaveTextFile(QStringLiteral("new"), path, tk::LinkAtTarget::Follow));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(pointed), QByteArray("new\r\n"));
+    } else {
+        QVERIFY(SaveTextFile(QStringLiteral("new"), path));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(path), QByteArray("new\r\n"));
+        QCOMPARE(readAll(outside), QByteArray("outside\r\n"));
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+    // No temporary file is left in either folder.
+    QCOMPARE(entries(m_dir->filePath(QStringLiteral("dest"))),
+             QStringList{QStringLiteral("about.txt")});
+    QCOMPARE(entries(m_dir->path()).size(), QFileInfo::exists(missing) ? 3 : 2);
 }
 
 void tst_modSaveTextFile::failure_data()
