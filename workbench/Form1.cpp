@@ -208,13 +208,19 @@ void Form1::buildControls()
     Text2->setGeometry(toPixels(text2Place));
     Text2->setReadOnly(true);
     // A cleaned name has no blanks: wrapping one long name would cost time
-    // that grows with the square of its length.
+    // that grows with the square of its length. Unwrapped, a long line needs
+    // the horizontal bar; kept on, it never changes the pane's height, so the
+    // first long line is not laid out and painted a second time.
     Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     logFont.setPixelSize(8);
     logFont.setBold(true);
+    // The log's plain text needs no ligatures; without shaping a long line is
+    // laid out in a fraction of the time.
+    logFont.setStyleStrategy(QFont::PreferNoShaping);
     Text2->setFont(logFont);
 
     Image1->setPicture(imgOpenPutIn);
