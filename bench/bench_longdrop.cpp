@@ -96,10 +96,10 @@ void dropName(Form1 &form, const QString &text)
     QApplication::sendEvent(icon, &drop);
 }
 
-// A name of length characters without a blank, as cleaning leaves it.
+// A name of length characters with nowhere to break it: no blank, no hyphen.
 QString longName(qsizetype length)
 {
-    return QStringLiteral("Long_Name-").repeated(length / 10 + 1).left(length);
+    return QStringLiteral("Long_Name_").repeated(length / 10 + 1).left(length);
 }
 
 } // namespace
