@@ -10,6 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool
   curl nginx
+  qt6-tools-dev
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -10,12 +10,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QMetaType>
 #include <QMutex>
 #include <QSet>
 #include <map>
+
+// Each control created, with the file that served it. Off by default; on
+// with QT_LOGGING_RULES="toolkit.activation.debug=true", which is how the
+// tests of an installed program see which library made its controls.
+Q_LOGGING_CATEGORY(lcActivation, "toolkit.activation", QtWarningMsg)
 
 namespace tk {
 
@@ -179,6 +185,41 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
     return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
 }
 
+// The folders searched for a referenced library, in order. The default is
+// the executable's folder, then the library folder of an installed copy
+// (TOOLKIT_INSTALLED_LIBRARY_DIR, relative to the executable's folder), so an
+// installed program needs no registration step. A folder the host names is
+// the only one searched.
+QStringList referenceFolders(const QString &hostFolder)
+{
+    if (!hostFolder.isEmpty())
+        return {hostFolder};
+    const QString beside = QCoreApplication::applicationDirPath();
+    QStringList folders{beside};
+#ifdef TOOLKIT_INSTALLED_LIBRARY_DIR
+    const QString installed =
+        QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TOOLKIT_INSTALLED_LIBRARY_DIR));
+    if (installed != QDir::cleanPath(beside))
+        folders << installed;
+#endif
+    return folders;
+}
+
+// The first of folders that holds the referenced file; otherwise the reason
+// the first folder gave.
+std::pair<QString, QString> referencedFile(const QStringList &folders, const QString &fileName)
+{
+    std::pair<QString, QString> first;
+    for (const QString &folder : folders) {
+        auto found = sideBySideFile(folder, fileName);
+        if (!found.first.isEmpty())
+            return found;
+        if (first.second.isEmpty())
+            first = std::move(found);
+    }
+    return first;
+}
+
 void registerToolkitTypes()
 {
     // The toolkit's own registration of its value types comes first, so that
@@ -293,6 +334,8 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                        QStringLiteral("The class %1 of %2 created no instance.")
                            .arg(clsidText, library->file()));
     library->noteMetaObject(control->metaObject());
+    qCDebug(lcActivation, "created %s from %s (%s)", control->metaObject()->className(),
+            qUtf8Printable(library->file()), fromRegistry ? "registered" : "referenced");
     ActivationResult r;
     r.handle.m_control = control;
     r.handle.m_typeLibrary = std::move(typeLibrary);
@@ -340,9 +383,9 @@ ActivationResult Activator::Create(const QString &classId,
         }
     }
 
-    const QString folder = sideBySideFolder();
+    const QStringList folders = referenceFolders(m_folder);
     for (const ReferencedLibrary &reference : references) {
-        const auto [file, fileError] = sideBySideFile(folder, reference.fileName);
+        const auto [file, fileError] = referencedFile(folders, reference.fileName);
         if (file.isEmpty()) {
             if (fileFailure.code == ActivationError::None)
                 fileFailure = failure(ActivationError::MissingFile, fileError);

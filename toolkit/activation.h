@@ -99,7 +99,8 @@ struct ActivationResult
 class TOOLKIT_EXPORT Activator
 {
 public:
-    // An empty folder means QCoreApplication::applicationDirPath().
+    // An empty folder means QCoreApplication::applicationDirPath(), then the
+    // library folder of an installed copy beside it.
     explicit Activator(QString registryPath = ComponentRegistry::DefaultPath(),
                        QString sideBySideFolder = {});
 
