@@ -28,7 +28,19 @@ const QString kBorderColorBottomDefault = QStringLiteral("&H505050");
 
 tk::OleColor colourOf(const QString &hexText)
 {
-    return tk::TextToInt32(hexText).value_or(0);
+    return tk::PropertyBag::ToColor(hexText).value_or(0);
+}
+
+// The value stored under key, converted; the default, converted the same way,
+// when the key is missing or its value does not convert. So a damaged entry
+// loads and saves as its default, never as a zero left from construction.
+template <typename Convert>
+auto readOrDefault(const tk::PropertyBag &bag, const char *key, const QVariant &defaultValue,
+                   Convert convert)
+{
+    if (auto stored = convert(bag.ReadProperty(QLatin1String(key), defaultValue)))
+        return *stored;
+    return *convert(defaultValue);
 }
 
 int floorPixel(double v)
@@ -40,7 +52,8 @@ int floorPixel(double v)
 QuavButton_c::QuavButton_c(QWidget *parent)
     : tk::UserControl(parent), Pic2(new tk::PicturePanel(this)), Image2(new tk::ImageElement(Pic2)),
       Timer1(new QTimer(this)), Pic1(new tk::PicturePanel(this)),
-      Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1))
+      Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1)),
+      m_paintedRows(std::make_unique<PaintedRows>())
 {
     // The design of the face; Initialize and the layout replace the places.
     Pic2->SetBackColor(kWindowBackground);
@@ -105,19 +118,87 @@ QuavButton_c::QuavButton_c(QWidget *parent)
     });
 }
 
+// The gradient loop of a panel is a function of its input (components, height
+// and, where a step cannot be computed, the step it keeps), and where its lines
+// land is a function of the panel's twips per pixel, so each (input, density)
+// is run once: a repaint replays the members the loop leaves and fills each
+// device row once. The numbers stay text in the state record as before.
+struct QuavButton_c::PaintedRows
+{
+    struct Key
+    {
+        fadewell::GradientInput input;
+        double twipsPerPixel;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.input, key.twipsPerPixel);
+        }
+    };
+    struct Rows
+    {
+        fadewell::GradientOutput members;
+        std::vector<tk::PicturePanel::PixelRowLine> lines;
+    };
+    // Enough for every preset at a few sizes; past it, start over.
+    static constexpr qsizetype kLimit = 64;
+    QHash<Key, Rows> runs;
+
+    // Runs or replays the gradient of panel for state; the lines to draw.
+    const std::vector<tk::PicturePanel::PixelRowLine> &gradient(fadewell::QuavButtonState &state,
+                                                                const tk::PicturePanel &panel)
+    {
+        const double h = panel.ScaleHeight();
+        const double tpp = tk::TwipsPerPixelY(&panel);
+        // A run whose steps follow from the components is kept without them,
+        // whatever steps the previous paint left.
+        const auto replay = [&](const Key &key) -> const Rows * {
+            const auto it = runs.constFind(key);
+            if (it == runs.cend())
+                return nullptr;
+            it->members.ApplyTo(state);
+            return &*it;
+        };
+        Key fresh{fadewell::GradientInput::Of(state, h, false), tpp};
+        if (const Rows *rows = replay(fresh))
+            return rows->lines;
+        Key kept{fadewell::GradientInput::Of(state, h, true), tpp};
+        if (const Rows *rows = replay(kept))
+            return rows->lines;
+        if (runs.size() >= kLimit)
+            runs.clear();
+        Key key =
+            fadewell::StepsFollowFromComponents(state, h) ? std::move(fresh) : std::move(kept);
+        const auto twipRows = fadewell::RunGradient(state, h);
+        return runs
+            .insert(std::move(key),
+                    {fadewell::GradientOutput::Of(state), panel.RowLinesOf(twipRows)})
+            ->lines;
+    }
+};
+
 QuavButton_c::~QuavButton_c() = default;
 
 // ---- painting and layout ----
 
+namespace {
+fadewell::StrokeSink strokesOn(tk::PicturePanel *panel)
+{
+    return [panel](const fadewell::FaceStroke &s) {
+        if (s.kind == fadewell::FaceStroke::Kind::Box)
+            panel->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
+        else
+            panel->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    };
+}
+} // namespace
+
 void QuavButton_c::paintPanel(tk::PicturePanel *panel)
 {
-    fadewell::PaintPanel(m, panel->ScaleWidth(), panel->ScaleHeight(),
-                         [panel](const fadewell::FaceStroke &s) {
-                             if (s.kind == fadewell::FaceStroke::Kind::Box)
-                                 panel->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
-                             else
-                                 panel->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-                         });
+    const tk::PicturePanel::OneUpdate oneUpdate(*panel);
+    const double w = panel->ScaleWidth();
+    panel->DrawRowLines(m_paintedRows->gradient(m, *panel), 0, w);
+    fadewell::PaintFrame(m, w, panel->ScaleHeight(), false, strokesOn(panel));
 }
 
 void QuavButton_c::PaintFace()
@@ -143,13 +224,10 @@ void QuavButton_c::LayoutFace()
 
 void QuavButton_c::ShowPressed()
 {
-    fadewell::PaintFrame(m, Pic1->ScaleWidth(), Pic1->ScaleHeight(), true,
-                         [this](const fadewell::FaceStroke &s) {
-                             if (s.kind == fadewell::FaceStroke::Kind::Box)
-                                 Pic1->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
-                             else
-                                 Pic1->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-                         });
+    {
+        const tk::PicturePanel::OneUpdate oneUpdate(*Pic1);
+        fadewell::PaintFrame(m, Pic1->ScaleWidth(), Pic1->ScaleHeight(), true, strokesOn(Pic1));
+    }
     Image1->Move(Image1->Left() + 11, Image1->Top() + 11);
     Label1->Move(Label1->Left() + 20, Label1->Top() + 11);
 }
@@ -279,6 +357,7 @@ void QuavButton_c::keyPressEvent(QKeyEvent *event)
 void QuavButton_c::SetCaption(const QString &caption)
 {
     m.Caption = caption;
+    SetAccessKeys(tk::AccessKeyOf(caption));
     Label1->SetCaption(caption);
     PropertyChanged(QStringLiteral("Caption"));
 }
@@ -398,36 +477,37 @@ void QuavButton_c::InitProperties()
 
 void QuavButton_c::ReadProperties(const tk::PropertyBag &bag)
 {
-    // A stored value that does not convert to its property's type leaves that
-    // property as it is; the others still load.
-    const auto readColour = [&bag](const char *key, const QVariant &def) {
-        return tk::PropertyBag::ToInt32(bag.ReadProperty(QLatin1String(key), def));
+    const auto text = [](const QVariant &v) -> std::optional<QString> {
+        if (!v.canConvert<QString>())
+            return std::nullopt;
+        return v.toString();
     };
+    const auto font = [](const QVariant &v) -> std::optional<tk::FontDesc> {
+        if (!v.canConvert<tk::FontDesc>())
+            return std::nullopt;
+        return v.value<tk::FontDesc>();
+    };
+    const auto picture = [](const QVariant &v) -> std::optional<tk::Picture> {
+        // Nothing stored under the key is no picture.
+        if (!v.isValid())
+            return tk::Picture{};
+        if (!v.canConvert<tk::Picture>())
+            return std::nullopt;
+        return v.value<tk::Picture>();
+    };
+    const auto &colour = tk::PropertyBag::ToColor;
 
-    if (const auto v = readColour("Appearance", 0))
-        SetAppearance(*v);
-    SetCaption(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Quav")).toString());
-    if (const auto v = readColour("ForeColor", m.presetForeColor))
-        SetForeColor(*v);
-    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), Ambient(QStringLiteral("Font")));
-    if (font.canConvert<tk::FontDesc>())
-        SetFont(font.value<tk::FontDesc>());
-    const QVariant icon =
-        bag.ReadProperty(QStringLiteral("ButtonIcon"), QVariant::fromValue(tk::Picture{}));
-    if (!icon.isValid())
-        SetButtonIcon({});
-    else if (icon.canConvert<tk::Picture>())
-        SetButtonIcon(icon.value<tk::Picture>());
-    if (const auto v = tk::PropertyBag::ToBool(bag.ReadProperty(QStringLiteral("Enabled"), true)))
-        SetEnabled(*v);
-    if (const auto v = readColour("BackColorTop", kBackColorTopDefault))
-        SetBackColorTop(*v);
-    if (const auto v = readColour("BackColorBottom", kBackColorBottomDefault))
-        SetBackColorBottom(*v);
-    if (const auto v = readColour("BorderColorTop", kBorderColorTopDefault))
-        SetBorderColorTop(*v);
-    if (const auto v = readColour("BorderColorBottom", kBorderColorBottomDefault))
-        SetBorderColorBottom(*v);
+    SetAppearance(readOrDefault(bag, "Appearance", 0, tk::PropertyBag::ToInt32));
+    SetCaption(readOrDefault(bag, "Caption", QStringLiteral("Quav"), text));
+    SetForeColor(readOrDefault(bag, "ForeColor", m.presetForeColor, colour));
+    SetFont(readOrDefault(bag, "Font", Ambient(QStringLiteral("Font")), font));
+    SetButtonIcon(readOrDefault(bag, "ButtonIcon", QVariant::fromValue(tk::Picture{}), picture));
+    SetEnabled(readOrDefault(bag, "Enabled", true, tk::PropertyBag::ToBool));
+    SetBackColorTop(readOrDefault(bag, "BackColorTop", kBackColorTopDefault, colour));
+    SetBackColorBottom(readOrDefault(bag, "BackColorBottom", kBackColorBottomDefault, colour));
+    SetBorderColorTop(readOrDefault(bag, "BorderColorTop", kBorderColorTopDefault, colour));
+    SetBorderColorBottom(
+        readOrDefault(bag, "BorderColorBottom", kBorderColorBottomDefault, colour));
 }
 
 void QuavButton_c::WriteProperties(tk::PropertyBag &bag) const

@@ -112,7 +112,6 @@ private:
     bool endDrag();
 
     QString m_xdotool;
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<HttpThread> m_http;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
@@ -132,7 +131,6 @@ void tst_Form1_xdnd::initTestCase()
     QVERIFY2(QFile::exists(QStringLiteral(DRAGSOURCE)), DRAGSOURCE);
 
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    m_curl = std::make_unique<CurlGlobal>();
     m_http = std::make_unique<HttpThread>(zipBody);
     m_http->start();
     QVERIFY(m_http->port() != 0);
@@ -296,6 +294,20 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
         << QStringLiteral("imgSucces")
         << crlf + QStringLiteral(" My_Project.png") + crlf + QStringLiteral("> Succes!")
         << QStringLiteral("My_Project.png") << pngBytes;
+    // A browser may offer a link and no copy; the name is still taken, and the
+    // source is told the link it offered. Taking a move-only drag would tell
+    // the source to delete what it offered.
+    QTest::newRow("link-only drag names the collection")
+        << QString() << 1
+        << QStringList{text, name, QStringLiteral("--actions"), QStringLiteral("link")}
+        << QStringLiteral("LinkAction") << QStringLiteral("My_Project")
+        << QStringLiteral("imgClosedOK") << crlf + QStringLiteral("<My_Project>") << QString()
+        << QByteArray();
+    QTest::newRow("move-only drag is refused")
+        << QString() << 1
+        << QStringList{text, name, QStringLiteral("--actions"), QStringLiteral("move")}
+        << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgOpenPutIn")
+        << QString() << QString() << QByteArray();
     QTest::newRow("text before any name is refused")
         << QString() << 2 << QStringList{text, QStringLiteral("A small demo.")}
         << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgClosed") << QString()
