@@ -17,6 +17,7 @@
 
 #include "DropIcon.h"
 #include "Form1.h"
+#include "modIniFile.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,12 +104,22 @@ QString longName(qsizetype length)
     return QStringLiteral("Long_Name_").repeated(length / 10 + 1).left(length);
 }
 
+// A strip whose settings file names the destination.
+std::unique_ptr<Form1> newForm(const QTemporaryDir &settings, const QString &dest)
+{
+    Form1Setup setup;
+    setup.settingsFile = settings.filePath(QStringLiteral("Vantrel.ini"));
+    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dest, setup.settingsFile);
+    return std::make_unique<Form1>(std::move(setup));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QTemporaryDir dest;
+    const QTemporaryDir settings;
     const qsizetype length = std::max<qsizetype>(1000, qsizetype(1000000 * scale()));
     const int entries = std::max(100, int(20000 * scale()));
     const QString name = longName(length);
@@ -116,7 +128,8 @@ int main(int argc, char **argv)
     std::vector<double> freshDrop, logDrop, nextDrop, scroll;
     for (int run = 0; run < runs(); ++run) {
         {
-            Form1 form(dest.path());
+            const auto strip = newForm(settings, dest.path());
+            Form1 &form = *strip;
             form.show();
             paint(form);
             freshDrop.push_back(timed(form, [&] { dropName(form, name); }));
@@ -126,7 +139,8 @@ int main(int argc, char **argv)
             }
         }
 
-        Form1 form(dest.path());
+        const auto strip = newForm(settings, dest.path());
+        Form1 &form = *strip;
         form.show();
         for (int i = 0; i < entries; ++i)
             form.AppendLog(item);
