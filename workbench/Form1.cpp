@@ -174,7 +174,10 @@ void Form1::buildControls()
     Text2->setReadOnly(true);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
+    // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setStyleHint(QFont::TypeWriter);
+    logFont.setFixedPitch(true);
     logFont.setPixelSize(8);
     logFont.setBold(true);
     Text2->setFont(logFont);

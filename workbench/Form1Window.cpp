@@ -284,9 +284,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     auto *mouseEvent = static_cast<QMouseEvent *>(event);
 
     if (watched == Image5) {
-        if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton &&
-            Image5->rect().contains(mouseEvent->position().toPoint()))
-            Image5_Click();
+        // The second click of a double-click is the double-click, not a
+        // second Click, so a double-click toggles the window once.
+        if (type == QEvent::MouseButtonDblClick) {
+            arrowDoubleClicked = true;
+        } else if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton) {
+            const bool clicked = !arrowDoubleClicked &&
+                                 Image5->rect().contains(mouseEvent->position().toPoint());
+            arrowDoubleClicked = false;
+            if (clicked)
+                Image5_Click();
+        }
         return true;
     }
 
