@@ -5,6 +5,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "SvgPicture.h"
 #include "basAlwaysOnTop.h"
 #include "modIniFile.h"
 
@@ -66,10 +67,11 @@ void Form1::buildWindowControls(const Form1Setup &setup)
 {
     // Before the first show, so the window never appears with a frame.
     setWindowFlag(Qt::FramelessWindowHint, true);
-    setWindowIcon(QIcon(QStringLiteral(":/vantrel.svg")));
+    setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
     setFixedWidth(pixels(windowWidth));
-    imgUp = QIcon(QStringLiteral(":/imgUp.svg"));
-    imgDown = QIcon(QStringLiteral(":/imgDown.svg"));
+    // 16 pixels at device pixel ratios 1 and 2.
+    imgUp = SvgPicture(QStringLiteral(":/imgUp.svg"), {16, 32});
+    imgDown = SvgPicture(QStringLiteral(":/imgDown.svg"), {16, 32});
 
     for (std::size_t i = 0; i < Shape1.size(); ++i) {
         auto *bar = new QWidget(this);

@@ -17,13 +17,3 @@ public:
     // fails at once. Never throws.
     bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
 };
-
-// Process-wide libcurl set-up; construct one in main() before any download.
-class CurlGlobal
-{
-public:
-    CurlGlobal();
-    ~CurlGlobal();
-    CurlGlobal(const CurlGlobal &) = delete;
-    CurlGlobal &operator=(const CurlGlobal &) = delete;
-};

@@ -1,10 +1,10 @@
 #include "DisplayPlatform.h"
+#include "FirstPaintMark.h"
 #include "Form1.h"
-#include "clsDownload.h"
+#include "SvgPicture.h"
 #include "platform.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -20,11 +20,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    const CurlGlobal curl;
 
     Form1 window;
     // After the window exists: it registers the pictures' resources.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel.svg")));
+    QApplication::setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
+    const FirstPaintMark mark(window);
     // A request to end closes the window as its close box would, so the
     // settings are written, and leaves any dialog that is open.
     tk::WatchEndRequests(&window, [&window] {

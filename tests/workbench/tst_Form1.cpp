@@ -193,7 +193,6 @@ private:
     void openCollection(const QString &name);
     QString closedAddress(const QString &path) const;
 
-    std::unique_ptr<CurlGlobal> m_curl;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -208,7 +207,6 @@ void tst_Form1::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // The component registry is the test's own, not the user's.
     QStandardPaths::setTestModeEnabled(true);
-    m_curl = std::make_unique<CurlGlobal>();
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
 }
