@@ -448,6 +448,18 @@ bool openEndPipe()
     return true;
 }
 
+bool setEndHandler(void (*handler)(int))
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    bool ok = true;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
+    return ok;
+}
+
 } // namespace
 
 bool WatchEndRequests(QObject *context, std::function<void()> onRequest)
@@ -466,14 +478,10 @@ bool WatchEndRequests(QObject *context, std::function<void()> onRequest)
                          if (requested)
                              callback();
                      });
-    struct sigaction action{};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    bool ok = true;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
-    return ok;
+    // Without a watcher a request ends the process again, rather than
+    // filling a pipe that nobody reads.
+    QObject::connect(notifier, &QObject::destroyed, [] { setEndHandler(SIG_DFL); });
+    return setEndHandler(onEndSignal);
 }
 #else
 bool WatchEndRequests(QObject *, std::function<void()>)

@@ -207,7 +207,10 @@ void Form1::buildControls()
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
+    // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setStyleHint(QFont::TypeWriter);
+    logFont.setFixedPitch(true);
     logFont.setPixelSize(8);
     logFont.setBold(true);
     // The log's plain text needs no ligatures; without shaping a long line is

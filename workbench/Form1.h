@@ -187,6 +187,7 @@ private:
     bool expanded = false;
     bool logShown = false;
     bool dragging = false;
+    bool arrowDoubleClicked = false;
     int pressX = 0;
     int pressY = 0;
     bool unloaded = false;

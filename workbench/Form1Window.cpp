@@ -5,6 +5,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "SvgPicture.h"
 #include "basAlwaysOnTop.h"
 #include "modIniFile.h"
 
@@ -66,10 +67,11 @@ void Form1::buildWindowControls(const Form1Setup &setup)
 {
     // Before the first show, so the window never appears with a frame.
     setWindowFlag(Qt::FramelessWindowHint, true);
-    setWindowIcon(QIcon(QStringLiteral(":/vantrel.svg")));
+    setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
     setFixedWidth(pixels(windowWidth));
-    imgUp = QIcon(QStringLiteral(":/imgUp.svg"));
-    imgDown = QIcon(QStringLiteral(":/imgDown.svg"));
+    // 16 pixels at device pixel ratios 1 and 2.
+    imgUp = SvgPicture(QStringLiteral(":/imgUp.svg"), {16, 32});
+    imgDown = SvgPicture(QStringLiteral(":/imgDown.svg"), {16, 32});
 
     for (std::size_t i = 0; i < Shape1.size(); ++i) {
         auto *bar = new QWidget(this);
@@ -284,9 +286,17 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     auto *mouseEvent = static_cast<QMouseEvent *>(event);
 
     if (watched == Image5) {
-        if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton &&
-            Image5->rect().contains(mouseEvent->position().toPoint()))
-            Image5_Click();
+        // The second click of a double-click is the double-click, not a
+        // second Click, so a double-click toggles the window once.
+        if (type == QEvent::MouseButtonDblClick) {
+            arrowDoubleClicked = true;
+        } else if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton) {
+            const bool clicked = !arrowDoubleClicked &&
+                                 Image5->rect().contains(mouseEvent->position().toPoint());
+            arrowDoubleClicked = false;
+            if (clicked)
+                Image5_Click();
+        }
         return true;
     }
 

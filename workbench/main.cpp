@@ -1,3 +1,4 @@
+#include "DisplayPlatform.h"
 #include "FirstPaintMark.h"
 #include "Form1.h"
 #include "SvgPicture.h"
@@ -5,32 +6,17 @@
 
 #include <QApplication>
 
-#include <cstring>
-
-namespace {
-
-// On a Wayland session a client can neither place its window nor keep it on
-// top, so the strip runs through XWayland there, unless the user chose a
-// platform (QT_QPA_PLATFORM or -platform).
-void preferX11OnWayland(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("DISPLAY"))
-        return;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return;
-    }
-    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-                         qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
-    if (wayland)
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-    preferX11OnWayland(argc, argv);
+    // On a Wayland session the strip runs through XWayland, where it can be
+    // placed and kept on top.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QByteArray platform =
+        ChooseDisplayPlatform(arguments, QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));

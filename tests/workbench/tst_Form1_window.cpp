@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -89,6 +90,21 @@ QPoint pointOf(Form1 &form, const QString &target)
         widget = form.findChild<QWidget *>(target);
     }
     return widget ? widget->mapTo(&form, widget->rect().center()) : QPoint(-1, -1);
+}
+
+// A double-click as the window system delivers it: the second press comes
+// as a press and a double-click.
+void doubleClick(QWidget *widget)
+{
+    const QPointF at = widget->rect().center();
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
 }
 
 } // namespace
@@ -287,12 +303,14 @@ void tst_Form1_window::header()
 
 void tst_Form1_window::arrow_data()
 {
-    QTest::addColumn<QStringList>("steps"); // "click" on the arrow, "log" for Show log
+    // "click" or "double-click" on the arrow, "log" for Show log.
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("picture");
 
     QTest::newRow("expand") << QStringList{"click"} << 2020 << "imgUp";
     QTest::newRow("expand, collapse") << QStringList{"click", "click"} << 875 << "imgDown";
+    QTest::newRow("double-click: one Click") << QStringList{"double-click"} << 2020 << "imgUp";
     QTest::newRow("Show log, expand") << QStringList{"log", "click"} << 3800 << "imgUp";
     QTest::newRow("Show log, expand, collapse")
         << QStringList{"log", "click", "click"} << 875 << "imgDown";
@@ -315,6 +333,8 @@ void tst_Form1_window::arrow()
     for (const QString &step : std::as_const(steps)) {
         if (step == QLatin1String("log"))
             form->setLogShown(true);
+        else if (step == QLatin1String("double-click"))
+            doubleClick(arrow);
         else
             QTest::mouseClick(arrow, Qt::LeftButton);
     }
@@ -324,6 +344,9 @@ void tst_Form1_window::arrow()
     QCOMPARE(form->ArrowPictureName(), picture);
     QCOMPARE(form->Expanded(), height != 875);
     QCOMPARE(form->LogShown(), steps.contains(QStringLiteral("log")));
+    // A right-button click is no Click.
+    QTest::mouseClick(arrow, Qt::RightButton);
+    QCOMPARE(form->Height(), height);
 }
 
 void tst_Form1_window::drag_data()

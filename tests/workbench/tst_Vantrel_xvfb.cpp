@@ -30,12 +30,13 @@ private slots:
     void endRequestWritesSettings_data();
     void endRequestWritesSettings();
     void withoutControlLibrary();
+    void anotherNameAnotherFile();
 
 private:
     // Copies the program, its toolkit and, when withLibrary, Fadewell into the test's
     // folder, so its settings file lies there, and starts it. The window's
     // X id; 0 when it did not appear.
-    QString start(bool withLibrary = true);
+    QString start(bool withLibrary = true, const QString &name = QStringLiteral("Vantrel"));
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Vantrel.ini")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -127,9 +128,9 @@ void tst_Vantrel_xvfb::cleanup()
     m_dir.reset();
 }
 
-QString tst_Vantrel_xvfb::start(bool withLibrary)
+QString tst_Vantrel_xvfb::start(bool withLibrary, const QString &name)
 {
-    const QString program = m_dir->filePath(QStringLiteral("Vantrel"));
+    const QString program = m_dir->filePath(name);
     if (!QFile::copy(QStringLiteral(VANTREL), program))
         return QString();
     // The toolkit lies beside the program, as it is shipped.
@@ -280,6 +281,21 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(m_dir->filePath(QStringLiteral("Fadewell"))),
              qPrintable(lines.first()));
+}
+
+void tst_Vantrel_xvfb::anotherNameAnotherFile()
+{
+    QVERIFY(writeBytes(iniPath(), savedSettings));
+    const QString window = start(true, QStringLiteral("Strip"));
+    QVERIFY(!window.isEmpty());
+    // Strip.ini does not exist yet: the defaults.
+    QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
+
+    m_vantrel->terminate();
+    QVERIFY(m_vantrel->waitForFinished(10000));
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("Strip.ini"))),
+             QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
+    QCOMPARE(readAll(iniPath()), savedSettings);
 }
 
 QTEST_MAIN(tst_Vantrel_xvfb)

@@ -203,6 +203,10 @@ void tst_modIniFile::writeKeepsTheRest_data()
         << QByteArray("[POSITION]\r\nLeft=1\r\nLeft=2\r\n") << QStringLiteral("POSITION")
         << QStringLiteral("Left") << QStringLiteral("3")
         << QByteArray("[POSITION]\r\nLeft=3\r\nLeft=2\r\n");
+    QTest::newRow("a folder with letters beyond ASCII and an equals sign")
+        << QByteArray() << QStringLiteral("PATHS") << QStringLiteral("Destination")
+        << QStringLiteral("/home/j\u00FCrgen/a=b")
+        << QByteArray("[PATHS]\r\nDestination=/home/j\xC3\xBCrgen/a=b\r\n");
     QTest::newRow("a byte-order mark stays")
         << QByteArray("\xEF\xBB\xBF; notes\r\n") << QStringLiteral("POSITION")
         << QStringLiteral("Left") << QStringLiteral("0")
