@@ -266,6 +266,7 @@ private slots:
     void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
+    void missingControlLibrary_data();
     void missingControlLibrary();
 
 private:
@@ -411,7 +412,8 @@ void tst_Form1::nameCleaning()
     QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
+    QCOMPARE(pane->toPlainText(),
+             QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
     QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
@@ -891,11 +893,27 @@ void tst_Form1::destinationWarning()
     }
 }
 
+void tst_Form1::missingControlLibrary_data()
+{
+    // What lies beside the program in place of Fadewell; empty: nothing.
+    QTest::addColumn<QByteArray>("library");
+    // The file the one line names.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no library") << QByteArray() << "Fadewell";
+    QTest::newRow("a file that is no library") << QByteArray("not a shared object")
+                                               << "libFadewell.so";
+}
+
 void tst_Form1::missingControlLibrary()
 {
-    // Nothing beside the program: no Fadewell to create the buttons with.
+    QFETCH(QByteArray, library);
+    QFETCH(QString, named);
+
+    // No Fadewell beside the program to create the buttons with.
     const QTemporaryDir empty;
     QVERIFY(empty.isValid());
+    if (!library.isEmpty())
+        QVERIFY(writeFile(empty.filePath(QStringLiteral("libFadewell.so")), library));
     Form1Setup setup;
     setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
     setup.activator = tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
@@ -905,7 +923,7 @@ void tst_Form1::missingControlLibrary()
         QtWarningMsg,
         QRegularExpression(QStringLiteral("^Vantrel: cannot create cmd\\(0\\), cmd\\(1\\), "
                                           "cmd\\(2\\), cmd\\(3\\): [^\n]*") +
-                           QRegularExpression::escape(empty.filePath(QStringLiteral("Fadewell"))) +
+                           QRegularExpression::escape(empty.filePath(named)) +
                            QStringLiteral("[^\n]*$")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^Vantrel")));
     m_form = std::make_unique<Form1>(std::move(setup));
