@@ -83,8 +83,9 @@ QPoint pointOf(Form1 &form, const QString &target)
         for (QLabel *label : form.findChildren<QLabel *>())
             if (label->text() == target)
                 widget = label;
-    } else if (target == QLatin1String("cmd0")) {
-        widget = form.cmd(0) ? form.cmd(0)->control() : nullptr;
+    } else if (target.startsWith(QLatin1String("cmd"))) {
+        const int index = target.mid(3).toInt();
+        widget = form.cmd(index) ? form.cmd(index)->control() : nullptr;
     } else if (target.startsWith(QLatin1String("Image")) && target.size() == 6 &&
                target != QLatin1String("Image5")) {
         widget = form.Image(target.back().digitValue());
@@ -364,7 +365,8 @@ void tst_Form1_window::drag_data()
     QTest::newRow("background") << "background" << Qt::LeftButton << true;
     QTest::newRow("separator bar") << "bar" << Qt::LeftButton << true;
     QTest::newRow("arrow") << "Image5" << Qt::LeftButton << false;
-    QTest::newRow("command button") << "cmd0" << Qt::LeftButton << false;
+    // Show log, which answers the click without a window of its own.
+    QTest::newRow("command button") << "cmd2" << Qt::LeftButton << false;
     QTest::newRow("Log caption") << "Label2" << Qt::LeftButton << false;
     QTest::newRow("log pane") << "Text2" << Qt::LeftButton << false;
 }
