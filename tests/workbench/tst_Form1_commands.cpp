@@ -455,14 +455,18 @@ void tst_Form1_commands::exit()
 
     std::unique_ptr<Form1> form = makeForm(program, QStringLiteral("$T/dest"));
     QVERIFY(form);
-    if (earlier == QLatin1String("read-only")) {
-        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-        if (writeBytes(program + QStringLiteral("/probe"), "x"))
+    // Only the test's own folder ever has its permissions changed.
+    const bool readOnly = earlier == QLatin1String("read-only");
+    const auto restore = qScopeGuard([&] {
+        if (readOnly)
+            QFile::setPermissions(m_program,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner));
+        if (writeBytes(m_program + QStringLiteral("/probe"), "x"))
             QSKIP("this user writes into read-only folders");
     }
-    const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
     form->AppendLog(appended);
     const QByteArray expectedLog = (form->LogText() + crlf).toUtf8();
     const QByteArray settings =
