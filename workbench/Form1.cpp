@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -73,6 +74,23 @@ QString trimSpaces(const QString &text)
     while (last > first && text.at(last - 1) == u' ')
         --last;
     return text.mid(first, last - first);
+}
+
+// The system's fixed-pitch font, or, where that resolves to a font that is
+// not fixed-pitch after all (some monospaced fonts declare no spacing, and
+// then count as proportional), the first installed fixed-pitch family.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
+    return font;
 }
 
 // The FileName drop's cleaning: lenient, each space an underscore, the
@@ -216,7 +234,7 @@ void Form1::buildControls()
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
     // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
-    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont logFont = fixedPitchFont();
     logFont.setStyleHint(QFont::TypeWriter);
     logFont.setFixedPitch(true);
     logFont.setPixelSize(8);
