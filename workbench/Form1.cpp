@@ -182,6 +182,9 @@ void Form1::buildControls()
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setGeometry(toPixels(text2Place));
     Text2->setReadOnly(true);
+    // A cleaned name has no blanks: wrapping one long name would cost time
+    // that grows with the square of its length.
+    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);

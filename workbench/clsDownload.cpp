@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -22,6 +23,8 @@ constexpr long kConnectTimeoutSeconds = 30;
 // there is no limit on the length of a transfer that makes progress.
 constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr long kLowSpeedSeconds = 60;
+// Shortened only by tests, through SetStallLimitForTests.
+std::atomic<long> lowSpeedSeconds{kLowSpeedSeconds};
 // curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
 constexpr long kReceiveBuffer = 1024 * 1024;
 
@@ -80,7 +83,8 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
         setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
     setUp =
         setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    setUp =
+        setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds.load()) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToTarget) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
@@ -144,6 +148,11 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
     } catch (...) {
         return false;
     }
+}
+
+void SetStallLimitForTests(long seconds)
+{
+    lowSpeedSeconds = seconds > 0 ? seconds : kLowSpeedSeconds;
 }
 
 CurlGlobal::CurlGlobal()

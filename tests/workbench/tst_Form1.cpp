@@ -1,77 +1,31 @@
 #include "DropIcon.h"
 #include "Form1.h"
 #include "clsDownload.h"
+#include "dropfixture.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
 
+using droptest::browserData;
+using droptest::closedPort;
+using droptest::Drag;
+using droptest::dragAndDrop;
+using droptest::MessageBoxWatcher;
+
 const QString crlf = QStringLiteral("\r\n");
-
-// What a browser hands over, by kind of drag.
-enum class Drag
-{
-    SelectedText,  // text/plain
-    Link,          // text/uri-list and text/plain, both the address
-    Picture,       // text/uri-list and text/plain with the address, the bytes untyped
-    PictureBytes,  // the bytes alone, untyped
-    LocalFile,     // text/uri-list with a file URL
-    LocalhostFile, // text/uri-list with a file URL naming localhost as its host
-    UrlsOnly,      // text/uri-list alone
-};
-
-std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
-                                       const QByteArray &bytes = QByteArray())
-{
-    auto mime = std::make_unique<QMimeData>();
-    switch (kind) {
-    case Drag::SelectedText:
-        mime->setText(payload);
-        break;
-    case Drag::Link:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        break;
-    case Drag::Picture:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::PictureBytes:
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::LocalFile:
-        mime->setUrls({QUrl::fromLocalFile(payload)});
-        break;
-    case Drag::LocalhostFile: {
-        QUrl url = QUrl::fromLocalFile(payload);
-        url.setHost(QStringLiteral("localhost"));
-        mime->setUrls({url});
-        break;
-    }
-    case Drag::UrlsOnly:
-        mime->setUrls({QUrl(payload)});
-        break;
-    }
-    return mime;
-}
 
 QByteArray pngBytes()
 {
@@ -95,67 +49,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// A port on 127.0.0.1 that refuses connections: taken from the system, then let go.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-// Drags mime onto the icon the way the window system does: the drag enters,
-// and only when the icon took it does the drop follow. True when the drag
-// was let in.
-bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
-{
-    const QPoint centre = icon->rect().center();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &drop);
-    return true;
-}
-
-// Dismisses every message box that comes up modally and remembers what it said.
-class MessageBoxWatcher : public QObject
-{
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        int buttons = 0;
-        bool okButton = false;
-    };
-
-    MessageBoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::dismiss);
-        m_timer.start(5);
-    }
-
-    QList<Seen> seen;
-
-private:
-    void dismiss()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.append({box->windowTitle(), box->text(), int(box->buttons().size()),
-                     box->button(QMessageBox::Ok) != nullptr});
-        box->accept();
-    }
-
-    QTimer m_timer;
-};
 
 } // namespace
 
