@@ -1,32 +1,21 @@
 #include "clsDownload.h"
 
+#include "curlfetch.h"
 #include "platform.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <atomic>
-#include <memory>
 
 namespace {
 
-struct CurlEasyDeleter
-{
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-
-constexpr long kConnectTimeoutSeconds = 30;
-// A transfer that moves less than one byte per second for a minute is given up;
-// there is no limit on the length of a transfer that makes progress.
-constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 60;
-// Shortened only by tests, through SetStallLimitForTests.
-std::atomic<long> lowSpeedSeconds{kLowSpeedSeconds};
-// curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
-constexpr long kReceiveBuffer = 1024 * 1024;
+// A server that sends nothing for a minute is given up. Shortened only by
+// tests, through SetStallLimitForTests.
+constexpr long kStallSeconds = 60;
+std::atomic<long> stallSeconds{kStallSeconds};
 
 // A link someone planted in the folder is replaced by the item, never written
 // through.
@@ -48,59 +37,47 @@ bool copyLocalFile(const QString &source, const QString &saveFileName)
     return out.open() && out.appendFile(source) >= 0 && commitNonEmpty(out);
 }
 
-size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
+bool writeToTarget(void *target, const char *data, size_t size)
 {
-    // Returning less than was handed over makes curl abort the transfer.
     try {
-        auto *out = static_cast<tk::AtomicFile *>(userdata);
-        return out->write(data, static_cast<qint64>(size * count)) ? size * count : 0;
+        return static_cast<tk::AtomicFile *>(target)->write(data, static_cast<qint64>(size));
     } catch (...) {
-        return 0;
+        return false;
     }
+}
+
+const char moduleAnchor = 0;
+
+// The download module, which lies beside the executable or library that holds
+// this code, loaded on the first call; nullptr when it cannot be loaded.
+CurlFetchFunction curlFetch()
+{
+    static const CurlFetchFunction function = [] {
+        const QString folder = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
+        // Never unloaded: libcurl's state lives until the process ends.
+        QLibrary module(folder + QStringLiteral("/vantrel_curlfetch"));
+        return reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol));
+    }();
+    return function;
 }
 
 bool fetchUrl(const QUrl &url, const QString &saveFileName)
 {
+    const CurlFetchFunction fetch = curlFetch();
+    if (!fetch)
+        return false;
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return false;
-
-    CurlEasy curl(curl_easy_init());
-    if (!curl)
-        return false;
-    const QByteArray address = url.toEncoded();
-    CURL *h = curl.get();
-    bool setUp = curl_easy_setopt(h, CURLOPT_URL, address.constData()) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
-    // A redirect may lead only to the web, never to a local file or another service.
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_USERAGENT, "Vantrel/1.0") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    setUp =
-        setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
-    setUp =
-        setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp =
-        setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds.load()) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToTarget) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
-    if (!setUp)
-        return false;
-
-    if (curl_easy_perform(h) != CURLE_OK)
+    long status = 0;
+    if (!fetch(url.toEncoded().constData(), &writeToTarget, &out, stallSeconds.load(), &status))
         return false;
 
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        // Failure statuses are refused above; this also refuses a final 1xx or
-        // 3xx answer, which carries no resource.
-        long status = 0;
-        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
-            status > 299)
+        // Failure statuses are refused by the fetch; this also refuses a final
+        // 1xx or 3xx answer, which carries no resource.
+        if (status < 200 || status > 299)
             return false;
     }
     return commitNonEmpty(out);
@@ -152,15 +129,5 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
 
 void SetStallLimitForTests(long seconds)
 {
-    lowSpeedSeconds = seconds > 0 ? seconds : kLowSpeedSeconds;
-}
-
-CurlGlobal::CurlGlobal()
-{
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
-
-CurlGlobal::~CurlGlobal()
-{
-    curl_global_cleanup();
+    stallSeconds = seconds > 0 ? seconds : kStallSeconds;
 }

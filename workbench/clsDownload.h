@@ -22,13 +22,3 @@ public:
 // given up (a minute unless set; 0 or less restores that). Process-wide. The
 // program itself never calls it: a stalled server is waited for a minute.
 void SetStallLimitForTests(long seconds);
-
-// Process-wide libcurl set-up; construct one in main() before any download.
-class CurlGlobal
-{
-public:
-    CurlGlobal();
-    ~CurlGlobal();
-    CurlGlobal(const CurlGlobal &) = delete;
-    CurlGlobal &operator=(const CurlGlobal &) = delete;
-};

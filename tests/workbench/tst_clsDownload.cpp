@@ -54,7 +54,6 @@ private:
     // test's folder.
     QString expand(QString text) const;
 
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<TestHttpServer> m_server;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -71,7 +70,6 @@ QString tst_clsDownload::expand(QString text) const
 void tst_clsDownload::initTestCase()
 {
     testhttp::bypassProxies();
-    m_curl = std::make_unique<CurlGlobal>();
 
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());

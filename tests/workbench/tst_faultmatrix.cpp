@@ -130,7 +130,6 @@ private slots:
 private:
     QString expand(QString text) const;
 
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -146,7 +145,6 @@ void tst_faultmatrix::initTestCase()
 {
     testhttp::bypassProxies();
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    m_curl = std::make_unique<CurlGlobal>();
     // A server that stalls is given up after a second instead of a minute.
     SetStallLimitForTests(1);
     m_server = std::make_unique<testhttp::TestHttpServer>();

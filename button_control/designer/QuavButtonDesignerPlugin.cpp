@@ -1,0 +1,84 @@
+#include "QuavButtonDesignerPlugin.h"
+
+#include "QDesignerQuavButton_c.h"
+#include "QuavButtonIds.h"
+#include "usercontrol.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace {
+
+// The extent of a new instance in twips (what Initialize gives it).
+constexpr int kNewWidth = 2610;
+constexpr int kNewHeight = 390;
+
+} // namespace
+
+QuavButtonDesignerPlugin::QuavButtonDesignerPlugin(QObject *parent) : QObject(parent) {}
+
+QString QuavButtonDesignerPlugin::name() const
+{
+    return QString::fromLatin1(fadewell::kClassName);
+}
+
+QString QuavButtonDesignerPlugin::group() const
+{
+    return QStringLiteral("Fadewell");
+}
+
+QString QuavButtonDesignerPlugin::toolTip() const
+{
+    return QStringLiteral("Gradient push button with sixteen colour presets");
+}
+
+QString QuavButtonDesignerPlugin::whatsThis() const
+{
+    return QStringLiteral("A push button whose face is a vertical gradient with a raised edge, "
+                          "an icon panel on the left and a caption on the right.");
+}
+
+QString QuavButtonDesignerPlugin::includeFile() const
+{
+    return QStringLiteral("QuavButton_c.h");
+}
+
+QIcon QuavButtonDesignerPlugin::icon() const
+{
+    return QIcon(QPixmap(QStringLiteral(":/fadewell-designer/%1.bmp").arg(fadewell::kToolboxBitmapId)));
+}
+
+bool QuavButtonDesignerPlugin::isContainer() const
+{
+    return false;
+}
+
+QWidget *QuavButtonDesignerPlugin::createWidget(QWidget *parent)
+{
+    return new QDesignerQuavButton_c(parent);
+}
+
+bool QuavButtonDesignerPlugin::isInitialized() const
+{
+    return m_initialized;
+}
+
+void QuavButtonDesignerPlugin::initialize(QDesignerFormEditorInterface *core)
+{
+    Q_UNUSED(core);
+    m_initialized = true;
+}
+
+QString QuavButtonDesignerPlugin::domXml() const
+{
+    return QStringLiteral("<ui language=\"c++\">\n"
+                          " <widget class=\"%1\" name=\"quavButton\">\n"
+                          "  <property name=\"geometry\">\n"
+                          "   <rect><x>0</x><y>0</y><width>%2</width><height>%3</height></rect>\n"
+                          "  </property>\n"
+                          " </widget>\n"
+                          "</ui>\n")
+        .arg(name())
+        .arg(QDesignerQuavButton_c::pixelsOf(kNewWidth, tk::TwipsPerPixelX()))
+        .arg(QDesignerQuavButton_c::pixelsOf(kNewHeight, tk::TwipsPerPixelY()));
+}
