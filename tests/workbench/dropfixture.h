@@ -32,6 +32,7 @@ enum class Drag
     LocalFile,     // text/uri-list with a file URL
     LocalhostFile, // text/uri-list with a file URL naming localhost as its host
     UrlsOnly,      // text/uri-list alone
+    EmptyUrlList,  // text/uri-list holding no entry
     RawText,       // text/plain holding bytes as they came, whatever they are
 };
 
@@ -67,6 +68,9 @@ inline std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
     case Drag::UrlsOnly:
         mime->setUrls({QUrl(payload)});
         break;
+    case Drag::EmptyUrlList:
+        mime->setData(QStringLiteral("text/uri-list"), QByteArray());
+        break;
     case Drag::RawText:
         mime->setData(QStringLiteral("text/plain"), bytes);
         break;
@@ -85,20 +89,41 @@ inline quint16 closedPort()
     return port;
 }
 
-// Drags mime onto the icon the way the window system does: the drag enters,
-// and only when the icon took it does the drop follow. True when the drag
-// was let in.
-inline bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
+// What the icon answered to a drag: whether it let the drag in, and the
+// action it chose on entry and on the drop.
+struct Answer
 {
+    bool entered = false;
+    Qt::DropAction onEntry = Qt::IgnoreAction;
+    bool dropped = false;
+    Qt::DropAction onDrop = Qt::IgnoreAction;
+};
+
+// Drags mime onto the icon the way the window system does: the drag enters,
+// and only when the icon took it does the drop follow. The source offers
+// actions; a browser offers all three.
+inline Answer drag(DropIcon *icon, const QMimeData &mime,
+                   Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+{
+    Answer answer;
     const QPoint centre = icon->rect().center();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(icon, &enter);
-    if (!enter.isAccepted())
-        return false;
+    answer.entered = enter.isAccepted();
+    answer.onEntry = enter.dropAction();
+    if (!answer.entered)
+        return answer;
     QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(icon, &drop);
-    return true;
+    answer.dropped = drop.isAccepted();
+    answer.onDrop = drop.dropAction();
+    return answer;
+}
+
+// True when the drag was let in.
+inline bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
+{
+    return drag(icon, mime).entered;
 }
 
 // Dismisses every message box that comes up modally and remembers what it said.
