@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +54,14 @@ QString runWriter(const QStringList &wrapper, const QStringList &args)
     QStringList command = wrapper;
     command << QStringLiteral(INIWRITE) << args;
     QProcess process;
+    // The run path names the writer's own folder; a process that may not read
+    // /proc/self/exe (some sandboxes, for other users) cannot resolve it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString folder = QFileInfo(QStringLiteral(INIWRITE)).absolutePath();
+    const QString paths = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               paths.isEmpty() ? folder : folder + u':' + paths);
+    process.setProcessEnvironment(env);
     process.start(command.takeFirst(), command);
     if (!process.waitForFinished(30000))
         return QStringLiteral("<hung>");
