@@ -4,6 +4,7 @@
 // one fixed answer per path.
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
@@ -62,6 +63,7 @@ inline void bypassProxies()
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /short          promises 1000 bytes, sends 10 and closes
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
+//   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
 class TestHttpServer : public QThread
 {
@@ -90,6 +92,12 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_fileRedirect = url;
+    }
+    // From now on path (such as "/files/code.zip") answers 200 with body.
+    void setAnswer(const QByteArray &path, const QByteArray &body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers.insert(path, body);
     }
 
 protected:
@@ -143,6 +151,11 @@ private:
 
     QByteArray answer(const QByteArray &path)
     {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const auto set = m_answers.constFind(path); set != m_answers.cend())
+                return response("200 OK", *set);
+        }
         if (path == "/ok" || path == "/o%20k")
             return response("200 OK", kBody);
         if (path == "/big")
@@ -183,6 +196,7 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_userAgent;
     QByteArray m_fileRedirect;
+    QHash<QByteArray, QByteArray> m_answers;
 };
 
 } // namespace testhttp

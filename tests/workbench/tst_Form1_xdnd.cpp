@@ -6,8 +6,8 @@
 #include "Form1.h"
 #include "clsDownload.h"
 #include "modIniFile.h"
-#include "localserver.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 #include "xdnddrag.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ private:
     void dragOnto(DropIcon *icon, const QStringList &offer, QString *action);
 
     QString m_xdotool;
-    std::unique_ptr<HttpThread> m_http;
+    std::unique_ptr<testhttp::TestHttpServer> m_http;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
     QString m_src;
@@ -71,9 +71,10 @@ void tst_Form1_xdnd::initTestCase()
 
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     m_drag = std::make_unique<XdndDrag>(QStringLiteral(DRAGSOURCE), m_xdotool);
-    m_http = std::make_unique<HttpThread>(zipBody);
-    m_http->start();
-    QVERIFY(m_http->port() != 0);
+    testhttp::bypassProxies();
+    m_http = std::make_unique<testhttp::TestHttpServer>();
+    QVERIFY(m_http->startListening());
+    m_http->setAnswer("/files/code.zip", zipBody);
 }
 
 void tst_Form1_xdnd::init()

@@ -3,8 +3,8 @@
 // the screen, the settings it writes when it is asked to end, and one whole
 // collection from drops of another process to the Exit command.
 
-#include "localserver.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 #include "xdnddrag.h"
 
 #include <QDate>
@@ -357,10 +357,13 @@ void tst_Vantrel_xvfb::collectThenExit()
     const QByteArray gif(gifData, sizeof gifData - 1);
     const QByteArray png(pngData, sizeof pngData - 1);
     const QByteArray archive(zipData, sizeof zipData - 1);
-    HttpThread http(QHash<QByteArray, QByteArray>{{"/images/logo.gif", gif},
-                                                  {"/files/code.zip", archive}});
-    http.start();
-    QVERIFY(http.port() != 0);
+    // The program inherits this environment: its downloads go straight to
+    // the test's server.
+    testhttp::bypassProxies();
+    testhttp::TestHttpServer http;
+    QVERIFY(http.startListening());
+    http.setAnswer("/images/logo.gif", gif);
+    http.setAnswer("/files/code.zip", archive);
     const QString gifUrl = QStringLiteral("http://127.0.0.1:%1/images/logo.gif").arg(http.port());
     const QString zipUrl = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(http.port());
 
