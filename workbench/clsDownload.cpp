@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -29,20 +30,42 @@ constexpr long kReceiveBuffer = 1024 * 1024;
 // through.
 constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
 
+// Who follows one transfer: the caller's progress function and cancel flag.
+struct Watch
+{
+    const clsDownload::ProgressFunction &progress;
+    const std::atomic<bool> *cancel;
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    // False once the transfer is to stop.
+    bool report(qint64 done, qint64 total) const
+    {
+        if (progress)
+            progress({done, total});
+        return !cancelled();
+    }
+};
+
 // A copy or download stores nothing unless it delivered at least one byte: no
 // picture or archive is empty, and an empty answer must not replace an earlier
-// file.
-bool commitNonEmpty(tk::AtomicFile &target)
+// file. A transfer cancelled at its very end is not stored either.
+bool commitNonEmpty(tk::AtomicFile &target, const Watch &watch)
 {
-    return target.size() > 0 && target.commit();
+    return target.size() > 0 && !watch.cancelled() && target.commit();
 }
 
-bool copyLocalFile(const QString &source, const QString &saveFileName)
+bool copyLocalFile(const QString &source, const QString &saveFileName, const Watch &watch)
 {
     if (source.isEmpty())
         return false;
+    // Files that report no size (/proc) copy with an unknown total.
+    const qint64 reported = QFileInfo(source).size();
+    const qint64 total = reported > 0 ? reported : -1;
+    if (!watch.report(0, total))
+        return false;
     tk::AtomicFile out(saveFileName, kLinks);
-    return out.open() && out.appendFile(source) >= 0 && commitNonEmpty(out);
+    const auto step = [&](qint64 copied) { return watch.report(copied, total); };
+    return out.open() && out.appendFile(source, step) >= 0 && commitNonEmpty(out, watch);
 }
 
 size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
@@ -56,8 +79,24 @@ size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
     }
 }
 
-bool fetchUrl(const QUrl &url, const QString &saveFileName)
+// Called by curl while it transfers and at least once a second while it
+// waits; anything but 0 aborts the transfer.
+int reportTransfer(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
+                   curl_off_t)
 {
+    try {
+        const auto *watch = static_cast<const Watch *>(clientp);
+        // curl says 0 for a total it does not know yet.
+        return watch->report(downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
+{
+    if (!watch.report(0, -1))
+        return false;
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return false;
@@ -84,6 +123,9 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToTarget) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportTransfer) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (!setUp)
         return false;
 
@@ -99,7 +141,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
             status > 299)
             return false;
     }
-    return commitNonEmpty(out);
+    return commitNonEmpty(out, watch);
 }
 
 } // namespace
@@ -109,9 +151,10 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
     try {
         if (sURLFileName.isEmpty() || sSaveFileName.isEmpty())
             return false;
+        const Watch watch{m_progress, m_cancel};
 
         if (QDir::isAbsolutePath(sURLFileName))
-            return copyLocalFile(sURLFileName, sSaveFileName);
+            return copyLocalFile(sURLFileName, sSaveFileName, watch);
 
         // Read the way a browser reads a typed address: a stray space is
         // encoded, not refused.
@@ -132,13 +175,13 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
             const QString local = fileUrl.toLocalFile();
             if (!QDir::isAbsolutePath(local))
                 return false;
-            return copyLocalFile(local, sSaveFileName);
+            return copyLocalFile(local, sSaveFileName, watch);
         }
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
             scheme == QLatin1String("ftp")) {
             if (url.host().isEmpty())
                 return false;
-            return fetchUrl(url, sSaveFileName);
+            return fetchUrl(url, sSaveFileName, watch);
         }
         return false;
     } catch (...) {

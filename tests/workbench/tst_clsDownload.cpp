@@ -1,5 +1,6 @@
 #include "clsDownload.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,149 +20,10 @@
 
 namespace {
 
-const QByteArray kBody = "the archive's bytes\r\n\0\xFF end";
-const QByteArray kEarlier = "an earlier, good download";
-
-// Larger than any single buffer curl hands over, with a pattern that shows a
-// lost or repeated chunk.
-QByteArray bigBody()
-{
-    QByteArray bytes(1024 * 1024 + 7, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 31) % 251);
-    return bytes;
-}
-
-QByteArray response(const QByteArray &status, const QByteArray &body,
-                    const QByteArray &extraHeaders = QByteArray())
-{
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
-}
-
-QByteArray redirect(const QByteArray &location)
-{
-    return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
-}
-
-// A small HTTP server on 127.0.0.1 in a thread of its own, since Get_File
-// blocks the test's thread. It answers by path and remembers what it saw.
-class TestHttpServer : public QThread
-{
-public:
-    ~TestHttpServer() override { stop(); }
-
-    bool startListening()
-    {
-        start();
-        m_ready.acquire();
-        return m_port != 0;
-    }
-    void stop()
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return m_port; }
-    int requests() const { return m_requests.load(); }
-    QByteArray lastUserAgent() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_userAgent;
-    }
-    void setFileRedirect(const QByteArray &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_fileRedirect = url;
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            m_ready.release();
-            return;
-        }
-        m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                serve(socket);
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto received = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-            received->append(socket->readAll());
-            const qsizetype end = received->indexOf("\r\n\r\n");
-            if (end < 0 || socket->property("answered").toBool())
-                return;
-            socket->setProperty("answered", true);
-            const QList<QByteArray> lines = received->left(end).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            {
-                QMutexLocker lock(&m_mutex);
-                for (const QByteArray &line : lines) {
-                    if (line.toLower().startsWith("user-agent:"))
-                        m_userAgent = line.mid(11).trimmed();
-                }
-            }
-            ++m_requests;
-            socket->write(answer(requestLine.value(1)));
-            socket->disconnectFromHost();
-        });
-    }
-
-    QByteArray answer(const QByteArray &path)
-    {
-        if (path == "/ok" || path == "/o%20k")
-            return response("200 OK", kBody);
-        if (path == "/big")
-            return response("200 OK", bigBody());
-        if (path == "/notfound")
-            return response("404 Not Found", "<html>error page</html>");
-        if (path == "/servererror")
-            return response("500 Internal Server Error", "<html>error page</html>");
-        if (path == "/nocontent")
-            return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
-        if (path == "/empty")
-            return response("200 OK", QByteArray());
-        if (path == "/notmodified")
-            return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
-        if (path == "/redirect")
-            return redirect("/ok");
-        if (path == "/tofile") {
-            QMutexLocker lock(&m_mutex);
-            return redirect(m_fileRedirect);
-        }
-        if (path.startsWith("/hop/")) {
-            // /hop/N takes N redirects to reach the body.
-            const int hops = path.mid(5).toInt();
-            return hops > 0 ? redirect("/hop/" + QByteArray::number(hops - 1))
-                            : response("200 OK", kBody);
-        }
-        if (path == "/short") {
-            // Promises more than it sends, then closes.
-            return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
-                   kBody.left(10);
-        }
-        return response("404 Not Found", QByteArray());
-    }
-
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-    std::atomic<int> m_requests{0};
-    mutable QMutex m_mutex;
-    QByteArray m_userAgent;
-    QByteArray m_fileRedirect;
-};
-
+using testhttp::bigBody;
+using testhttp::kBody;
+using testhttp::kEarlier;
+using testhttp::TestHttpServer;
 using testfiles::entries;
 using testfiles::readAll;
 using testfiles::writeBytes;
@@ -190,6 +52,10 @@ private slots:
     void rejectedSource();
     void unusableTarget_data();
     void unusableTarget();
+    void progress_data();
+    void progress();
+    void cancelled_data();
+    void cancelled();
 
 private:
     // {port}: the test server, {closed}: a port nobody listens on, {dir}: the
@@ -448,6 +314,77 @@ void tst_clsDownload::unusableTarget()
     QCOMPARE(entries(m_dir->path()), before);
     QCOMPARE(entries(m_dir->filePath(QStringLiteral("folder"))),
              QStringList{QStringLiteral("inside.gif")});
+}
+
+void tst_clsDownload::progress_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("total");
+
+    const qint64 big = bigBody().size();
+    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big;
+    QTest::newRow("copy") << "{dir}/big.bin" << big << big;
+    // Reports size 0: the total stays unknown.
+    QTest::newRow("copy of a /proc file")
+        << "/proc/version" << qint64(readAll(QStringLiteral("/proc/version")).size())
+        << qint64(-1);
+}
+
+// The reports count up to the whole size, with the total when it is known.
+void tst_clsDownload::progress()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, size);
+    QFETCH(qint64, total);
+    QList<TransferProgress> reports;
+    clsDownload download;
+    download.setProgressFunction([&](const TransferProgress &now) { reports.append(now); });
+
+    QVERIFY(download.Get_File(expand(source), m_dir->filePath(QStringLiteral("out.bin"))));
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first().bytesDone, 0);
+    for (qsizetype i = 1; i < reports.size(); ++i)
+        QVERIFY(reports.at(i).bytesDone >= reports.at(i - 1).bytesDone);
+    QCOMPARE(reports.last().bytesDone, size);
+    QCOMPARE(reports.last().bytesTotal, total);
+}
+
+void tst_clsDownload::cancelled_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("beforeStart");
+
+    QTest::newRow("download, before it starts") << "http://127.0.0.1:{port}/big" << true;
+    QTest::newRow("copy, before it starts") << "{dir}/big.bin" << true;
+    QTest::newRow("download that never ends") << "http://127.0.0.1:{port}/slow" << false;
+    QTest::newRow("download, after its first bytes") << "http://127.0.0.1:{port}/big" << false;
+    QTest::newRow("copy, after its first bytes") << "{dir}/big.bin" << false;
+}
+
+// A cancelled transfer fails and leaves the folder as it was: the earlier
+// file kept, no temporary file.
+void tst_clsDownload::cancelled()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, beforeStart);
+    const QString target = m_dir->filePath(QStringLiteral("out.zip"));
+    QVERIFY(writeBytes(target, kEarlier));
+    const QStringList before = entries(m_dir->path());
+    const int requests = m_server->requests();
+
+    std::atomic<bool> cancel{beforeStart};
+    clsDownload download;
+    download.setCancelFlag(&cancel);
+    download.setProgressFunction([&](const TransferProgress &now) {
+        if (now.bytesDone > 0)
+            cancel = true;
+    });
+    QVERIFY(!download.Get_File(expand(source), target));
+    QCOMPARE(readAll(target), kEarlier);
+    QCOMPARE(entries(m_dir->path()), before);
+    if (beforeStart)
+        QCOMPARE(m_server->requests(), requests);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)
