@@ -14,7 +14,6 @@
 // per-pair ratios; the goal is the project's longest gap itself.
 
 #include "ItemDownload.h"
-#include "clsDownload.h"
 #include "modDLfromInternet.h"
 
 #include <QApplication>
@@ -133,7 +132,6 @@ int main(int argc, char **argv)
                       : 5;
     QDir().mkpath(dir);
     const QString target = dir + QStringLiteral("/stall.bin");
-    const CurlGlobal curl;
     QWidget window;
     window.resize(175, 253);
     window.show();

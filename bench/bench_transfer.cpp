@@ -104,7 +104,6 @@ int main()
     const QString theirs = dir + QStringLiteral("/reference.bin");
     const auto remove = [](const QString &path) { return [path] { QFile::remove(path); }; };
     const auto keep = [] {};
-    const CurlGlobal curl;
 
     const auto download = [&] { return clsDownload().Get_File(url, ours); };
     const auto curlDownload = [&] {

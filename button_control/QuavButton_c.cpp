@@ -28,7 +28,19 @@ const QString kBorderColorBottomDefault = QStringLiteral("&H505050");
 
 tk::OleColor colourOf(const QString &hexText)
 {
-    return tk::TextToInt32(hexText).value_or(0);
+    return tk::PropertyBag::ToColor(hexText).value_or(0);
+}
+
+// The value stored under key, converted; the default, converted the same way,
+// when the key is missing or its value does not convert. So a damaged entry
+// loads and saves as its default, never as a zero left from construction.
+template <typename Convert>
+auto readOrDefault(const tk::PropertyBag &bag, const char *key, const QVariant &defaultValue,
+                   Convert convert)
+{
+    if (auto stored = convert(bag.ReadProperty(QLatin1String(key), defaultValue)))
+        return *stored;
+    return *convert(defaultValue);
 }
 
 int floorPixel(double v)
@@ -279,6 +291,7 @@ void QuavButton_c::keyPressEvent(QKeyEvent *event)
 void QuavButton_c::SetCaption(const QString &caption)
 {
     m.Caption = caption;
+    SetAccessKeys(tk::AccessKeyOf(caption));
     Label1->SetCaption(caption);
     PropertyChanged(QStringLiteral("Caption"));
 }
@@ -398,36 +411,37 @@ void QuavButton_c::InitProperties()
 
 void QuavButton_c::ReadProperties(const tk::PropertyBag &bag)
 {
-    // A stored value that does not convert to its property's type leaves that
-    // property as it is; the others still load.
-    const auto readColour = [&bag](const char *key, const QVariant &def) {
-        return tk::PropertyBag::ToInt32(bag.ReadProperty(QLatin1String(key), def));
+    const auto text = [](const QVariant &v) -> std::optional<QString> {
+        if (!v.canConvert<QString>())
+            return std::nullopt;
+        return v.toString();
     };
+    const auto font = [](const QVariant &v) -> std::optional<tk::FontDesc> {
+        if (!v.canConvert<tk::FontDesc>())
+            return std::nullopt;
+        return v.value<tk::FontDesc>();
+    };
+    const auto picture = [](const QVariant &v) -> std::optional<tk::Picture> {
+        // Nothing stored under the key is no picture.
+        if (!v.isValid())
+            return tk::Picture{};
+        if (!v.canConvert<tk::Picture>())
+            return std::nullopt;
+        return v.value<tk::Picture>();
+    };
+    const auto &colour = tk::PropertyBag::ToColor;
 
-    if (const auto v = readColour("Appearance", 0))
-        SetAppearance(*v);
-    SetCaption(bag.ReadProperty(QStringLiteral("Caption"), QStringLiteral("Quav")).toString());
-    if (const auto v = readColour("ForeColor", m.presetForeColor))
-        SetForeColor(*v);
-    const QVariant font = bag.ReadProperty(QStringLiteral("Font"), Ambient(QStringLiteral("Font")));
-    if (font.canConvert<tk::FontDesc>())
-        SetFont(font.value<tk::FontDesc>());
-    const QVariant icon =
-        bag.ReadProperty(QStringLiteral("ButtonIcon"), QVariant::fromValue(tk::Picture{}));
-    if (!icon.isValid())
-        SetButtonIcon({});
-    else if (icon.canConvert<tk::Picture>())
-        SetButtonIcon(icon.value<tk::Picture>());
-    if (const auto v = tk::PropertyBag::ToBool(bag.ReadProperty(QStringLiteral("Enabled"), true)))
-        SetEnabled(*v);
-    if (const auto v = readColour("BackColorTop", kBackColorTopDefault))
-        SetBackColorTop(*v);
-    if (const auto v = readColour("BackColorBottom", kBackColorBottomDefault))
-        SetBackColorBottom(*v);
-    if (const auto v = readColour("BorderColorTop", kBorderColorTopDefault))
-        SetBorderColorTop(*v);
-    if (const auto v = readColour("BorderColorBottom", kBorderColorBottomDefault))
-        SetBorderColorBottom(*v);
+    SetAppearance(readOrDefault(bag, "Appearance", 0, tk::PropertyBag::ToInt32));
+    SetCaption(readOrDefault(bag, "Caption", QStringLiteral("Quav"), text));
+    SetForeColor(readOrDefault(bag, "ForeColor", m.presetForeColor, colour));
+    SetFont(readOrDefault(bag, "Font", Ambient(QStringLiteral("Font")), font));
+    SetButtonIcon(readOrDefault(bag, "ButtonIcon", QVariant::fromValue(tk::Picture{}), picture));
+    SetEnabled(readOrDefault(bag, "Enabled", true, tk::PropertyBag::ToBool));
+    SetBackColorTop(readOrDefault(bag, "BackColorTop", kBackColorTopDefault, colour));
+    SetBackColorBottom(readOrDefault(bag, "BackColorBottom", kBackColorBottomDefault, colour));
+    SetBorderColorTop(readOrDefault(bag, "BorderColorTop", kBorderColorTopDefault, colour));
+    SetBorderColorBottom(
+        readOrDefault(bag, "BorderColorBottom", kBorderColorBottomDefault, colour));
 }
 
 void QuavButton_c::WriteProperties(tk::PropertyBag &bag) const

@@ -44,7 +44,8 @@ public:
     Q_INVOKABLE void Refresh();
 
     QString Caption() const { return m.Caption; }
-    // Stores the caption and shows it; the caption is re-centred.
+    // Stores the caption and shows it; the caption is re-centred. "&x" shows
+    // x underlined and makes x the button's access key; "&&" shows one "&".
     void SetCaption(const QString &caption);
 
     tk::OleColor ForeColor() const { return m.ForeColor; }
@@ -83,9 +84,6 @@ public:
     void ReadProperties(const tk::PropertyBag &bag) override;
     void WriteProperties(tk::PropertyBag &bag) const override;
 
-    // The host's access-key notification: raises Click.
-    void AccessKeyPress(qint16 keyAscii);
-
     // The working state and the constituent parts, for inspection.
     const fadewell::QuavButtonState &state() const { return m; }
     const tk::PicturePanel *pic1() const { return Pic1; }
@@ -97,6 +95,8 @@ public:
 
 protected:
     void ResizeNotify() override;
+    // The caption's access key (Alt and the letter after "&"): raises Click.
+    void AccessKeyPress(qint16 keyAscii) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

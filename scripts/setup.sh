@@ -12,6 +12,9 @@ PACKAGES=(
   curl nginx
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
+  # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
+  # runtime, and llvm-symbolizer for readable reports.
+  clang libclang-rt-dev llvm
 )
 
 missing=()

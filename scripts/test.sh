@@ -2,9 +2,38 @@
 # Set-up and build (scripts/setup.sh), then the whole CTest suite, headless.
 # Widget tests use Qt's offscreen platform; tests that need a real X server
 # start their own Xvfb (tests/run-under-xvfb.sh).
+#
+# Then the checked run: the whole suite again, built in build-asan with
+# AddressSanitizer and UndefinedBehaviorSanitizer (-DVANTREL_SANITIZE=ON).
+# With clang that build also has the libFuzzer targets of fuzz/, each a test
+# that fuzzes for VANTREL_FUZZ_SECONDS (20 s) from the seeds in
+# fuzz/corpus/<target>/. Without clang the fuzz targets are skipped.
+# Exits non-zero when any test of either run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+jobs=$(nproc)
+status=0
+
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+
+checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON)
+if command -v clang++ >/dev/null 2>&1; then
+  checked+=(-DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON)
+else
+  echo "clang++ not found: the sanitizer run goes without the fuzz targets"
+  checked+=(-DVANTREL_FUZZ=OFF)
+fi
+echo "== Sanitizer run (build-asan)"
+cmake -S . -B build-asan "${checked[@]}"
+cmake --build build-asan -j"$jobs"
+
+# Undefined behaviour stops the test that meets it; leaks fail it, except
+# those of system libraries listed in scripts/lsan.supp.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+
+exit "$status"

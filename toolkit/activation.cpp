@@ -1,7 +1,6 @@
 #include "activation.h"
 
 #include "oletypes.h"
-#include "platform.h"
 #include "server.h"
 #include "typelibjson.h"
 #include "usercontrol.h"
@@ -11,11 +10,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
-#include <QMetaMethod>
-#include <QMetaProperty>
-#include <QMetaType>
 #include <QMutex>
-#include <QSet>
 #include <map>
 
 // Each control created, with the file that served it. Off by default; on
@@ -26,20 +21,25 @@ Q_LOGGING_CATEGORY(lcActivation, "toolkit.activation", QtWarningMsg)
 namespace tk {
 
 // One loaded library file, shared by every handle of a control it serves.
-// The last handle to go unloads it, when the library agrees.
+// It stays loaded until the process ends, as Qt's own plugin loader keeps
+// plugins: texts, variants, meta types and vtables that a control hands to
+// its host may point into the library's image, and the host may keep them
+// long after the control is gone. DllCanUnloadNow is still the library's to
+// answer; the toolkit just never acts on it.
 class LoadedLibrary
 {
 public:
     explicit LoadedLibrary(QString file) : m_file(std::move(file))
     {
         m_library.setFileName(m_file);
+        // Also keeps the code mapped when another user of the same file unloads it.
+        m_library.setLoadHints(QLibrary::PreventUnloadHint);
     }
-    ~LoadedLibrary() { release(); }
     Q_DISABLE_COPY_MOVE(LoadedLibrary)
 
     const QString &file() const { return m_file; }
 
-    // Loads the file and resolves the entry points. LoadFailed or
+    // Loads the file and resolves DllGetClassObject. LoadFailed or
     // MissingEntryPoint with a reason on failure.
     std::pair<ActivationError, QString> load()
     {
@@ -48,15 +48,10 @@ public:
                                                      .arg(m_file, m_library.errorString())};
         m_getClassObject =
             reinterpret_cast<DllGetClassObjectFn>(m_library.resolve("DllGetClassObject"));
-        if (!m_getClassObject) {
-            m_library.unload();
+        if (!m_getClassObject)
             return {
                 ActivationError::MissingEntryPoint,
                 QStringLiteral("The library %1 does not export DllGetClassObject.").arg(m_file)};
-        }
-        // Without DllCanUnloadNow the library stays loaded for good.
-        m_canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(m_library.resolve("DllCanUnloadNow"));
-        m_loaded = true;
         return {ActivationError::None, {}};
     }
 
@@ -67,62 +62,17 @@ public:
         return m_getClassObject(&c, &i, object);
     }
 
-    // Remembers the meta-object of a class created from this library, so that
-    // its meta types can be forgotten before the code goes away.
-    void noteMetaObject(const QMetaObject *metaObject) { m_metaObjects.insert(metaObject); }
-
 private:
-    void release()
-    {
-        if (!m_loaded || !m_canUnloadNow || m_canUnloadNow() != kOk)
-            return;
-        forgetMetaTypes();
-        m_library.unload();
-        m_loaded = false;
-    }
-
-    // Qt's meta-type registry keeps pointers into the library that declared a
-    // type (an enum of a property, for instance); they must not outlive it.
-    void forgetMetaTypes()
-    {
-        QList<QMetaType> types;
-        for (const QMetaObject *mo : std::as_const(m_metaObjects)) {
-            for (; mo && ModuleFileOf(mo) == m_file; mo = mo->superClass()) {
-                types.append(mo->metaType());
-                for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
-                    types.append(mo->property(i).metaType());
-                for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-                    const QMetaMethod m = mo->method(i);
-                    types.append(m.returnMetaType());
-                    for (int p = 0; p < m.parameterCount(); ++p)
-                        types.append(m.parameterMetaType(p));
-                }
-            }
-        }
-        for (const QMetaType &type : std::as_const(types)) {
-            const auto *iface = type.iface();
-            if (!iface || iface->typeId.loadRelaxed() < QMetaType::User)
-                continue;
-            // Only the registration that points at this library's own copy.
-            if (QMetaType(iface->typeId.loadRelaxed()).iface() != iface)
-                continue;
-            if (ModuleFileOf(iface) == m_file)
-                QMetaType::unregisterMetaType(type);
-        }
-    }
-
     QString m_file;
     QLibrary m_library;
-    bool m_loaded = false;
     DllGetClassObjectFn m_getClassObject = nullptr;
-    DllCanUnloadNowFn m_canUnloadNow = nullptr;
-    QSet<const QMetaObject *> m_metaObjects;
 };
 
 namespace {
 
 QMutex g_librariesLock;
-std::map<QString, std::weak_ptr<LoadedLibrary>> g_libraries;
+// Every library loaded so far, by canonical path; never emptied.
+std::map<QString, std::shared_ptr<LoadedLibrary>> g_libraries;
 
 struct Opened
 {
@@ -138,14 +88,13 @@ Opened openLibrary(const QString &file)
         return {nullptr, ActivationError::MissingFile,
                 QStringLiteral("The library file %1 does not exist.").arg(file)};
     QMutexLocker lock(&g_librariesLock);
-    std::weak_ptr<LoadedLibrary> &slot = g_libraries[key];
-    if (auto shared = slot.lock())
-        return {shared, ActivationError::None, {}};
+    if (const auto found = g_libraries.find(key); found != g_libraries.end())
+        return {found->second, ActivationError::None, {}};
     auto library = std::make_shared<LoadedLibrary>(key);
     auto [code, error] = library->load();
     if (code != ActivationError::None)
         return {nullptr, code, error};
-    slot = library;
+    g_libraries.emplace(key, library);
     return {library, ActivationError::None, {}};
 }
 
@@ -223,7 +172,8 @@ std::pair<QString, QString> referencedFile(const QStringList &folders, const QSt
 void registerToolkitTypes()
 {
     // The toolkit's own registration of its value types comes first, so that
-    // a control library's copy of them never becomes the one Qt keeps.
+    // the one Qt keeps never lives in a library that a host loaded by other
+    // means and may unload.
     qRegisterMetaType<FontDesc>();
     qRegisterMetaType<Picture>();
 }
@@ -321,8 +271,7 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                            .arg(library->file(), clsidText)
                            .arg(quint32(hr), 8, 16, QLatin1Char('0')));
     const std::unique_ptr<ClassFactory> factory(static_cast<ClassFactory *>(object));
-    // The handle keeps its own deep copy: texts of the library's type library
-    // may live in the library's image, which can be unloaded.
+    // The handle keeps a deep copy of its own, independent of the library.
     std::shared_ptr<const TypeLibrary> typeLibrary;
     if (const TypeLibrary *declared = factory->typeLibrary()) {
         if (auto copy = detail::TypeLibraryFromJson(detail::TypeLibraryToJson(*declared), nullptr))
@@ -333,7 +282,6 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
         return failure(ActivationError::FactoryFailed,
                        QStringLiteral("The class %1 of %2 created no instance.")
                            .arg(clsidText, library->file()));
-    library->noteMetaObject(control->metaObject());
     qCDebug(lcActivation, "created %s from %s (%s)", control->metaObject()->className(),
             qUtf8Printable(library->file()), fromRegistry ? "registered" : "referenced");
     ActivationResult r;

@@ -34,8 +34,9 @@ struct ReferencedLibrary
 };
 
 // Owns one created control. Destroying (or resetting) the handle deletes the
-// control, then unloads its library once the library's DllCanUnloadNow
-// agrees and no other handle uses it. Move-only.
+// control. Its library stays loaded until the process ends, so nothing the
+// control handed out (texts, variants, meta types) ever points into unmapped
+// code or data. Move-only.
 class TOOLKIT_EXPORT ControlHandle
 {
 public:
@@ -62,7 +63,7 @@ public:
     // True when the class was found in the registry, false when side by side.
     bool fromRegistry() const { return m_fromRegistry; }
 
-    // Deletes the control and releases the library now.
+    // Deletes the control now; its library stays loaded.
     void reset();
 
 private:

@@ -69,9 +69,12 @@ QVariant convertTo(VarType type, const QVariant &value)
         return QVariant::fromValue(static_cast<qint16>(*v));
     }
     case VarType::Int32:
-    case VarType::Color:
     case VarType::Enum: {
         const auto v = PropertyBag::ToInt32(value);
+        return v ? QVariant::fromValue(*v) : QVariant();
+    }
+    case VarType::Color: {
+        const auto v = PropertyBag::ToColor(value);
         return v ? QVariant::fromValue(*v) : QVariant();
     }
     case VarType::Single:

@@ -102,6 +102,12 @@ std::optional<qint32> PropertyBag::ToInt32(const QVariant &value)
     return d ? tk::ToInt32(*d) : std::nullopt;
 }
 
+std::optional<qint32> PropertyBag::ToColor(const QVariant &value)
+{
+    const auto d = asDouble(value);
+    return d ? tk::ToOleColor(*d) : std::nullopt;
+}
+
 std::optional<bool> PropertyBag::ToBool(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QString) {

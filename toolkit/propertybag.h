@@ -39,6 +39,9 @@ public:
     // A bag value as a 32-bit integer: numbers, Booleans (True = -1) and
     // numeric text including "&H" literals. nullopt when it does not convert.
     static std::optional<qint32> ToInt32(const QVariant &value);
+    // A bag value as a colour: what ToInt32 takes, and also the unsigned
+    // values up to 0xFFFFFFFF, reinterpreted as signed (tk::ToOleColor).
+    static std::optional<qint32> ToColor(const QVariant &value);
     // A bag value as a Boolean: Booleans, numbers (non-zero is true) and the
     // texts "True"/"False". nullopt when it does not convert.
     static std::optional<bool> ToBool(const QVariant &value);

@@ -24,11 +24,35 @@ TwipLabel::TwipLabel(QWidget *parent) : QLabel(parent), m_input(new ElementInput
 
 TwipLabel::~TwipLabel() = default;
 
+QString ShownCaption(const QString &caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        shown.append(caption[i]);
+    }
+    return shown;
+}
+
+QString AccessKeyOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return caption.mid(i + 1, 1);
+        ++i;
+    }
+    return {};
+}
+
 void TwipLabel::SetCaption(const QString &caption)
 {
-    if (caption == text())
-        return;
-    setText(caption);
+    m_caption = caption;
+    // QLabel keeps the shown text, so that its size hint measures what is drawn.
+    setText(ShownCaption(caption));
     autoSize();
     emit Change();
 }
@@ -72,8 +96,10 @@ void TwipLabel::paintEvent(QPaintEvent *event)
     // and a disabled control must look like an enabled one.
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Active, foregroundRole()));
-    painter.drawText(contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                     text());
+    painter.drawText(contentsRect(),
+                     int(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                         Qt::TextShowMnemonic,
+                     m_caption);
 }
 
 void TwipLabel::autoSize()

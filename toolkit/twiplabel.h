@@ -14,6 +14,9 @@ class ElementInput;
 // text and font (pixel size times twips per pixel). Pixel position =
 // floor(twips / twips per pixel). The text looks the same whether or not the
 // label (or the control it belongs to) is enabled.
+//
+// "&" marks the character after it as the access key: it is shown
+// underlined and the "&" is not shown; "&&" shows one "&".
 class TOOLKIT_EXPORT TwipLabel : public QLabel
 {
     Q_OBJECT
@@ -22,8 +25,10 @@ public:
     ~TwipLabel() override;
     Q_DISABLE_COPY_MOVE(TwipLabel)
 
-    QString Caption() const { return text(); }
-    // Sets the text and resizes; emits Change when the text differs.
+    // The caption as set, access-key marks included; text() is what is shown.
+    QString Caption() const { return m_caption; }
+    // Sets the text and resizes; emits Change on every set, also when the
+    // text is the same, so a control's steps for its caption always run.
     void SetCaption(const QString &caption);
 
     OleColor ForeColor() const { return m_foreColor; }
@@ -53,11 +58,19 @@ protected:
 private:
     void autoSize();
 
+    QString m_caption;
     double m_left = 0;
     double m_top = 0;
     OleColor m_foreColor = static_cast<OleColor>(0x80000008u);
     FontDesc m_font;
     ElementInput *m_input;
 };
+
+// The text a caption shows: each "&" that marks an access key dropped, "&&"
+// as one "&". A last lone "&" is dropped too.
+TOOLKIT_EXPORT QString ShownCaption(const QString &caption);
+// The access key a caption marks: the character after its first lone "&",
+// or an empty text when it has none.
+TOOLKIT_EXPORT QString AccessKeyOf(const QString &caption);
 
 } // namespace tk

@@ -2,7 +2,9 @@
 
 #include "propertybag.h"
 
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <cmath>
 
 namespace tk {
@@ -134,6 +136,26 @@ void UserControl::PropertyChanged(const QString &name)
 {
     if (m_site && m_site->PropertyChangedSink)
         m_site->PropertyChangedSink(*m_site, name);
+}
+
+void UserControl::SetAccessKeys(const QString &keys)
+{
+    if (keys == m_accessKeys)
+        return;
+    m_accessKeys = keys;
+    qDeleteAll(m_accessShortcuts);
+    m_accessShortcuts.clear();
+    for (const QChar key : keys) {
+        // Qt's key codes of letters are their upper-case characters.
+        const QKeySequence sequence(
+            QKeyCombination(Qt::AltModifier, Qt::Key(key.toUpper().unicode())));
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, key] { AccessKeyPress(static_cast<qint16>(key.unicode())); });
+        m_accessShortcuts.append(shortcut);
+    }
 }
 
 void UserControl::RaiseEvent(qint32 dispId, QVariantList args)

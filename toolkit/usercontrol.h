@@ -5,7 +5,10 @@
 
 #include <QVariant>
 #include <QWidget>
+#include <QList>
 #include <functional>
+
+class QShortcut;
 
 namespace tk {
 
@@ -113,9 +116,19 @@ public:
     // handler returned; does nothing without a site or sink.
     void RaiseEvent(qint32 dispId, QVariantList args);
 
+    // The control's access keys, one character each ("" for none). Alt with
+    // one of them, pressed anywhere in the window that hosts the control
+    // while the control is visible and enabled, reaches the control as its
+    // access-key notification; letters match in either case. Two controls of
+    // one window with the same key share it, and Qt gives neither the press.
+    QString AccessKeys() const { return m_accessKeys; }
+    void SetAccessKeys(const QString &keys);
+
 protected:
     // The resize notification: the extent changed (by the host or by SetExtent).
     virtual void ResizeNotify() {}
+    // The access-key notification: Alt and keyAscii, one of AccessKeys().
+    virtual void AccessKeyPress(qint16 keyAscii) { Q_UNUSED(keyAscii); }
 
 private:
     friend class ControlSite;
@@ -124,6 +137,8 @@ private:
     ControlSite *m_site = nullptr;
     int m_width = 0;
     int m_height = 0;
+    QString m_accessKeys;
+    QList<QShortcut *> m_accessShortcuts;
 };
 
 } // namespace tk

@@ -47,6 +47,12 @@ QString DoubleToText(double value)
 {
     if (value == 0.0 || !std::isfinite(value))
         return QStringLiteral("0");
+    // Near the largest double, rounding to 15 digits goes past it
+    // ("1.79769313486232E+308"), and that text would not read back: such
+    // values are written as the largest 15-digit number that does.
+    constexpr double kLargest = 1.79769313486231e308;
+    if (std::fabs(value) > kLargest)
+        value = std::copysign(kLargest, value);
     // Shortest form of at most 15 significant digits, as printf's %.15G would
     // give it ("1.4210854715202E-14", "1E+20"), without printf's cost.
     char buf[64];
@@ -77,6 +83,15 @@ std::optional<Int> roundToInt(double value)
 
 std::optional<qint16> ToInt16(double value) { return roundToInt<qint16>(value); }
 std::optional<qint32> ToInt32(double value) { return roundToInt<qint32>(value); }
+
+std::optional<qint32> ToOleColor(double value)
+{
+    if (const auto v = roundToInt<qint32>(value))
+        return v;
+    if (const auto u = roundToInt<quint32>(value))
+        return static_cast<qint32>(*u);
+    return std::nullopt;
+}
 
 std::optional<qint16> TextToInt16(QStringView text)
 {

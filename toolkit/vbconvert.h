@@ -20,12 +20,18 @@ TOOLKIT_EXPORT std::optional<double> TextToDouble(QStringView text);
 
 // The decimal text of a double with at most 15 significant digits, no
 // trailing zeros, and "E+NN"/"E-NN" for very large or small magnitudes.
+// The text always reads back with TextToDouble (magnitudes above
+// 1.79769313486231E+308 are written as that); infinities and NaN give "0".
 TOOLKIT_EXPORT QString DoubleToText(double value);
 
 // Rounds to the nearest integer, halves to even (126.5 -> 126, 127.5 -> 128).
 // nullopt when the result does not fit or the value is not finite.
 TOOLKIT_EXPORT std::optional<qint16> ToInt16(double value);
 TOOLKIT_EXPORT std::optional<qint32> ToInt32(double value);
+// A colour value, rounded like ToInt32: the signed 32-bit range, and also
+// 2^31 to 0xFFFFFFFF (a system colour such as 0x80000005 given unsigned),
+// which becomes the signed value with the same 32 bits.
+TOOLKIT_EXPORT std::optional<qint32> ToOleColor(double value);
 
 // Text -> double -> rounded integer, in one step.
 TOOLKIT_EXPORT std::optional<qint16> TextToInt16(QStringView text);

@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "SvgPicture.h"
 #include "modDLfromInternet.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
@@ -131,11 +132,12 @@ Form1::Form1(const QString &destination, QWidget *parent)
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
     Q_INIT_RESOURCE(vantrel);
-    imgOpenPutIn = QIcon(QStringLiteral(":/imgOpenPutIn.svg"));
-    imgClosedOK = QIcon(QStringLiteral(":/imgClosedOK.svg"));
-    imgClosed = QIcon(QStringLiteral(":/imgClosed.svg"));
-    imgSucces = QIcon(QStringLiteral(":/imgSucces.svg"));
-    imgError = QIcon(QStringLiteral(":/imgError.svg"));
+    // Drawn once each, for the drop icons' 32 pixels at device pixel ratios 1 and 2.
+    imgOpenPutIn = SvgPicture(QStringLiteral(":/imgOpenPutIn.svg"), {32, 64});
+    imgClosedOK = SvgPicture(QStringLiteral(":/imgClosedOK.svg"), {32, 64});
+    imgClosed = SvgPicture(QStringLiteral(":/imgClosed.svg"), {32, 64});
+    imgSucces = SvgPicture(QStringLiteral(":/imgSucces.svg"), {32, 64});
+    imgError = SvgPicture(QStringLiteral(":/imgError.svg"), {32, 64});
     buildControls();
 }
 

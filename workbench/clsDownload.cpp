@@ -1,30 +1,14 @@
 #include "clsDownload.h"
 
+#include "curlfetch.h"
 #include "platform.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QUrl>
 
-#include <curl/curl.h>
-
-#include <memory>
-
 namespace {
-
-struct CurlEasyDeleter
-{
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-
-constexpr long kConnectTimeoutSeconds = 30;
-// A transfer that moves less than one byte per second for a minute is given up;
-// there is no limit on the length of a transfer that makes progress.
-constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 60;
-// curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
-constexpr long kReceiveBuffer = 1024 * 1024;
 
 // A link someone planted in the folder is replaced by the item, never written
 // through.
@@ -68,77 +52,66 @@ bool copyLocalFile(const QString &source, const QString &saveFileName, const Wat
     return out.open() && out.appendFile(source, step) >= 0 && commitNonEmpty(out, watch);
 }
 
-size_t writeToTarget(char *data, size_t size, size_t count, void *userdata)
+// What the download module hands its calls back to.
+struct FetchTarget
 {
-    // Returning less than was handed over makes curl abort the transfer.
+    tk::AtomicFile &out;
+    const Watch &watch;
+};
+
+bool writeToTarget(void *target, const char *data, size_t size)
+{
     try {
-        auto *out = static_cast<tk::AtomicFile *>(userdata);
-        return out->write(data, static_cast<qint64>(size * count)) ? size * count : 0;
+        return static_cast<FetchTarget *>(target)->out.write(data, static_cast<qint64>(size));
     } catch (...) {
-        return 0;
+        return false;
     }
 }
 
-// Called by curl while it transfers and at least once a second while it
-// waits; anything but 0 aborts the transfer.
-int reportTransfer(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                   curl_off_t)
+bool reportFetch(void *target, long long done, long long total)
 {
     try {
-        const auto *watch = static_cast<const Watch *>(clientp);
-        // curl says 0 for a total it does not know yet.
-        return watch->report(downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0 : 1;
+        return static_cast<FetchTarget *>(target)->watch.report(done, total);
     } catch (...) {
-        return 1;
+        return false;
     }
+}
+
+const char moduleAnchor = 0;
+
+// The download module, which lies beside the executable or library that holds
+// this code, loaded on the first call; nullptr when it cannot be loaded.
+CurlFetchFunction curlFetch()
+{
+    static const CurlFetchFunction function = [] {
+        const QString folder = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
+        // Never unloaded: libcurl's state lives until the process ends.
+        QLibrary module(folder + QStringLiteral("/vantrel_curlfetch"));
+        return reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol));
+    }();
+    return function;
 }
 
 bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
 {
     if (!watch.report(0, -1))
         return false;
+    const CurlFetchFunction fetch = curlFetch();
+    if (!fetch)
+        return false;
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return false;
-
-    CurlEasy curl(curl_easy_init());
-    if (!curl)
-        return false;
-    const QByteArray address = url.toEncoded();
-    CURL *h = curl.get();
-    bool setUp = curl_easy_setopt(h, CURLOPT_URL, address.constData()) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
-    // A redirect may lead only to the web, never to a local file or another service.
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_USERAGENT, "Vantrel/1.0") == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    setUp =
-        setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
-    setUp =
-        setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToTarget) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &out) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportTransfer) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    if (!setUp)
-        return false;
-
-    if (curl_easy_perform(h) != CURLE_OK)
+    FetchTarget target{out, watch};
+    long status = 0;
+    if (!fetch(url.toEncoded().constData(), &writeToTarget, &reportFetch, &target, &status))
         return false;
 
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        // Failure statuses are refused above; this also refuses a final 1xx or
-        // 3xx answer, which carries no resource.
-        long status = 0;
-        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 ||
-            status > 299)
+        // Failure statuses are refused by the fetch; this also refuses a final
+        // 1xx or 3xx answer, which carries no resource.
+        if (status < 200 || status > 299)
             return false;
     }
     return commitNonEmpty(out, watch);
@@ -187,14 +160,4 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
     } catch (...) {
         return false;
     }
-}
-
-CurlGlobal::CurlGlobal()
-{
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
-
-CurlGlobal::~CurlGlobal()
-{
-    curl_global_cleanup();
 }

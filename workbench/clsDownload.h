@@ -41,13 +41,3 @@ private:
     ProgressFunction m_progress;
     const std::atomic<bool> *m_cancel = nullptr;
 };
-
-// Process-wide libcurl set-up; construct one in main() before any download.
-class CurlGlobal
-{
-public:
-    CurlGlobal();
-    ~CurlGlobal();
-    CurlGlobal(const CurlGlobal &) = delete;
-    CurlGlobal &operator=(const CurlGlobal &) = delete;
-};

@@ -10,7 +10,9 @@
 #include "twiplabel.h"
 #include "usercontrol.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -51,6 +53,15 @@ public:
     }
     ~QuavHost() { button.reset(); }
     Q_DISABLE_COPY_MOVE(QuavHost)
+
+    // Shows the button as a window of its own and makes it the active one,
+    // so that keys typed into it reach its access keys. False on a timeout.
+    bool showActive()
+    {
+        button->show();
+        QApplication::setActiveWindow(button.get());
+        return QTest::qWaitForWindowActive(button.get());
+    }
 
     QList<qint32> eventIds() const
     {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +52,8 @@ private slots:
     void boxOutline();
     void drawingIsRetained();
     void labelSizesToText();
+    void labelAccessKeyMarks_data();
+    void labelAccessKeyMarks();
     void imageNaturalSize();
     void masks_data();
     void masks();
@@ -157,7 +160,8 @@ void TestControlElements::drawingIsRetained()
     QCOMPARE(shown.pixelColor(3, 0), QColor(Qt::red));
 }
 
-// The label's size follows its text and font; Change comes only for new text.
+// The label's size follows its text and font; every caption set reports
+// Change, the same text too, and a font does not.
 void TestControlElements::labelSizesToText()
 {
     QWidget parent;
@@ -170,18 +174,80 @@ void TestControlElements::labelSizesToText()
     QCOMPARE(label.Width(), label.sizeHint().width() * 15.0);
     QCOMPARE(label.Height(), label.sizeHint().height() * 15.0);
     label.SetCaption(QStringLiteral("Go somewhere else"));
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 3);
     const double height = label.Height();
     tk::FontDesc big;
     big.size = 24;
     label.SetFont(big);
     QVERIFY(label.Height() > height);
-    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.count(), 3);
     label.Move(100, 97.5);
     QCOMPARE(label.pos(), QPoint(6, 6));
     QCOMPARE(label.Left(), 100.0);
     QCOMPARE(label.Top(), 97.5);
     QVERIFY(!label.autoFillBackground());
+}
+
+void TestControlElements::labelAccessKeyMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("accessKey");
+    QTest::addColumn<int>("underlined"); // index in shown, or -1
+    QTest::newRow("first letter") << "&Quit" << "Quit" << "Q" << 0;
+    QTest::newRow("inner letter") << "Sa&ve" << "Save" << "v" << 2;
+    QTest::newRow("doubled mark") << "Save && Quit" << "Save & Quit" << "" << -1;
+    QTest::newRow("mark after a doubled one") << "&&&Quit" << "&Quit" << "Q" << 1;
+    QTest::newRow("lone mark at the end") << "Quit&" << "Quit" << "" << -1;
+    QTest::newRow("no mark") << "Quav" << "Quav" << "" << -1;
+}
+
+// "&x" shows x underlined and names the access key; "&&" shows one "&". The
+// label measures and draws the shown text: the underline is the only ink
+// beyond that of the plain text, and it lies under the marked character.
+void TestControlElements::labelAccessKeyMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(QString, accessKey);
+    QFETCH(int, underlined);
+    QCOMPARE(tk::ShownCaption(caption), shown);
+    QCOMPARE(tk::AccessKeyOf(caption), accessKey);
+
+    QWidget parent;
+    tk::TwipLabel label(&parent);
+    label.SetCaption(caption);
+    QCOMPARE(label.Caption(), caption);
+    QCOMPARE(label.text(), shown);
+    QImage drawn(label.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    label.render(&drawn);
+
+    // The shown text drawn as plain text, with nothing underlined.
+    QImage plain(label.size(), QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    {
+        QPainter painter(&plain);
+        painter.setFont(label.font());
+        painter.setPen(label.palette().color(QPalette::WindowText));
+        painter.drawText(label.contentsRect(), int(label.alignment()), shown);
+    }
+    if (underlined < 0) {
+        QCOMPARE(drawn, plain);
+        return;
+    }
+    QVERIFY(drawn != plain);
+    // Where the two differ lies within the marked character's columns.
+    const QFontMetrics metrics(label.font());
+    const int textLeft = (label.width() - metrics.horizontalAdvance(shown)) / 2;
+    const int from = textLeft + metrics.horizontalAdvance(shown.left(underlined));
+    const int to = textLeft + metrics.horizontalAdvance(shown.left(underlined + 1));
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != plain.pixel(x, y))
+                QVERIFY2(x >= from - 1 && x <= to + 1,
+                         qPrintable(QStringLiteral("ink at %1,%2 outside %3..%4")
+                                        .arg(x).arg(y).arg(from).arg(to)));
 }
 
 void TestControlElements::imageNaturalSize()

@@ -6,6 +6,7 @@
 #include "activation.h"
 #include "dispatch.h"
 #include "registry.h"
+#include "privatehome.h"
 #include "server.h"
 #include "usercontrol.h"
 
@@ -474,19 +475,9 @@ void FadewellRegistrationTest::unloadOnlyAfterRelease()
     QCOMPARE(m_canUnloadNow(), tk::kOk);
 }
 
-// Parallel test runs share the test-mode registry location under the home
-// folder; a home of its own keeps this run's registry to itself.
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    FadewellRegistrationTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return runWithPrivateHome<FadewellRegistrationTest>(argc, argv);
 }
 
 #include "tst_fadewell_registration.moc"

@@ -45,6 +45,7 @@ private slots:
     void keysRaiseNoClick_data();
     void keysRaiseNoClick();
     void hostChangingArgumentsChangesNothing();
+    void accessKeyClicks_data();
     void accessKeyClicks();
     void designModeNeverStartsTimer();
     void disabledRaisesOnlyPendingMouseOut();
@@ -269,11 +270,39 @@ void TestQuavButtonEvents::hostChangingArgumentsChangesNothing()
     }
 }
 
+void TestQuavButtonEvents::accessKeyClicks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("first letter") << "&Quit" << int(Qt::Key_Q) << true << true;
+    QTest::newRow("inner letter") << "Sa&ve" << int(Qt::Key_V) << true << true;
+    QTest::newRow("digit") << "Item &2" << int(Qt::Key_2) << true << true;
+    QTest::newRow("without Alt") << "&Quit" << int(Qt::Key_Q) << false << false;
+    QTest::newRow("another letter") << "&Quit" << int(Qt::Key_U) << true << false;
+    QTest::newRow("doubled mark") << "&&Quit" << int(Qt::Key_Q) << true << false;
+    QTest::newRow("after a doubled mark") << "Save && &Quit" << int(Qt::Key_Q) << true << true;
+    QTest::newRow("no mark") << "Quav" << int(Qt::Key_Q) << true << false;
+}
+
+// Alt and the letter after "&" in the caption, typed in the button's window,
+// raise Click; the key itself reaches nobody as KeyDown or KeyPress.
 void TestQuavButtonEvents::accessKeyClicks()
 {
+    QFETCH(QString, caption);
+    QFETCH(int, key);
+    QFETCH(bool, alt);
+    QFETCH(bool, clicks);
     QuavHost host;
-    host.button->AccessKeyPress('Q');
-    QCOMPARE(host.eventIds(), QList<qint32>{eventid::Click});
+    host.button->SetCaption(caption);
+    QVERIFY(host.showActive());
+    host.events.clear();
+    QTest::keyClick(host.button.get(), Qt::Key(key), alt ? Qt::AltModifier : Qt::NoModifier);
+    if (clicks)
+        QCOMPARE(host.eventIds(), QList<qint32>{eventid::Click});
+    else
+        QVERIFY(!host.eventIds().contains(eventid::Click));
 }
 
 // While the host is being designed the hover timer never starts: MouseIn
@@ -299,6 +328,8 @@ void TestQuavButtonEvents::disabledRaisesOnlyPendingMouseOut()
 {
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
+    host.button->SetCaption(QStringLiteral("&Quav"));
+    QVERIFY(host.showActive());
     cursorAt(host, QPoint(40, 10));
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
     host.button->SetEnabled(false);
@@ -312,7 +343,7 @@ void TestQuavButtonEvents::disabledRaisesOnlyPendingMouseOut()
         release(w, QPoint(1, 1));
         typeKey(w, Qt::Key_Space, QStringLiteral(" "));
     }
-    host.button->AccessKeyPress('Q');
+    QTest::keyClick(host.button.get(), Qt::Key_Q, Qt::AltModifier);
     QVERIFY(host.events.isEmpty());
     QCOMPARE(host.button->pic1()->image(), face);
 

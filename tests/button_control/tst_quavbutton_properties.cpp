@@ -51,6 +51,10 @@ private slots:
     void lowerCaseKeysAreFound();
     void foreColorSurvivesSaveAndLoad();
     void everyPropertyRoundTrips();
+    void damagedValuesLoadAsDefaults_data();
+    void damagedValuesLoadAsDefaults();
+    void unsignedColoursLoad_data();
+    void unsignedColoursLoad();
     void notifications_data();
     void notifications();
     void captionColourRules();
@@ -199,42 +203,142 @@ void TestQuavButtonProperties::everyPropertyRoundTrips()
     QCOMPARE(b.pic1()->image(), a.pic1()->image());
 }
 
+void TestQuavButtonProperties::damagedValuesLoadAsDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("Appearance") << "Appearance" << QVariant("zz");
+    QTest::newRow("Caption") << "Caption" << QVariant::fromValue(courier());
+    QTest::newRow("ForeColor") << "ForeColor" << QVariant("zz");
+    QTest::newRow("Font") << "Font" << QVariant(12);
+    QTest::newRow("ButtonIcon") << "ButtonIcon" << QVariant("icon.bmp");
+    QTest::newRow("Enabled") << "Enabled" << QVariant("maybe");
+    QTest::newRow("BackColorTop") << "BackColorTop" << QVariant("zz");
+    QTest::newRow("BackColorBottom") << "BackColorBottom" << QVariant("zz");
+    QTest::newRow("BorderColorTop") << "BorderColorTop" << QVariant("&HXYZ");
+    QTest::newRow("BorderColorBottom") << "BorderColorBottom" << QVariant(qint64(1) << 40);
+}
+
+// A value that does not convert loads as its key's default, exactly as a
+// missing key does: the button works and looks like one loaded without the
+// key, saves the same bag, and that bag loads the default again.
+void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    const QByteArray name = key.toLatin1();
+    tk::PropertyBag missing;
+    // A Custom face shows whether the four colours loaded.
+    if (key != QLatin1String("Appearance"))
+        missing.set(QStringLiteral("Appearance"), int(fadewell::Custom));
+    tk::PropertyBag damaged = missing;
+    damaged.set(key, stored);
+
+    QuavHost reference(QuavHost::Start::Bare);
+    reference.button->ReadProperties(missing);
+    QuavHost loaded(QuavHost::Start::Bare);
+    loaded.button->ReadProperties(damaged);
+    QCOMPARE(loaded.button->property(name), reference.button->property(name));
+    QVERIFY(loaded.button->isEnabled());
+    QCOMPARE(loaded.button->pic1()->image(), reference.button->pic1()->image());
+
+    tk::PropertyBag saved;
+    loaded.button->WriteProperties(saved);
+    tk::PropertyBag savedReference;
+    reference.button->WriteProperties(savedReference);
+    QCOMPARE(keysOf(saved), keysOf(savedReference));
+
+    QuavHost reloaded(QuavHost::Start::Bare);
+    reloaded.button->ReadProperties(saved);
+    QCOMPARE(reloaded.button->property(name), reference.button->property(name));
+    QCOMPARE(reloaded.button->pic1()->image(), reference.button->pic1()->image());
+}
+
+void TestQuavButtonProperties::unsignedColoursLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("colour");
+    QTest::newRow("ForeColor window text")
+        << "ForeColor" << QVariant(0x80000008u) << int(0x80000008u);
+    QTest::newRow("BackColorTop window background")
+        << "BackColorTop" << QVariant(0x80000005u) << int(0x80000005u);
+    QTest::newRow("BackColorBottom as decimal text")
+        << "BackColorBottom" << QVariant("2147483653") << int(0x80000005u);
+    QTest::newRow("BorderColorTop all bits") << "BorderColorTop" << QVariant(0xFFFFFFFFu) << -1;
+    QTest::newRow("BorderColorBottom as hex text")
+        << "BorderColorBottom" << QVariant("&H80000010") << int(0x80000010u);
+}
+
+// Colours stored unsigned (system colours) load as the signed colour with the
+// same bits, and save and load again unchanged.
+void TestQuavButtonProperties::unsignedColoursLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(int, colour);
+    const QByteArray name = key.toLatin1();
+    tk::PropertyBag bag;
+    bag.set(key, stored);
+    QuavHost loaded(QuavHost::Start::Bare);
+    loaded.button->ReadProperties(bag);
+    QCOMPARE(loaded.button->property(name).toInt(), colour);
+
+    tk::PropertyBag saved;
+    loaded.button->WriteProperties(saved);
+    QCOMPARE(tk::PropertyBag::ToColor(saved.ReadProperty(key)), std::optional<qint32>(colour));
+    QuavHost reloaded(QuavHost::Start::Bare);
+    reloaded.button->ReadProperties(saved);
+    QCOMPARE(reloaded.button->property(name).toInt(), colour);
+}
+
 void TestQuavButtonProperties::notifications_data()
 {
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QStringList>("notified");
+    QTest::addColumn<bool>("laysOut");
     QTest::newRow("Caption") << "Caption" << QVariant(QStringLiteral("New"))
-                             << QStringList{"Caption"};
+                             << QStringList{"Caption"} << true;
     QTest::newRow("same Caption again")
-        << "Caption" << QVariant(QStringLiteral("Quav")) << QStringList{"Caption"};
-    QTest::newRow("ForeColor") << "ForeColor" << QVariant(255) << QStringList{"ForeColor"};
-    QTest::newRow("Font") << "Font" << QVariant::fromValue(courier()) << QStringList{"Font"};
+        << "Caption" << QVariant(QStringLiteral("Quav")) << QStringList{"Caption"} << true;
+    QTest::newRow("ForeColor") << "ForeColor" << QVariant(255) << QStringList{"ForeColor"}
+                               << false;
+    QTest::newRow("Font") << "Font" << QVariant::fromValue(courier()) << QStringList{"Font"}
+                          << true;
     QTest::newRow("Appearance") << "Appearance" << QVariant(3)
-                                << QStringList{"ForeColor", "Appearance"};
+                                << QStringList{"ForeColor", "Appearance"} << false;
     QTest::newRow("ButtonIcon") << "ButtonIcon" << QVariant::fromValue(smallPicture())
-                                << QStringList{"ButtonIcon"};
-    QTest::newRow("Enabled") << "Enabled" << QVariant(false) << QStringList{"Enabled"};
-    QTest::newRow("BackColorTop") << "BackColorTop" << QVariant(1) << QStringList{"BackColorTop"};
+                                << QStringList{"ButtonIcon"} << true;
+    QTest::newRow("Enabled") << "Enabled" << QVariant(false) << QStringList{"Enabled"} << true;
+    QTest::newRow("BackColorTop") << "BackColorTop" << QVariant(1) << QStringList{"BackColorTop"}
+                                  << true;
+    QTest::newRow("same BackColorTop again")
+        << "BackColorTop" << QVariant(15066597) << QStringList{"BackColorTop"} << true;
     QTest::newRow("BackColorBottom")
-        << "BackColorBottom" << QVariant(1) << QStringList{"BackColorBottom"};
+        << "BackColorBottom" << QVariant(1) << QStringList{"BackColorBottom"} << true;
     QTest::newRow("BorderColorTop")
-        << "BorderColorTop" << QVariant(1) << QStringList{"BorderColorTop"};
+        << "BorderColorTop" << QVariant(1) << QStringList{"BorderColorTop"} << true;
     QTest::newRow("BorderColorBottom")
-        << "BorderColorBottom" << QVariant(1) << QStringList{"BorderColorBottom"};
+        << "BorderColorBottom" << QVariant(1) << QStringList{"BorderColorBottom"} << true;
 }
 
-// Each set, through the property a generic dispatch uses, reports the
-// changes it makes, even when the value is the same.
+// Each set, through the property a generic dispatch uses, runs its steps and
+// reports the changes it makes, even when the value is the same. A set that
+// lays out puts back the caption that a press had shifted to the right.
 void TestQuavButtonProperties::notifications()
 {
     QFETCH(QString, property);
     QFETCH(QVariant, value);
     QFETCH(QStringList, notified);
+    QFETCH(bool, laysOut);
     QuavHost host;
+    press(host.pic1(), QPoint(5, 5));
+    QCOMPARE(host.button->label1()->Left(), 120.0);
     QVERIFY(host.button->setProperty(property.toLatin1().constData(), value));
     QCOMPARE(host.changes, notified);
     QCOMPARE(host.button->property(property.toLatin1().constData()), value);
+    QCOMPARE(host.button->label1()->Left(), laysOut ? 100.0 : 120.0);
 }
 
 void TestQuavButtonProperties::captionColourRules()

@@ -51,9 +51,16 @@ inline tk::HResult runProbeEntry(const char *entry)
     return hr;
 }
 
-inline bool libraryLoaded(const QString &file)
+// An entry point of a library, resolved through a load of the caller's own
+// that is given back at once: the pointer stays good only as long as someone
+// else keeps the library loaded. Calling it after that crashes.
+template <typename Fn>
+Fn borrowedEntry(const QString &file, const char *entry)
 {
-    return QLibrary(file).isLoaded();
+    QLibrary library(file);
+    const auto fn = reinterpret_cast<Fn>(library.resolve(entry));
+    library.unload();
+    return fn;
 }
 
 } // namespace fixture

@@ -36,7 +36,7 @@ private slots:
     void failsCleanly_data();
     void failsCleanly();
     void damagedRegistryFallsBackToSideBySide();
-    void unloadsAfterTheLastInstance();
+    void staysLoadedAfterTheLastInstance();
     void survivesTheParentDeletingTheControl();
     void serverHandsOutFactoriesAndCounts();
 
@@ -165,49 +165,60 @@ void TestActivation::damagedRegistryFallsBackToSideBySide()
     QVERIFY2(missing.error.contains(QLatin1String("damaged")), qPrintable(missing.error));
 }
 
-void TestActivation::unloadsAfterTheLastInstance()
+// The library answers DllCanUnloadNow from its live instances, and the
+// toolkit keeps it loaded all the same: values it handed out may point into
+// it. The borrowed entry point would crash once the library is gone.
+void TestActivation::staysLoadedAfterTheLastInstance()
 {
-    const QString file = fixture::probeFile();
-    QVERIFY(!fixture::libraryLoaded(file));
+    DllCanUnloadNowFn canUnloadNow = nullptr;
     {
         tk::ActivationResult a =
             Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
         tk::ActivationResult b =
             Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
         QVERIFY(a && b);
-        QVERIFY(fixture::libraryLoaded(file));
+        canUnloadNow =
+            fixture::borrowedEntry<DllCanUnloadNowFn>(fixture::probeFile(), "DllCanUnloadNow");
+        QVERIFY(canUnloadNow);
         // An enum the library declares passes through Qt's meta types.
         QVERIFY(tk::DispLet(b.handle, probe::dispid::Tone, 1));
         a.handle.reset();
-        QVERIFY(fixture::libraryLoaded(file));
+        QCOMPARE(canUnloadNow(), tk::kFalse);
         // A moved handle still owns the control.
         tk::ControlHandle moved = std::move(b.handle);
         QVERIFY(!b.handle);
-        QVERIFY(fixture::libraryLoaded(file));
+        QVERIFY(moved);
+        QCOMPARE(canUnloadNow(), tk::kFalse);
     }
-    QVERIFY(!fixture::libraryLoaded(file));
+    QCOMPARE(canUnloadNow(), tk::kOk);
 
-    // Loaded again, the library's types work as before.
+    // A new instance works as the first ones did.
     tk::ActivationResult again =
         Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
     QVERIFY(again);
     QVERIFY(tk::DispLet(again.handle, probe::dispid::Tone, 1));
     QCOMPARE(tk::DispGet(again.handle, probe::dispid::Tone).value.toInt(), 1);
+    QCOMPARE(canUnloadNow(), tk::kFalse);
     again.handle.reset();
-    QVERIFY(!fixture::libraryLoaded(file));
+    QCOMPARE(canUnloadNow(), tk::kOk);
 }
 
+// A control deleted with its parent widget no longer counts as alive.
 void TestActivation::survivesTheParentDeletingTheControl()
 {
     auto parent = std::make_unique<QWidget>();
     tk::ActivationResult r =
         Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference, parent.get());
     QVERIFY(r);
+    const auto canUnloadNow =
+        fixture::borrowedEntry<DllCanUnloadNowFn>(fixture::probeFile(), "DllCanUnloadNow");
+    QVERIFY(canUnloadNow);
+    QCOMPARE(canUnloadNow(), tk::kFalse);
     parent.reset();
     QVERIFY(!r.handle);
-    QVERIFY(fixture::libraryLoaded(fixture::probeFile()));
+    QCOMPARE(canUnloadNow(), tk::kOk);
     r.handle.reset();
-    QVERIFY(!fixture::libraryLoaded(fixture::probeFile()));
+    QCOMPARE(canUnloadNow(), tk::kOk);
 }
 
 void TestActivation::serverHandsOutFactoriesAndCounts()

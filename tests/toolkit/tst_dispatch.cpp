@@ -71,6 +71,11 @@ void TestDispatch::assignsAndReadsBack_data()
         << probe::dispid::BackColor << InvokeKind::Let << QVariant("&H00FF00") << QVariant(65280);
     QTest::newRow("system colour") << probe::dispid::BackColor << InvokeKind::Let
                                    << QVariant(qint32(0x80000005)) << QVariant(qint32(0x80000005));
+    QTest::newRow("system colour unsigned")
+        << probe::dispid::BackColor << InvokeKind::Let << QVariant(0x80000005u)
+        << QVariant(qint32(0x80000005));
+    QTest::newRow("largest unsigned colour")
+        << probe::dispid::BackColor << InvokeKind::Let << QVariant(0xFFFFFFFFu) << QVariant(-1);
     QTest::newRow("True as a number")
         << probe::dispid::BackColor << InvokeKind::Let << QVariant(true) << QVariant(-1);
     QTest::newRow("enumeration") << probe::dispid::Tone << InvokeKind::Let << QVariant(1)
@@ -130,6 +135,9 @@ void TestDispatch::errorsAreValues_data()
         << probe::dispid::Refresh << InvokeKind::Get << QVariantList{} << DispatchError::WrongKind;
     QTest::newRow("text for a colour")
         << probe::dispid::BackColor << InvokeKind::Let << QVariantList{QVariant("red")}
+        << DispatchError::TypeMismatch;
+    QTest::newRow("colour beyond 32 bits")
+        << probe::dispid::BackColor << InvokeKind::Let << QVariantList{QVariant(qint64(1) << 32)}
         << DispatchError::TypeMismatch;
     QTest::newRow("text for a font")
         << probe::dispid::Font << InvokeKind::SetRef << QVariantList{QVariant("Tahoma")}

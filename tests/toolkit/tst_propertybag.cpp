@@ -105,6 +105,8 @@ void TestPropertyBag::fontAndPictureValues()
     QCOMPARE(back.image().pixelColor(1, 1), QColor(Qt::red));
 }
 
+// A colour takes what a 32-bit integer takes, and the unsigned values up to
+// 0xFFFFFFFF as the signed colour with the same bits.
 void TestPropertyBag::conversions_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -112,11 +114,27 @@ void TestPropertyBag::conversions_data()
     QTest::addColumn<int>("asInt");
     QTest::addColumn<bool>("boolOk");
     QTest::addColumn<bool>("asBool");
-    QTest::newRow("hex text") << QVariant("&H505050") << true << 5263440 << true << true;
-    QTest::newRow("True is -1") << QVariant(true) << true << -1 << true << true;
-    QTest::newRow("zero") << QVariant(0) << true << 0 << true << false;
-    QTest::newRow("False text") << QVariant("False") << false << 0 << true << false;
-    QTest::newRow("words") << QVariant("abc") << false << 0 << false << false;
+    QTest::addColumn<bool>("colourOk");
+    QTest::addColumn<int>("asColour");
+    QTest::newRow("hex text") << QVariant("&H505050") << true << 5263440 << true << true << true
+                              << 5263440;
+    QTest::newRow("True is -1") << QVariant(true) << true << -1 << true << true << true << -1;
+    QTest::newRow("zero") << QVariant(0) << true << 0 << true << false << true << 0;
+    QTest::newRow("False text") << QVariant("False") << false << 0 << true << false << false << 0;
+    QTest::newRow("words") << QVariant("abc") << false << 0 << false << false << false << 0;
+    QTest::newRow("system colour unsigned")
+        << QVariant(0x80000005u) << false << 0 << true << true << true << int(0x80000005u);
+    QTest::newRow("system colour as hex text")
+        << QVariant("&H80000005") << true << int(0x80000005u) << true << true << true
+        << int(0x80000005u);
+    QTest::newRow("system colour as decimal text")
+        << QVariant("2147483653") << false << 0 << true << true << true << int(0x80000005u);
+    QTest::newRow("largest unsigned")
+        << QVariant(0xFFFFFFFFu) << false << 0 << true << true << true << -1;
+    QTest::newRow("beyond 32 bits")
+        << QVariant(qint64(0x100000000)) << false << 0 << true << true << false << 0;
+    QTest::newRow("below the signed range")
+        << QVariant(qint64(-0x80000001LL)) << false << 0 << true << true << false << 0;
 }
 
 void TestPropertyBag::conversions()
@@ -126,6 +144,8 @@ void TestPropertyBag::conversions()
     QFETCH(int, asInt);
     QFETCH(bool, boolOk);
     QFETCH(bool, asBool);
+    QFETCH(bool, colourOk);
+    QFETCH(int, asColour);
     const auto i = PropertyBag::ToInt32(value);
     QCOMPARE(i.has_value(), intOk);
     if (intOk)
@@ -134,6 +154,10 @@ void TestPropertyBag::conversions()
     QCOMPARE(b.has_value(), boolOk);
     if (boolOk)
         QCOMPARE(*b, asBool);
+    const auto c = PropertyBag::ToColor(value);
+    QCOMPARE(c.has_value(), colourOk);
+    if (colourOk)
+        QCOMPARE(*c, asColour);
 }
 
 QTEST_GUILESS_MAIN(TestPropertyBag)

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestVbConvert : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,10 @@ void TestVbConvert::doubleToText_data()
     QTest::newRow("15 significant digits") << 1.0 / 3.0 << "0.333333333333333";
     QTest::newRow("running step") << 229.0 - 0.1 * 3 << "228.7";
     QTest::newRow("large") << 1e20 << "1E+20";
+    QTest::newRow("most negative") << -std::numeric_limits<double>::max() << "-1.79769313486231E+308";
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << "1.79769313486231E+308";
+    QTest::newRow("largest 15-digit") << 1.79769313486231e308 << "1.79769313486231E+308";
+    QTest::newRow("smallest denormal") << std::numeric_limits<double>::denorm_min() << "4.94065645841247E-324";
 }
 
 void TestVbConvert::doubleToText()
@@ -83,6 +89,10 @@ void TestVbConvert::doubleToText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(tk::DoubleToText(value), text);
+    // Every text written reads back, as a number that writes as the same text.
+    const auto back = tk::TextToDouble(text);
+    QVERIFY(back.has_value());
+    QCOMPARE(tk::DoubleToText(*back), text);
     // What is written reads back as the same number when it has 15 digits or fewer.
     if (text.size() < 15)
         QCOMPARE(tk::TextToDouble(text), std::optional<double>(text.toDouble()));

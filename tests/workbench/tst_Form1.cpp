@@ -189,7 +189,6 @@ private:
     void openCollection(const QString &name);
     QString closedAddress(const QString &path) const;
 
-    std::unique_ptr<CurlGlobal> m_curl;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
@@ -201,7 +200,6 @@ private:
 void tst_Form1::initTestCase()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    m_curl = std::make_unique<CurlGlobal>();
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
 }

@@ -110,7 +110,6 @@ private:
     bool endDrag();
 
     QString m_xdotool;
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<HttpThread> m_http;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
@@ -130,7 +129,6 @@ void tst_Form1_xdnd::initTestCase()
     QVERIFY2(QFile::exists(QStringLiteral(DRAGSOURCE)), DRAGSOURCE);
 
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
-    m_curl = std::make_unique<CurlGlobal>();
     m_http = std::make_unique<HttpThread>(zipBody);
     m_http->start();
     QVERIFY(m_http->port() != 0);

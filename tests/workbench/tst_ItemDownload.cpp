@@ -1,7 +1,6 @@
 #include "DownloadJob.h"
 #include "ItemDownload.h"
 #include "ProgressWindow.h"
-#include "clsDownload.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 
@@ -62,7 +61,6 @@ private:
         return QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     }
 
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_owner;
@@ -72,7 +70,6 @@ void tst_ItemDownload::initTestCase()
 {
     for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
-    m_curl = std::make_unique<CurlGlobal>();
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
 }

@@ -62,7 +62,6 @@ private:
     // test's folder.
     QString expand(QString text) const;
 
-    std::unique_ptr<CurlGlobal> m_curl;
     std::unique_ptr<TestHttpServer> m_server;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -82,7 +81,6 @@ void tst_clsDownload::initTestCase()
     for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
                              "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
-    m_curl = std::make_unique<CurlGlobal>();
 
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());

@@ -1,0 +1,185 @@
+#include "Form2.h"
+
+#include "QuavButtonIds.h"
+#include "dispatch.h"
+#include "usercontrol.h"
+#include "windowdescription.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QShowEvent>
+
+#include <array>
+
+namespace {
+
+// The window's outer size and the label's place, in twips.
+constexpr int kOuterWidth = 3735;
+constexpr int kOuterHeight = 2745;
+constexpr int kLabelLeft = 105;
+constexpr int kLabelTop = 135;
+constexpr int kLabelWidth = 3525;
+constexpr int kLabelHeight = 2175;
+// The gap between the workbench window's right edge and this window.
+constexpr int kGapToOwner = 200;
+
+const QString kCaption = QStringLiteral("About - Vorla-downloader");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The typos are the program's own text.
+constexpr std::array<const char *, 8> kHowToLines{
+    "1. Mark the project name in your browser",
+    "2. Drag it to the 'FileName' icon.",
+    "3. Drag description to 'Text' icon.",
+    "4. Drag pic to 'image' icon.",
+    "5. Drag .zip file to 'zip' icon",
+    "6. Each drag leads to a DL to the destination folder and renaming to the filename.",
+    "- If succesfull the box will turn green else red!",
+    "7. Db.click on first icon resets the filename! So do dropping items to all icons or "
+    "dragging a new filename to the filename box!",
+};
+
+int toPixels(int twips, double twipsPerPixel)
+{
+    return qRound(twips / twipsPerPixel);
+}
+
+} // namespace
+
+Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator &activator)
+    : QDialog(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_owner(owner), m_ownerBackground(ownerBackground)
+{
+    // The window description lives in a static library, whose resources the
+    // linker keeps only when something refers to them.
+    Q_INIT_RESOURCE(Form2);
+    setWindowTitle(kCaption);
+    setAutoFillBackground(true);
+
+    const double tx = tk::TwipsPerPixelX(this);
+    const double ty = tk::TwipsPerPixelY(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(toPixels(kLabelLeft, tx), toPixels(kLabelTop, ty),
+                        toPixels(kLabelWidth, tx), toPixels(kLabelHeight, ty));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::WindowText, labelPalette.color(QPalette::HighlightedText));
+    Label1->setPalette(labelPalette);
+
+    // Without the control library the window still opens, without its button.
+    m_host = std::make_unique<tk::HostedWindow>(this, activator);
+    m_host->EventSink = [this](const tk::HostedEvent &event) {
+        if (event.dispId == fadewell::eventid::Click &&
+            event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0)
+            cmd_Click();
+    };
+    if (const auto description = tk::LoadWindowDescription(QStringLiteral(":/forms/Form2.json")))
+        m_host->Create(*description);
+
+    fitOuterSize();
+}
+
+// The hosted button goes (and its library may unload) before the widgets do.
+Form2::~Form2() = default;
+
+void Form2::ShowModal(QWidget *owner, const QColor &ownerBackground)
+{
+    // On the heap: closing the owner while this runs deletes the window with it.
+    QPointer<Form2> window = new Form2(owner, ownerBackground);
+    const auto release = qScopeGuard([&window] { delete window; });
+    window->exec();
+}
+
+QString Form2::HowToText()
+{
+    QStringList lines;
+    for (const char *line : kHowToLines)
+        lines << QString::fromLatin1(line);
+    return lines.join(kCrLf);
+}
+
+QString Form2::AboutText()
+{
+    return QStringLiteral("This little program was developed to help my self. It simple helps you "
+                          "to dowbnload source code to a specific directory. It's freeware and "
+                          "OpenSource.") +
+           kCrLf + kCrLf + QStringLiteral("Written by the Vantrel authors, 2001");
+}
+
+QString Form2::LabelText() const
+{
+    return Label1->text();
+}
+
+tk::HostedControl *Form2::Button() const
+{
+    return m_host->control(QStringLiteral("cmd"));
+}
+
+void Form2::cmd_Click()
+{
+    if (aboutShown != 0) {
+        Label1->setText(HowToText());
+        aboutShown = 0;
+        setCaption(QStringLiteral("About"));
+    } else {
+        Label1->setText(AboutText());
+        aboutShown = 1;
+        setCaption(QStringLiteral("HowTo"));
+    }
+}
+
+void Form2::showEvent(QShowEvent *event)
+{
+    // A window coming back from the task switcher is no new opening.
+    if (!event->spontaneous())
+        Form_Load();
+    QDialog::showEvent(event);
+}
+
+void Form2::moveEvent(QMoveEvent *event)
+{
+    fitOuterSize();
+    QDialog::moveEvent(event);
+}
+
+void Form2::Form_Load()
+{
+    aboutShown = 0;
+
+    // Beside the owner, at its height; deliberately no check that it stays on
+    // the screen. Positions of windows are those of their outer frames.
+    const QRect owner = m_owner->window()->frameGeometry();
+    const double tx = tk::TwipsPerPixelX(this);
+    const double ownerRight = (owner.x() + owner.width()) * tx;
+    move(qRound((ownerRight + kGapToOwner) / tx), owner.y());
+
+    Label1->setText(HowToText());
+    setCaption(QStringLiteral("About"));
+
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, m_ownerBackground);
+    setPalette(windowPalette);
+}
+
+void Form2::setCaption(const QString &caption)
+{
+    if (tk::HostedControl *button = Button())
+        tk::DispLet(button->handle, fadewell::dispid::Caption, caption);
+}
+
+// The fixed size is the outer size less the frame the window system draws.
+void Form2::fitOuterSize()
+{
+    const QSize outer(toPixels(kOuterWidth, tk::TwipsPerPixelX(this)),
+                      toPixels(kOuterHeight, tk::TwipsPerPixelY(this)));
+    const QSize frame = frameGeometry().size() - size();
+    const QSize inner = outer - frame;
+    if (inner != minimumSize() || inner != maximumSize())
+        setFixedSize(inner);
+}

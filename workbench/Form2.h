@@ -1,0 +1,70 @@
+#pragma once
+
+#include "activation.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+
+namespace tk {
+class HostedWindow;
+class HostedControl;
+} // namespace tk
+
+// The About window: the HowTo text or the About text, and one button that
+// switches between them and always names the other text. It opens beside its
+// owner, the workbench window, in the owner's background colour.
+class Form2 : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Form2)
+
+public:
+    // owner: the workbench window (not null); the window is owned by it and
+    // modal to it.
+    // ownerBackground: the owner's background colour, which every opening takes.
+    // activator: where the button's control library is found.
+    Form2(QWidget *owner, const QColor &ownerBackground,
+          const tk::Activator &activator = tk::Activator());
+    ~Form2() override;
+
+    // Opens a new About window beside owner, modally, in the owner's current
+    // background colour, and returns once the user closed it.
+    static void ShowModal(QWidget *owner, const QColor &ownerBackground);
+
+    // The two texts, with CR LF line breaks.
+    static QString HowToText();
+    static QString AboutText();
+
+    // 0 while the HowTo text is on show, 1 while the About text is.
+    int AboutShown() const { return aboutShown; }
+    // The label's text.
+    QString LabelText() const;
+    // The hosted button; nullptr when the control library could not provide it.
+    tk::HostedControl *Button() const;
+
+    // The button's click: shows the other text and renames the button.
+    void cmd_Click();
+
+protected:
+    // Every opening runs the load step: the HowTo text, the place beside the
+    // owner and the owner's background.
+    void showEvent(QShowEvent *event) override;
+    // The frame becomes known only once the window is shown.
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void Form_Load();
+    void setCaption(const QString &caption);
+    void fitOuterSize();
+
+    QWidget *m_owner;
+    QColor m_ownerBackground;
+    QLabel *Label1 = nullptr;
+    std::unique_ptr<tk::HostedWindow> m_host;
+    int aboutShown = 0;
+};
