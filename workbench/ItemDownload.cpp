@@ -14,7 +14,7 @@ constexpr int refreshMs = 100;
 
 ItemDownload::ItemDownload(const QString &source, const QString &target, const QString &itemName,
                            QWidget *owner)
-    : m_owner(owner), m_itemName(itemName),
+    : QObject(owner), m_owner(owner), m_itemName(itemName),
       m_job(std::make_unique<DownloadJob>(source, target))
 {
     m_delay.setSingleShot(true);
@@ -33,8 +33,9 @@ ItemDownload::~ItemDownload()
 
 void ItemDownload::start()
 {
-    if (m_job->isRunning() || m_busy)
+    if (m_started)
         return;
+    m_started = true;
     m_busy.emplace();
     m_clock.start();
     m_delay.start();

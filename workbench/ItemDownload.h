@@ -29,17 +29,18 @@ public:
     static constexpr int progressDelayMs = 300;
 
     // source and target as Get_File takes them; itemName is what the progress
-    // window shows.
+    // window shows. owner also owns the item as its QObject parent.
     ItemDownload(const QString &source, const QString &target, const QString &itemName,
                  QWidget *owner);
     // An item still running is cancelled and waited for, without finished().
     ~ItemDownload() override;
 
+    // Starts the transfer; a second call does nothing.
     void start();
     // Asks the transfer to stop; it then ends as a failure.
     void cancel();
     // Cancels and waits for the end, which is delivered by finished() before
-    // this returns (unless it was delivered before).
+    // this returns (unless it was delivered before). Nothing before start().
     void cancelAndWait();
 
     // Started, and finished() not yet delivered.
@@ -65,4 +66,5 @@ private:
     QTimer m_refresh;
     QElapsedTimer m_clock;
     QPointer<ProgressWindow> m_window;
+    bool m_started = false;
 };
