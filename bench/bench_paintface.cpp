@@ -1,42 +1,133 @@
+// What one repaint of the face costs, against the cheapest way to show the
+// same pixels: one fill with a two-stop vertical QLinearGradient of a QImage
+// as large as the face (both panels), the painter's construction included and
+// the colours varied between calls. Every property set that lays out pays for
+// a repaint, and a window of buttons pays it per button while it loads.
+//
+// The project side sets each of the sixteen presets (not timed) and then times
+// PaintFace on its own. Project and reference samples alternate; each figure
+// gives the median time per call of each side and the median of the per-pair
+// ratios.
+//   VANTREL_BENCH_PAIRS   samples of each side per figure (default 5)
+
 #include "QuavButton_c.h"
+#include "picturepanel.h"
 #include "usercontrol.h"
 
-#include <QTest>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
-// What one repaint of the face costs: every property set that lays out pays
-// for it, and a window of buttons pays it per button while it loads.
-class bench_paintface : public QObject
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+constexpr int kWidth = 2610; // twips
+// Calls per sample and side: enough that a sample takes milliseconds.
+constexpr int kRounds = 200;
+constexpr int kPresets = 16;
+
+double median(std::vector<double> values)
 {
-    Q_OBJECT
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
-private slots:
-    void initTestCase() { tk::SetTwipsPerPixelOverride(15, 15); }
-    void appearanceSet_data();
-    void appearanceSet();
+// Mean nanoseconds of one fill of image, colours changing with every call.
+double gradientFillNs(QImage &image)
+{
+    qint64 total = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < kRounds * kPresets; ++i) {
+        const int k = i % 256;
+        const QColor top(255 - k, 128 + k / 2, k);
+        const QColor bottom(k, 64, 255 - k);
+        timer.start();
+        {
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, 0, image.height());
+            gradient.setColorAt(0, top);
+            gradient.setColorAt(1, bottom);
+            painter.fillRect(image.rect(), gradient);
+        }
+        total += timer.nsecsElapsed();
+    }
+    return double(total) / (kRounds * kPresets);
+}
+
+} // namespace
+
+// Friend of the button, to time its PaintFace alone.
+class bench_paintface
+{
+public:
+    // Mean nanoseconds of one PaintFace after each preset is set.
+    static double paintFaceNs(QuavButton_c &button)
+    {
+        qint64 total = 0;
+        QElapsedTimer timer;
+        for (int round = 0; round < kRounds; ++round) {
+            for (qint32 preset = 0; preset < kPresets; ++preset) {
+                button.SetAppearance(preset);
+                timer.start();
+                button.PaintFace();
+                total += timer.nsecsElapsed();
+            }
+        }
+        return double(total) / (kRounds * kPresets);
+    }
+
+    // One figure for a face height twips high.
+    static void figure(const char *name, int height, int pairs)
+    {
+        tk::ControlSite site;
+        QuavButton_c button;
+        site.attach(&button);
+        button.Initialize();
+        button.InitProperties();
+        site.Move(0, 0, kWidth, height);
+        // Shown, so that the repaints PaintFace asks for are real requests.
+        button.show();
+        // Both panels' pixels: the icon panel and the caption panel side by side.
+        const QSize pixels(button.pic1()->image().width() + button.pic2()->image().width(),
+                           button.pic1()->image().height());
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+
+        // One untimed round each, so neither side pays for its first call.
+        paintFaceNs(button);
+        gradientFillNs(image);
+        std::vector<double> project, reference, ratios;
+        for (int i = 0; i < pairs; ++i) {
+            double ns[2] = {};
+            // Alternate which side goes first.
+            for (int k = 0; k < 2; ++k) {
+                const int side = (i % 2) ? 1 - k : k;
+                ns[side] = side == 0 ? paintFaceNs(button) : gradientFillNs(image);
+            }
+            project.push_back(ns[0]);
+            reference.push_back(ns[1]);
+            ratios.push_back(ns[0] / ns[1]);
+        }
+        std::printf("figure %s: project %.2f us, reference %.2f us, ratio %.2f (goal <= 3)\n", name,
+                    median(project) / 1000, median(reference) / 1000, median(ratios));
+        std::fflush(stdout);
+    }
 };
 
-void bench_paintface::appearanceSet_data()
+int main(int argc, char **argv)
 {
-    QTest::addColumn<int>("height"); // twips
-    QTest::newRow("design height, 390 twips") << 390;
-    QTest::newRow("tall, 1500 twips") << 1500;
+    QApplication app(argc, argv);
+    tk::SetTwipsPerPixelOverride(kTwipsPerPixel, kTwipsPerPixel);
+    const int pairs = qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
+                          ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
+                          : 5;
+    bench_paintface::figure("paintface-2610x390", 390, pairs);
+    bench_paintface::figure("paintface-2610x1500", 1500, pairs);
+    return 0;
 }
-
-void bench_paintface::appearanceSet()
-{
-    QFETCH(int, height);
-    tk::ControlSite site;
-    QuavButton_c button;
-    site.attach(&button);
-    button.Initialize();
-    button.InitProperties();
-    site.Move(0, 0, 2610, height);
-    int preset = 0;
-    QBENCHMARK {
-        button.SetAppearance(preset);
-        preset = (preset + 1) % 16;
-    }
-}
-
-QTEST_MAIN(bench_paintface)
-#include "bench_paintface.moc"

@@ -52,7 +52,8 @@ int floorPixel(double v)
 QuavButton_c::QuavButton_c(QWidget *parent)
     : tk::UserControl(parent), Pic2(new tk::PicturePanel(this)), Image2(new tk::ImageElement(Pic2)),
       Timer1(new QTimer(this)), Pic1(new tk::PicturePanel(this)),
-      Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1))
+      Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1)),
+      m_paintedRows(std::make_unique<PaintedRows>())
 {
     // The design of the face; Initialize and the layout replace the places.
     Pic2->SetBackColor(kWindowBackground);
@@ -117,19 +118,87 @@ QuavButton_c::QuavButton_c(QWidget *parent)
     });
 }
 
+// The gradient loop of a panel is a function of its input (components, height
+// and, where a step cannot be computed, the step it keeps), and where its lines
+// land is a function of the panel's twips per pixel, so each (input, density)
+// is run once: a repaint replays the members the loop leaves and fills each
+// device row once. The numbers stay text in the state record as before.
+struct QuavButton_c::PaintedRows
+{
+    struct Key
+    {
+        fadewell::GradientInput input;
+        double twipsPerPixel;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.input, key.twipsPerPixel);
+        }
+    };
+    struct Rows
+    {
+        fadewell::GradientOutput members;
+        std::vector<tk::PicturePanel::PixelRowLine> lines;
+    };
+    // Enough for every preset at a few sizes; past it, start over.
+    static constexpr qsizetype kLimit = 64;
+    QHash<Key, Rows> runs;
+
+    // Runs or replays the gradient of panel for state; the lines to draw.
+    const std::vector<tk::PicturePanel::PixelRowLine> &gradient(fadewell::QuavButtonState &state,
+                                                                const tk::PicturePanel &panel)
+    {
+        const double h = panel.ScaleHeight();
+        const double tpp = tk::TwipsPerPixelY(&panel);
+        // A run whose steps follow from the components is kept without them,
+        // whatever steps the previous paint left.
+        const auto replay = [&](const Key &key) -> const Rows * {
+            const auto it = runs.constFind(key);
+            if (it == runs.cend())
+                return nullptr;
+            it->members.ApplyTo(state);
+            return &*it;
+        };
+        Key fresh{fadewell::GradientInput::Of(state, h, false), tpp};
+        if (const Rows *rows = replay(fresh))
+            return rows->lines;
+        Key kept{fadewell::GradientInput::Of(state, h, true), tpp};
+        if (const Rows *rows = replay(kept))
+            return rows->lines;
+        if (runs.size() >= kLimit)
+            runs.clear();
+        Key key =
+            fadewell::StepsFollowFromComponents(state, h) ? std::move(fresh) : std::move(kept);
+        const auto twipRows = fadewell::RunGradient(state, h);
+        return runs
+            .insert(std::move(key),
+                    {fadewell::GradientOutput::Of(state), panel.RowLinesOf(twipRows)})
+            ->lines;
+    }
+};
+
 QuavButton_c::~QuavButton_c() = default;
 
 // ---- painting and layout ----
 
+namespace {
+fadewell::StrokeSink strokesOn(tk::PicturePanel *panel)
+{
+    return [panel](const fadewell::FaceStroke &s) {
+        if (s.kind == fadewell::FaceStroke::Kind::Box)
+            panel->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
+        else
+            panel->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    };
+}
+} // namespace
+
 void QuavButton_c::paintPanel(tk::PicturePanel *panel)
 {
-    fadewell::PaintPanel(m, panel->ScaleWidth(), panel->ScaleHeight(),
-                         [panel](const fadewell::FaceStroke &s) {
-                             if (s.kind == fadewell::FaceStroke::Kind::Box)
-                                 panel->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
-                             else
-                                 panel->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-                         });
+    const tk::PicturePanel::OneUpdate oneUpdate(*panel);
+    const double w = panel->ScaleWidth();
+    panel->DrawRowLines(m_paintedRows->gradient(m, *panel), 0, w);
+    fadewell::PaintFrame(m, w, panel->ScaleHeight(), false, strokesOn(panel));
 }
 
 void QuavButton_c::PaintFace()
@@ -155,13 +224,10 @@ void QuavButton_c::LayoutFace()
 
 void QuavButton_c::ShowPressed()
 {
-    fadewell::PaintFrame(m, Pic1->ScaleWidth(), Pic1->ScaleHeight(), true,
-                         [this](const fadewell::FaceStroke &s) {
-                             if (s.kind == fadewell::FaceStroke::Kind::Box)
-                                 Pic1->Box(s.x1, s.y1, s.x2, s.y2, s.colour);
-                             else
-                                 Pic1->Line(s.x1, s.y1, s.x2, s.y2, s.colour);
-                         });
+    {
+        const tk::PicturePanel::OneUpdate oneUpdate(*Pic1);
+        fadewell::PaintFrame(m, Pic1->ScaleWidth(), Pic1->ScaleHeight(), true, strokesOn(Pic1));
+    }
     Image1->Move(Image1->Left() + 11, Image1->Top() + 11);
     Label1->Move(Label1->Left() + 20, Label1->Top() + 11);
 }

@@ -5,6 +5,7 @@
 #include "usercontrol.h"
 
 #include <QVariantList>
+#include <memory>
 
 class QTimer;
 
@@ -137,4 +138,10 @@ private:
     tk::TwipLabel *Label1;
 
     fadewell::QuavButtonState m;
+
+    // The gradient rows painted so far, per input and density; see paintPanel.
+    struct PaintedRows;
+    std::unique_ptr<PaintedRows> m_paintedRows;
+    // The face's benchmark times PaintFace on its own.
+    friend class bench_paintface;
 };

@@ -19,21 +19,51 @@ std::optional<double> subtract(const QString &a, const QString &b)
     return std::isfinite(r) ? std::optional<double>(r) : std::nullopt;
 }
 
-// member = (top - bottom) / divisor, unless any part fails (a divisor of 0 too).
-void setStep(QString &member, const QString &top, const QString &bottom, double divisor)
+// (top - bottom) / divisor, unless any part fails (a divisor of 0 too).
+std::optional<double> stepOf(const QString &top, const QString &bottom, double divisor)
 {
     const auto diff = subtract(top, bottom);
     if (!diff || divisor == 0.0)
-        return;
+        return std::nullopt;
     const double step = *diff / divisor;
-    if (std::isfinite(step))
-        member = tk::DoubleToText(step);
+    return std::isfinite(step) ? std::optional<double>(step) : std::nullopt;
+}
+
+// member = stepOf(...); a step that fails leaves the member as it was.
+void setStep(QString &member, const QString &top, const QString &bottom, double divisor)
+{
+    if (const auto step = stepOf(top, bottom, divisor))
+        member = tk::DoubleToText(*step);
 }
 
 void decrement(QString &now, const QString &step)
 {
     if (const auto r = subtract(now, step))
         now = tk::DoubleToText(*r);
+}
+
+// The decimal texts a preset writes, made once per preset. They are built at
+// run time, not literals, so a copy that a host keeps does not point into this
+// library.
+struct PresetTexts
+{
+    QString redTop, greenTop, blueTop, redBottom, greenBottom, blueBottom, lightEdge, darkEdge;
+};
+
+const PresetTexts &presetTexts(const Preset &preset)
+{
+    static const std::array<PresetTexts, kPresets.size()> table = [] {
+        std::array<PresetTexts, kPresets.size()> t;
+        for (std::size_t i = 0; i < kPresets.size(); ++i) {
+            const Preset &p = kPresets[i];
+            t[i] = {QString::number(p.redTop),      QString::number(p.greenTop),
+                    QString::number(p.blueTop),     QString::number(p.redBottom),
+                    QString::number(p.greenBottom), QString::number(p.blueBottom),
+                    QString::number(p.lightEdge),   QString::number(p.darkEdge)};
+        }
+        return t;
+    }();
+    return table[static_cast<std::size_t>(&preset - kPresets.data())];
 }
 
 std::optional<qint32> component(const QString &text)
@@ -62,15 +92,16 @@ void SelectPreset(QuavButtonState &s)
         s.darkEdgeColor = s.borderBottomText;
         return;
     }
-    s.redTop = QString::number(preset->redTop);
-    s.greenTop = QString::number(preset->greenTop);
-    s.blueTop = QString::number(preset->blueTop);
-    s.redBottom = QString::number(preset->redBottom);
-    s.greenBottom = QString::number(preset->greenBottom);
-    s.blueBottom = QString::number(preset->blueBottom);
+    const PresetTexts &texts = presetTexts(*preset);
+    s.redTop = texts.redTop;
+    s.greenTop = texts.greenTop;
+    s.blueTop = texts.blueTop;
+    s.redBottom = texts.redBottom;
+    s.greenBottom = texts.greenBottom;
+    s.blueBottom = texts.blueBottom;
     s.presetForeColor = preset->foreColor;
-    s.lightEdgeColor = QString::number(preset->lightEdge);
-    s.darkEdgeColor = QString::number(preset->darkEdge);
+    s.lightEdgeColor = texts.lightEdge;
+    s.darkEdgeColor = texts.darkEdge;
 }
 
 std::optional<tk::OleColor> RunningColour(const QuavButtonState &s)
@@ -83,7 +114,7 @@ std::optional<tk::OleColor> RunningColour(const QuavButtonState &s)
     return *r + 256 * *g + 65536 * *b;
 }
 
-void PaintPanel(QuavButtonState &s, double w, double h, const StrokeSink &draw)
+std::vector<std::optional<tk::OleColor>> RunGradient(QuavButtonState &s, double h)
 {
     s.redNow = s.redTop;
     s.greenNow = s.greenTop;
@@ -93,17 +124,72 @@ void PaintPanel(QuavButtonState &s, double w, double h, const StrokeSink &draw)
     setStep(s.greenStep, s.greenTop, s.greenBottom, h - 1);
     setStep(s.blueStep, s.blueTop, s.blueBottom, h - 1);
 
+    std::vector<std::optional<tk::OleColor>> rows;
     // The end is fixed before the first row.
     const double last = h - 1;
     for (s.paintRow = 0; s.paintRow <= last; s.paintRow += 1) {
-        if (const auto colour = RunningColour(s))
-            draw({FaceStroke::Kind::Line, 0, s.paintRow, w, s.paintRow, *colour});
+        rows.push_back(RunningColour(s));
         decrement(s.redNow, s.redStep);
         decrement(s.greenNow, s.greenStep);
         decrement(s.blueNow, s.blueStep);
     }
+    return rows;
+}
 
+void PaintPanel(QuavButtonState &s, double w, double h, const StrokeSink &draw)
+{
+    const auto rows = RunGradient(s, h);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y]) {
+            const double row = static_cast<double>(y);
+            draw({FaceStroke::Kind::Line, 0, row, w, row, *rows[y]});
+        }
+    }
     PaintFrame(s, w, h, false, draw);
+}
+
+bool StepsFollowFromComponents(const QuavButtonState &s, double h)
+{
+    return stepOf(s.redTop, s.redBottom, h - 1) && stepOf(s.greenTop, s.greenBottom, h - 1) &&
+           stepOf(s.blueTop, s.blueBottom, h - 1);
+}
+
+GradientInput GradientInput::Of(const QuavButtonState &s, double h, bool withSteps)
+{
+    return {.redTop = s.redTop,
+            .redBottom = s.redBottom,
+            .greenTop = s.greenTop,
+            .greenBottom = s.greenBottom,
+            .blueTop = s.blueTop,
+            .blueBottom = s.blueBottom,
+            .height = h,
+            .withSteps = withSteps,
+            .redStep = withSteps ? s.redStep : QString(),
+            .greenStep = withSteps ? s.greenStep : QString(),
+            .blueStep = withSteps ? s.blueStep : QString()};
+}
+
+size_t qHash(const GradientInput &in, size_t seed)
+{
+    return qHashMulti(seed, in.redTop, in.redBottom, in.greenTop, in.greenBottom, in.blueTop,
+                      in.blueBottom, in.height, in.withSteps, in.redStep, in.greenStep,
+                      in.blueStep);
+}
+
+GradientOutput GradientOutput::Of(const QuavButtonState &s)
+{
+    return {s.redStep, s.greenStep, s.blueStep, s.redNow, s.greenNow, s.blueNow, s.paintRow};
+}
+
+void GradientOutput::ApplyTo(QuavButtonState &s) const
+{
+    s.redStep = redStep;
+    s.greenStep = greenStep;
+    s.blueStep = blueStep;
+    s.redNow = redNow;
+    s.greenNow = greenNow;
+    s.blueNow = blueNow;
+    s.paintRow = paintRow;
 }
 
 void PaintFrame(const QuavButtonState &s, double w, double h, bool pressed, const StrokeSink &draw)

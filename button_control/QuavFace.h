@@ -7,9 +7,11 @@
 
 #include "oletypes.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace fadewell {
 
@@ -84,6 +86,45 @@ void SelectPreset(QuavButtonState &state);
 // fails to convert or divide leaves its member unchanged and draws nothing;
 // nothing fails out.
 void PaintPanel(QuavButtonState &state, double w, double h, const StrokeSink &draw);
+
+// The gradient part of PaintPanel for a panel h twips high: sets the running
+// values and steps, runs the row loop with every running value converted
+// between text and number on each row, and leaves the members as the loop
+// does. Gives the colour of each twip row 0, 1, 2, ..., nullopt where no line
+// is drawn.
+std::vector<std::optional<tk::OleColor>> RunGradient(QuavButtonState &state, double h);
+
+// Whether RunGradient(state, h) computes all three steps from the components,
+// so that what the step members held before cannot change its result. Not so
+// when a component is not a number or the panel is one twip high.
+bool StepsFollowFromComponents(const QuavButtonState &state, double h);
+
+// Everything RunGradient reads: the six components and the height, and with
+// withSteps also the three step members (a step that fails keeps the value it
+// had). The same input always gives the same rows and the same members
+// afterwards; an input without steps stands only for runs whose steps follow
+// from the components.
+struct GradientInput
+{
+    QString redTop, redBottom, greenTop, greenBottom, blueTop, blueBottom;
+    double height = 0;
+    bool withSteps = false;
+    QString redStep, greenStep, blueStep; // empty unless withSteps
+
+    static GradientInput Of(const QuavButtonState &state, double h, bool withSteps);
+    friend bool operator==(const GradientInput &, const GradientInput &) = default;
+};
+size_t qHash(const GradientInput &input, size_t seed = 0);
+
+// Everything RunGradient writes, to replay a run without running it.
+struct GradientOutput
+{
+    QString redStep, greenStep, blueStep, redNow, greenNow, blueNow;
+    double paintRow = 0;
+
+    static GradientOutput Of(const QuavButtonState &state);
+    void ApplyTo(QuavButtonState &state) const;
+};
 
 // The frame of a panel: raised draws the rectangle in the light edge colour and
 // the bottom and right lines in the dark one; pressed exchanges the colours.

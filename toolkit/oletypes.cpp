@@ -58,6 +58,15 @@ QColor ToQColor(OleColor colour)
                   static_cast<int>((value >> 16) & 0xFF));
 }
 
+QRgb ToQRgb(OleColor colour)
+{
+    const auto value = static_cast<quint32>(colour);
+    if (value & 0x80000000u)
+        return ToQColor(colour).rgb();
+    return qRgb(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
 OleColor FromQColor(const QColor &colour)
 {
     return static_cast<OleColor>(static_cast<quint32>(colour.red()) |

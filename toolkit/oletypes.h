@@ -22,6 +22,8 @@ using OleColor = qint32;
 // Maps an OleColor to a QColor; system colours come from the application
 // palette, unknown indexes give black.
 TOOLKIT_EXPORT QColor ToQColor(OleColor colour);
+// The opaque pixel of ToQColor(colour); a plain colour needs no QColor.
+TOOLKIT_EXPORT QRgb ToQRgb(OleColor colour);
 // The OleColor of an opaque QColor (never a system colour).
 TOOLKIT_EXPORT OleColor FromQColor(const QColor &colour);
 

@@ -16,6 +16,24 @@ int toPixel(double twips, double tpp)
     const double px = std::floor(twips / tpp);
     return static_cast<int>(std::clamp(px, -1.0e6, 1.0e6));
 }
+
+// Sets n pixels from p on. Written out eight at a time, so that the compiler
+// stores them through vector registers even where it vectorises no loops.
+void fillPixels(QRgb *p, int n, QRgb rgb)
+{
+    for (; n >= 8; n -= 8, p += 8) {
+        p[0] = rgb;
+        p[1] = rgb;
+        p[2] = rgb;
+        p[3] = rgb;
+        p[4] = rgb;
+        p[5] = rgb;
+        p[6] = rgb;
+        p[7] = rgb;
+    }
+    for (; n > 0; --n)
+        *p++ = rgb;
+}
 } // namespace
 
 PicturePanel::PicturePanel(QWidget *parent) : QWidget(parent), m_input(new ElementInput(this))
@@ -72,6 +90,22 @@ void PicturePanel::Cls()
 {
     if (!m_image.isNull())
         m_image.fill(ToQColor(m_backColor));
+    drawn();
+}
+
+void PicturePanel::drawn()
+{
+    if (m_batchDepth > 0)
+        m_drawnInBatch = true;
+    else
+        update();
+}
+
+void PicturePanel::endBatch()
+{
+    if (--m_batchDepth > 0 || !m_drawnInBatch)
+        return;
+    m_drawnInBatch = false;
     update();
 }
 
@@ -81,33 +115,58 @@ void PicturePanel::setPixel(int x, int y, QRgb rgb)
         m_image.setPixel(x, y, rgb);
 }
 
+void PicturePanel::fillRow(int y, int from, int to, QRgb rgb)
+{
+    if (y < 0 || y >= m_image.height())
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, m_image.width() - 1);
+    if (from > to)
+        return;
+    fillPixels(reinterpret_cast<QRgb *>(m_image.scanLine(y)) + from, to - from + 1, rgb);
+}
+
+std::pair<int, int> PicturePanel::rowSpan(double x1, double x2) const
+{
+    const double tpp = TwipsPerPixelX(this);
+    const int x = toPixel(x1, tpp);
+    const int xe = toPixel(x2, tpp);
+    // The end pixel is left out, unless it is also the start.
+    if (x == xe)
+        return {x, x};
+    return x < xe ? std::pair{x, xe - 1} : std::pair{xe + 1, x};
+}
+
 void PicturePanel::Line(double x1, double y1, double x2, double y2, OleColor colour)
 {
     if (m_image.isNull())
         return;
-    const QRgb rgb = ToQColor(colour).rgb();
-    int x = PixelX(x1);
-    int y = PixelY(y1);
-    const int xe = PixelX(x2);
-    const int ye = PixelY(y2);
-    if (x == xe && y == ye) {
-        setPixel(x, y, rgb);
-        update();
+    const QRgb rgb = ToQRgb(colour);
+    const double tpx = TwipsPerPixelX(this);
+    const double tpy = TwipsPerPixelY(this);
+    int x = toPixel(x1, tpx);
+    int y = toPixel(y1, tpy);
+    const int xe = toPixel(x2, tpx);
+    const int ye = toPixel(y2, tpy);
+    drawn();
+    // Lines along a row or a column, the face's own, go straight into the
+    // scan lines; they set the same pixels as the general case below.
+    if (y == ye) {
+        const auto [from, to] = rowSpan(x1, x2);
+        fillRow(y, from, to, rgb);
         return;
     }
-    // A face is painted one horizontal line per twip row, so those go
-    // straight into the scan line.
-    if (y == ye) {
-        if (y < 0 || y >= m_image.height()) {
-            update();
+    if (x == xe) {
+        if (x < 0 || x >= m_image.width())
             return;
-        }
-        const int from = std::max(x < xe ? x : xe + 1, 0);
-        const int to = std::min(x < xe ? xe - 1 : x, m_image.width() - 1);
-        auto *row = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        const int from = std::max(y < ye ? y : ye + 1, 0);
+        const int to = std::min(y < ye ? ye - 1 : y, m_image.height() - 1);
+        if (from > to)
+            return;
+        uchar *const bits = m_image.bits();
+        const qsizetype bytesPerLine = m_image.bytesPerLine();
         for (int i = from; i <= to; ++i)
-            row[i] = rgb;
-        update();
+            reinterpret_cast<QRgb *>(bits + i * bytesPerLine)[x] = rgb;
         return;
     }
     // Bresenham, stopping before the end pixel.
@@ -128,27 +187,73 @@ void PicturePanel::Line(double x1, double y1, double x2, double y2, OleColor col
             y += sy;
         }
     }
-    update();
 }
 
 void PicturePanel::Box(double x1, double y1, double x2, double y2, OleColor colour)
 {
     if (m_image.isNull())
         return;
-    const QRgb rgb = ToQColor(colour).rgb();
-    const int left = std::min(PixelX(x1), PixelX(x2));
-    const int right = std::max(PixelX(x1), PixelX(x2));
-    const int top = std::min(PixelY(y1), PixelY(y2));
-    const int bottom = std::max(PixelY(y1), PixelY(y2));
-    for (int x = std::max(left, 0); x <= std::min(right, m_image.width() - 1); ++x) {
-        setPixel(x, top, rgb);
-        setPixel(x, bottom, rgb);
-    }
+    const QRgb rgb = ToQRgb(colour);
+    const double tpx = TwipsPerPixelX(this);
+    const double tpy = TwipsPerPixelY(this);
+    const int left = std::min(toPixel(x1, tpx), toPixel(x2, tpx));
+    const int right = std::max(toPixel(x1, tpx), toPixel(x2, tpx));
+    const int top = std::min(toPixel(y1, tpy), toPixel(y2, tpy));
+    const int bottom = std::max(toPixel(y1, tpy), toPixel(y2, tpy));
+    drawn();
+    fillRow(top, left, right, rgb);
+    fillRow(bottom, left, right, rgb);
+    const bool leftInside = left >= 0 && left < m_image.width();
+    const bool rightInside = right >= 0 && right < m_image.width();
+    if (!leftInside && !rightInside)
+        return;
+    uchar *const bits = m_image.bits();
+    const qsizetype bytesPerLine = m_image.bytesPerLine();
     for (int y = std::max(top, 0); y <= std::min(bottom, m_image.height() - 1); ++y) {
-        setPixel(left, y, rgb);
-        setPixel(right, y, rgb);
+        auto *row = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
+        if (leftInside)
+            row[left] = rgb;
+        if (rightInside)
+            row[right] = rgb;
     }
-    update();
+}
+
+std::vector<PicturePanel::PixelRowLine>
+PicturePanel::RowLinesOf(const std::vector<std::optional<OleColor>> &twipRows) const
+{
+    const double tpp = TwipsPerPixelY(this);
+    std::vector<PixelRowLine> lines;
+    for (std::size_t t = 0; t < twipRows.size(); ++t) {
+        if (!twipRows[t])
+            continue;
+        const int y = toPixel(static_cast<double>(t), tpp);
+        if (!lines.empty() && lines.back().y == y)
+            lines.back().colour = *twipRows[t];
+        else
+            lines.push_back({y, *twipRows[t]});
+    }
+    return lines;
+}
+
+void PicturePanel::DrawRowLines(const std::vector<PixelRowLine> &lines, double x1, double x2)
+{
+    if (m_image.isNull())
+        return;
+    drawn();
+    auto [from, to] = rowSpan(x1, x2);
+    from = std::max(from, 0);
+    to = std::min(to, m_image.width() - 1);
+    if (from > to)
+        return;
+    // One detach for all rows.
+    uchar *const bits = m_image.bits();
+    const qsizetype bytesPerLine = m_image.bytesPerLine();
+    for (const PixelRowLine &line : lines) {
+        if (line.y < 0 || line.y >= m_image.height())
+            continue;
+        fillPixels(reinterpret_cast<QRgb *>(bits + line.y * bytesPerLine) + from, to - from + 1,
+                   ToQRgb(line.colour));
+    }
 }
 
 void PicturePanel::paintEvent(QPaintEvent *event)

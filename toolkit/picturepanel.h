@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 namespace tk {
 
@@ -63,6 +65,36 @@ public:
     // Fills the backing image with the background colour.
     void Cls();
 
+    // A horizontal line on one device row, as RowLinesOf gives it.
+    struct PixelRowLine
+    {
+        int y; // device row
+        OleColor colour;
+    };
+    // Where horizontal lines at the twip rows 0, 1, 2, ... land (a row without
+    // a colour has no line): each device row they touch, from the top, with
+    // the colour of the last line that falls on it. Depends only on the rows
+    // and the panel's twips per pixel.
+    std::vector<PixelRowLine>
+    RowLinesOf(const std::vector<std::optional<OleColor>> &twipRows) const;
+    // Draws RowLinesOf's lines from x1 to x2 (twips): the same pixels as Line
+    // from (x1, y) to (x2, y) for every twip row in order, but each device row
+    // is written once.
+    void DrawRowLines(const std::vector<PixelRowLine> &lines, double x1, double x2);
+
+    // While one lives, drawing on the panel asks for no repaint of its own;
+    // the last one to go asks for one repaint if anything was drawn.
+    class OneUpdate
+    {
+    public:
+        explicit OneUpdate(PicturePanel &panel) : m_panel(panel) { ++m_panel.m_batchDepth; }
+        ~OneUpdate() { m_panel.endBatch(); }
+        Q_DISABLE_COPY_MOVE(OneUpdate)
+
+    private:
+        PicturePanel &m_panel;
+    };
+
     // The retained drawing, at the panel's pixel size.
     const QImage &image() const { return m_image; }
 
@@ -78,7 +110,13 @@ protected:
 
 private:
     void setPixel(int x, int y, QRgb rgb);
+    // Sets pixels from..to of device row y, both included, clipped to the image.
+    void fillRow(int y, int from, int to, QRgb rgb);
+    // The device columns a horizontal line from x1 to x2 covers (twips).
+    std::pair<int, int> rowSpan(double x1, double x2) const;
     void applyGeometry();
+    void drawn();
+    void endBatch();
 
     double m_left = 0;
     double m_top = 0;
@@ -87,6 +125,8 @@ private:
     OleColor m_backColor = static_cast<OleColor>(0x80000005u);
     QImage m_image;
     ElementInput *m_input;
+    int m_batchDepth = 0;
+    bool m_drawnInBatch = false;
 };
 
 } // namespace tk

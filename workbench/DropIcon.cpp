@@ -66,13 +66,25 @@ void DropIcon::setPicture(const QIcon &picture)
     update();
 }
 
+void DropIcon::setPictureNow(const QIcon &picture)
+{
+    setPicture(picture);
+    repaint();
+}
+
 // A drop is always taken as a copy: the source keeps what it offered, even
-// when it proposed to move it.
+// when it proposed to move it. Browsers may offer a link and no copy; the
+// answer is then a link, as a source may be told only an action it offered,
+// and a link too leaves the source's data in place.
 static bool takeAsCopy(QDropEvent *event)
 {
-    if (!(event->possibleActions() & Qt::CopyAction))
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (offered & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
         return false;
-    event->setDropAction(Qt::CopyAction);
     event->accept();
     return true;
 }

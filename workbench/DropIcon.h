@@ -25,7 +25,9 @@ struct DropData
 // A 32 x 32 pixel drop icon: shows one picture and reports drops and
 // double-clicks. Its drop-acceptance switch decides whether a drag may enter
 // at all; while it is off the drag is refused on entry, so the cursor shows
-// that nothing can be dropped here.
+// that nothing can be dropped here. A drag is let in only when its source
+// offers a copy or a link: what is dropped is always copied, and a drag that
+// offers only a move is refused, so that no source deletes what it offered.
 class DropIcon : public QLabel
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     // The picture shown; drawn at the screen's device pixel ratio.
     const QIcon &picture() const { return m_picture; }
     void setPicture(const QIcon &picture);
+    // Shows picture and paints it before returning, for a picture that must
+    // be seen while the caller goes on to block the event loop.
+    void setPictureNow(const QIcon &picture);
 
 signals:
     // Emitted inside the drop, once per accepted drop, with the drop's data.

@@ -81,14 +81,39 @@ QString trimSpaces(const QString &text)
     return text.mid(first, last - first);
 }
 
-// The last segment of a path or an address, safe as a file name inside one
-// folder: it holds no separator and is never "." or "..". For an address
-// whose path ends in a separator it is the host. Empty when nothing is left.
+// The FileName drop's cleaning: lenient, each space an underscore, the
+// forbidden characters removed.
+QString cleanAsName(const QString &text)
+{
+    return CleanFileName(text, false, true, QStringLiteral("_"), QString());
+}
+
+// name with its control characters (codes 0 to 31 and 127) cleaned as a
+// dropped name's are; everything else stays. A name taken from a source would
+// otherwise carry them into a file name, and a line break in the log could
+// forge an entry.
+QString withoutControlCharacters(const QString &name)
+{
+    QString result;
+    result.reserve(name.size());
+    for (const QChar ch : name) {
+        if (ch.unicode() < 32 || ch.unicode() == 127)
+            result += cleanAsName(QString(ch));
+        else
+            result += ch;
+    }
+    return result;
+}
+
+// The last segment of a path or an address, decoded and safe as a file name
+// inside one folder: it holds no separator and no control character, and is
+// never "." or "..". For an address whose path ends in a separator it is the
+// host. Empty when nothing is left.
 QString lastSegment(const QString &source)
 {
     const auto tail = [](const QString &path) {
         const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-        return path.mid(cut + 1);
+        return withoutControlCharacters(path.mid(cut + 1));
     };
     const auto usable = [](const QString &name) {
         return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
@@ -184,11 +209,20 @@ void Form1::buildControls()
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setGeometry(toPixels(text2Place));
     Text2->setReadOnly(true);
+    // A cleaned name has no blanks: wrapping one long name would cost time
+    // that grows with the square of its length. Unwrapped, a long line needs
+    // the horizontal bar; kept on, it never changes the pane's height, so the
+    // first long line is not laid out and painted a second time.
+    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     logFont.setPixelSize(8);
     logFont.setBold(true);
+    // The log's plain text needs no ligatures; without shaping a long line is
+    // laid out in a fraction of the time.
+    logFont.setStyleStrategy(QFont::PreferNoShaping);
     Text2->setFont(logFont);
 
     Image1->setPicture(imgOpenPutIn);
@@ -288,7 +322,7 @@ void Form1::dropName(const DropData &data)
     warnIfNoDestination();
     if (!data.hasText)
         return;
-    baseName = CleanFileName(trimSpaces(data.text), false, true, QStringLiteral("_"), QString());
+    baseName = cleanAsName(trimSpaces(data.text));
     Image1->setPicture(imgClosedOK);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
@@ -307,7 +341,7 @@ void Form1::dropText(const DropData &data)
         return;
     text1Content = data.text;
     Text1->setPlainText(text1Content);
-    Image2->setPicture(imgClosed);
+    Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
     const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
     Image2->setPicture(ok ? imgSucces : imgError);
@@ -329,8 +363,10 @@ void Form1::dropImage(const DropData &data)
     QString itemName;
     bool ok = false;
     if (bytesOnly) {
-        Image3->setPicture(imgClosed);
-        itemName = baseName + u'.' + suffix;
+        Image3->setPictureNow(imgClosed);
+        // Without a name the bytes get a visible name of their own rather than
+        // a bare suffix, which would make a hidden file.
+        itemName = (baseName.isEmpty() ? QStringLiteral("picture") : baseName) + u'.' + suffix;
         ok = SaveBytesFile(data.pictureBytes, destinationPath + u'/' + itemName);
     } else {
         QString source;
@@ -342,11 +378,12 @@ void Form1::dropImage(const DropData &data)
             source = first.isLocalFile() && first.host().isEmpty()
                          ? first.toLocalFile()
                          : first.toString(QUrl::FullyEncoded);
-            Image3->setPicture(imgClosed);
+            Image3->setPictureNow(imgClosed);
         }
         // Without a name the source is all there is to name the file by, and
         // only its last segment keeps the file inside the destination folder.
-        itemName = baseName.isEmpty() ? lastSegment(source) : baseName + source.right(4);
+        itemName = baseName.isEmpty() ? lastSegment(source)
+                                      : baseName + withoutControlCharacters(source.right(4));
         ok = staysInFolder(itemName) && DownloadFile(source, destinationPath + u'/' + itemName);
     }
     Image3->setPicture(ok ? imgSucces : imgError);
@@ -361,7 +398,7 @@ void Form1::dropZip(const DropData &data)
     if (!data.hasText)
         return;
     const QString &source = data.text;
-    Image4->setPicture(imgClosed);
+    Image4->setPictureNow(imgClosed);
     const QString itemName =
         baseName.isEmpty() ? lastSegment(source) : baseName + QStringLiteral(".zip");
     const bool ok = DownloadFile(source, destinationPath + u'/' + itemName);

@@ -51,6 +51,7 @@ private slots:
     void lineEnds();
     void boxOutline();
     void drawingIsRetained();
+    void oneRepaintAfterDrawing();
     void labelSizesToText();
     void labelAccessKeyMarks_data();
     void labelAccessKeyMarks();
@@ -158,6 +159,43 @@ void TestControlElements::drawingIsRetained()
     QCOMPARE(panel.image().pixelColor(15, 5), QColor(Qt::white));
     const QImage shown = panel.grab().toImage();
     QCOMPARE(shown.pixelColor(3, 0), QColor(Qt::red));
+}
+
+// Drawing under nested OneUpdate guards asks for no repaint until the last
+// guard goes, and then for one, so the screen is never left stale.
+void TestControlElements::oneRepaintAfterDrawing()
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    QWidget parent;
+    parent.resize(200, 100);
+    tk::PicturePanel panel(&parent);
+    panel.Move(0, 0, 150, 60);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    PaintCounter counter;
+    panel.installEventFilter(&counter);
+    // Whatever the showing left to paint goes first.
+    QTest::qWait(50);
+    counter.paints = 0;
+    {
+        const tk::PicturePanel::OneUpdate outer(panel);
+        {
+            const tk::PicturePanel::OneUpdate inner(panel);
+            panel.Line(0, 0, 150, 0, kRed);
+        }
+        panel.Box(0, 0, 149, 59, kRed);
+        QTest::qWait(20);
+        QCOMPARE(counter.paints, 0);
+    }
+    QTRY_COMPARE(counter.paints, 1);
 }
 
 // The label's size follows its text and font; every caption set reports

@@ -2,11 +2,13 @@
 // system's drag-and-drop protocol.
 //
 //   dragsource [--at X,Y] [--text T] [--uri-list URL]... [--octet-stream FILE]
+//              [--actions copy,move,link]
 //
 // Opens a 120 x 120 pixel window at X,Y (screen pixels, default 600,300) and
 // prints "ready" once it is painted. A left-button press and a move beyond the
-// drag distance start one drag offering the given data, with copy, move and
-// link allowed, as a browser does; it prints "dragging" then. When the drag
+// drag distance start one drag offering the given data, with the given
+// actions allowed (by default copy, move and link, as a browser does; the
+// first one named is proposed); it prints "dragging" then. When the drag
 // ends it prints the drop action (such as "CopyAction" or "IgnoreAction").
 // The drop target fetches the data only after that, so like a browser the
 // program stays until its standard input ends, then exits with 0. Exits with
@@ -23,7 +25,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -39,7 +43,8 @@ void say(const char *line)
 class DragSource : public QWidget
 {
 public:
-    explicit DragSource(std::unique_ptr<QMimeData> offer) : m_offer(std::move(offer))
+    DragSource(std::unique_ptr<QMimeData> offer, Qt::DropActions actions, Qt::DropAction proposed)
+        : m_offer(std::move(offer)), m_actions(actions), m_proposed(proposed)
     {
         setFixedSize(120, 120);
     }
@@ -69,8 +74,7 @@ protected:
         say("dragging");
         auto *drag = new QDrag(this);
         drag->setMimeData(m_offer.release());
-        const Qt::DropAction action =
-            drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        const Qt::DropAction action = drag->exec(m_actions, m_proposed);
         say(QMetaEnum::fromType<Qt::DropAction>().valueToKey(action));
         // Reading blocks, so it waits beside the event loop, which goes on
         // serving the dropped data.
@@ -84,6 +88,8 @@ protected:
 
 private:
     std::unique_ptr<QMimeData> m_offer;
+    const Qt::DropActions m_actions;
+    const Qt::DropAction m_proposed;
     QPoint m_pressedAt;
     bool m_painted = false;
 };
@@ -97,6 +103,8 @@ int main(int argc, char **argv)
     auto offer = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     QPoint at(600, 300);
+    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    Qt::DropAction proposed = Qt::CopyAction;
     const QStringList args = QApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &option = args.at(i);
@@ -121,6 +129,26 @@ int main(int argc, char **argv)
                 return 2;
             }
             offer->setData(QStringLiteral("application/octet-stream"), file.readAll());
+        } else if (option == QLatin1String("--actions")) {
+            const struct
+            {
+                const char *name;
+                Qt::DropAction action;
+            } known[] = {
+                {"copy", Qt::CopyAction}, {"move", Qt::MoveAction}, {"link", Qt::LinkAction}};
+            actions = {};
+            for (const QString &name : value.split(u',')) {
+                const auto *found =
+                    std::find_if(std::begin(known), std::end(known),
+                                 [&](const auto &k) { return name == QLatin1String(k.name); });
+                if (found == std::end(known)) {
+                    std::fprintf(stderr, "dragsource: unknown action %s\n", qPrintable(name));
+                    return 2;
+                }
+                if (!actions)
+                    proposed = found->action;
+                actions |= found->action;
+            }
         } else {
             std::fprintf(stderr, "dragsource: unknown option %s\n", qPrintable(option));
             return 2;
@@ -129,7 +157,7 @@ int main(int argc, char **argv)
     if (!urls.isEmpty())
         offer->setUrls(urls);
 
-    DragSource window(std::move(offer));
+    DragSource window(std::move(offer), actions, proposed);
     window.setWindowTitle(QStringLiteral("dragsource"));
     window.move(at);
     window.show();

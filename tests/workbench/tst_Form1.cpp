@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "clsDownload.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -35,6 +39,7 @@ enum class Drag
     LocalFile,     // text/uri-list with a file URL
     LocalhostFile, // text/uri-list with a file URL naming localhost as its host
     UrlsOnly,      // text/uri-list alone
+    EmptyUrlList,  // text/uri-list holding no entry
 };
 
 std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
@@ -68,6 +73,9 @@ std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
     }
     case Drag::UrlsOnly:
         mime->setUrls({QUrl(payload)});
+        break;
+    case Drag::EmptyUrlList:
+        mime->setData(QStringLiteral("text/uri-list"), QByteArray());
         break;
     }
     return mime;
@@ -107,20 +115,89 @@ quint16 closedPort()
     return port;
 }
 
-// Drags mime onto the icon the way the window system does: the drag enters,
-// and only when the icon took it does the drop follow. True when the drag
-// was let in.
-bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
+// What the icon answered to a drag: whether it let the drag in, and the
+// action it chose on entry and on the drop.
+struct Answer
 {
+    bool entered = false;
+    Qt::DropAction onEntry = Qt::IgnoreAction;
+    bool dropped = false;
+    Qt::DropAction onDrop = Qt::IgnoreAction;
+};
+
+// Drags mime onto the icon the way the window system does: the drag enters,
+// and only when the icon took it does the drop follow. The source offers
+// actions; a browser offers all three.
+Answer drag(DropIcon *icon, const QMimeData &mime,
+            Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+{
+    Answer answer;
     const QPoint centre = icon->rect().center();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(icon, &enter);
-    if (!enter.isAccepted())
-        return false;
+    answer.entered = enter.isAccepted();
+    answer.onEntry = enter.dropAction();
+    if (!answer.entered)
+        return answer;
     QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(icon, &drop);
-    return true;
+    answer.dropped = drop.isAccepted();
+    answer.onDrop = drop.dropAction();
+    return answer;
+}
+
+// True when the drag was let in.
+bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
+{
+    return drag(icon, mime).entered;
+}
+
+// The pictures an icon was painted with, each with whether a file existed
+// at the item's target path when it was painted.
+class PaintWatcher : public QObject
+{
+public:
+    struct Paint
+    {
+        QString picture;
+        bool stored;
+        bool operator==(const Paint &) const = default;
+    };
+
+    PaintWatcher(const Form1 &form, int n, QString target)
+        : m_form(form), m_n(n), m_target(std::move(target))
+    {
+        m_form.Image(n)->installEventFilter(this);
+    }
+
+    QList<Paint> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.append({m_form.PictureName(m_n), QFile::exists(m_target)});
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const Form1 &m_form;
+    const int m_n;
+    const QString m_target;
+};
+
+// How many blocks of the pane are laid out on more than one line.
+int wrappedBlocks(const QPlainTextEdit &pane)
+{
+    int wrapped = 0;
+    const QTextDocument *document = pane.document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        // Lays the block out when the pane has not done so yet.
+        document->documentLayout()->blockBoundingRect(block);
+        if (block.layout()->lineCount() > 1)
+            ++wrapped;
+    }
+    return wrapped;
 }
 
 // Dismisses every message box that comes up modally and remembers what it said.
@@ -173,6 +250,8 @@ private slots:
     void nameCleaning();
     void itemOutcome_data();
     void itemOutcome();
+    void dropActions_data();
+    void dropActions();
     void wrongKindIgnored_data();
     void wrongKindIgnored();
     void earlierFlagsCountAfterNewName();
@@ -302,6 +381,11 @@ void tst_Form1::nameCleaning_data()
     QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32");
     QTest::newRow("space before line break")
         << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_");
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QString();
+    QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString();
+    // No blank to break it at: the pane must not wrap it.
+    QTest::newRow("long name") << QStringLiteral("Long").repeated(2000)
+                               << QStringLiteral("Long").repeated(2000);
 }
 
 void tst_Form1::nameCleaning()
@@ -312,6 +396,10 @@ void tst_Form1::nameCleaning()
     openCollection(dropped);
     QCOMPARE(m_form->BaseName(), baseName);
     QCOMPARE(m_form->LogText(), crlf + u'<' + baseName + u'>');
+    const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    QCOMPARE(pane->toPlainText(), QStringLiteral("\n<") + baseName + u'>');
+    QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
@@ -324,39 +412,76 @@ void tst_Form1::itemOutcome_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
     // Text, an address, or a file name in the source folder; "<closed>" stands
-    // for an address on a port that refuses connections.
+    // for an address on a port that refuses connections, "<src>" in text for
+    // the source folder.
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("itemName");
     // The stored file's content; null when nothing may be stored.
     QTest::addColumn<QByteArray>("stored");
+    // Empty for a usable folder; "<missing>" for a folder that does not exist,
+    // "<file>" for a file, or the text the settings give for no value.
+    QTest::addColumn<QString>("destination");
+    // Dropped a second time in the same collection, after the first file was
+    // removed: stored again and logged again.
+    QTest::addColumn<bool>("twice");
 
     const QByteArray png = pngBytes();
     const QByteArray picture = "\xFF\xD8\xFF picture bytes";
+    const QByteArray archive = "PK\x03\x04 archive";
+    const auto row = [](const char *name, int icon, Drag kind, const QString &payload,
+                        const QByteArray &bytes, const QString &itemName, const QByteArray &stored,
+                        const QString &destination = QString(), bool twice = false) {
+        QTest::newRow(name) << icon << kind << payload << bytes << itemName << stored << destination
+                            << twice;
+    };
 
-    QTest::newRow("text kept as dropped")
-        << 2 << Drag::SelectedText << QStringLiteral("one\ntwo\r\nthree") << QByteArray()
-        << QStringLiteral("Item_about.txt") << QByteArray("one\ntwo\r\nthree\r\n");
-    QTest::newRow("picture file .jpeg") << 3 << Drag::LocalFile << QStringLiteral("photo.jpeg")
-                                        << picture << QStringLiteral("Itemjpeg") << picture;
-    QTest::newRow("picture file .gif") << 3 << Drag::LocalFile << QStringLiteral("anim.gif")
-                                       << picture << QStringLiteral("Item.gif") << picture;
-    QTest::newRow("picture file URL naming localhost")
-        << 3 << Drag::LocalhostFile << QStringLiteral("shot.gif") << picture
-        << QStringLiteral("Item.gif") << picture;
-    QTest::newRow("browser picture, bytes only")
-        << 3 << Drag::PictureBytes << QString() << png << QStringLiteral("Item.png") << png;
-    QTest::newRow("browser picture, address wins over bytes")
-        << 3 << Drag::Picture << QStringLiteral("<closed>/pics/logo.webp") << png
-        << QStringLiteral("Itemwebp") << QByteArray();
-    QTest::newRow("missing picture file")
-        << 3 << Drag::LocalFile << QStringLiteral("gone.png") << QByteArray()
-        << QStringLiteral("Item.png") << QByteArray();
-    QTest::newRow("zip link to a file")
-        << 4 << Drag::Link << QStringLiteral("code.zip") << QByteArray("PK\x03\x04 archive")
-        << QStringLiteral("Item.zip") << QByteArray("PK\x03\x04 archive");
-    QTest::newRow("zip link refused") << 4 << Drag::Link << QStringLiteral("<closed>/code.zip")
-                                      << QByteArray() << QStringLiteral("Item.zip") << QByteArray();
+    row("text kept as dropped", 2, Drag::SelectedText, QStringLiteral("one\ntwo\r\nthree"), {},
+        QStringLiteral("Item_about.txt"), "one\ntwo\r\nthree\r\n");
+    row("picture file .jpeg", 3, Drag::LocalFile, QStringLiteral("photo.jpeg"), picture,
+        QStringLiteral("Itemjpeg"), picture);
+    row("picture file .gif", 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
+        QStringLiteral("Item.gif"), picture);
+    row("picture file URL naming localhost", 3, Drag::LocalhostFile, QStringLiteral("shot.gif"),
+        picture, QStringLiteral("Item.gif"), picture);
+    row("picture file, line break in its last characters", 3, Drag::LocalFile,
+        QStringLiteral("shot.g\nf"), picture, QStringLiteral("Item.gf"), picture);
+    row("browser picture, bytes only", 3, Drag::PictureBytes, QString(), png,
+        QStringLiteral("Item.png"), png);
+    row("browser picture, address wins over bytes", 3, Drag::Picture,
+        QStringLiteral("<closed>/pics/logo.webp"), png, QStringLiteral("Itemwebp"), {});
+    row("missing picture file", 3, Drag::LocalFile, QStringLiteral("gone.png"), {},
+        QStringLiteral("Item.png"), {});
+    // The source is empty, so the item fails; the picture stays until then.
+    row("empty file list", 3, Drag::EmptyUrlList, QString(), {}, QStringLiteral("Item"), {});
+    row("zip link to a file", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+        QStringLiteral("Item.zip"), archive);
+    row("zip link refused", 4, Drag::Link, QStringLiteral("<closed>/code.zip"), {},
+        QStringLiteral("Item.zip"), {});
+    // Only a file whose name ends in the space holds the archive.
+    row("zip text is not trimmed", 4, Drag::SelectedText, QStringLiteral("<src>code.zip "), archive,
+        QStringLiteral("Item.zip"), archive);
+
+    row("text dropped twice", 2, Drag::SelectedText, QStringLiteral("again"), {},
+        QStringLiteral("Item_about.txt"), "again\r\n", QString(), true);
+    row("picture dropped twice", 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
+        QStringLiteral("Item.gif"), picture, QString(), true);
+    row("zip dropped twice", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+        QStringLiteral("Item.zip"), archive, QString(), true);
+
+    // Sources that would be stored anywhere else.
+    for (const char *destination : {"<missing>", "<file>", "<no value>"}) {
+        const auto name = [destination](const char *item) {
+            return QByteArray(item) + ", destination " + destination;
+        };
+        const QString where = QString::fromLatin1(destination);
+        row(name("text"), 2, Drag::SelectedText, QStringLiteral("about"), {},
+            QStringLiteral("Item_about.txt"), {}, where);
+        row(name("picture"), 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
+            QStringLiteral("Item.gif"), {}, where);
+        row(name("zip"), 4, Drag::Link, QStringLiteral("code.zip"), archive,
+            QStringLiteral("Item.zip"), {}, where);
+    }
 }
 
 void tst_Form1::itemOutcome()
@@ -367,32 +492,72 @@ void tst_Form1::itemOutcome()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, itemName);
     QFETCH(QByteArray, stored);
+    QFETCH(QString, destination);
+    QFETCH(bool, twice);
 
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (payload.startsWith(QLatin1String("<src>"))) {
+        payload.replace(QStringLiteral("<src>"), m_src + u'/');
+        QVERIFY(writeFile(payload, bytes));
     } else if (kind == Drag::LocalFile || kind == Drag::LocalhostFile || kind == Drag::Link) {
         const QString path = m_src + u'/' + payload;
         if (!bytes.isEmpty())
             QVERIFY(writeFile(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
+    QStringList rootEntries = {QStringLiteral("dest"), QStringLiteral("src")};
+    const QByteArray fileBytes = "a file, not a folder";
+    if (destination == QLatin1String("<missing>")) {
+        destination = m_root->filePath(QStringLiteral("missing"));
+    } else if (destination == QLatin1String("<file>")) {
+        destination = m_root->filePath(QStringLiteral("file"));
+        QVERIFY(writeFile(destination, fileBytes));
+        rootEntries.insert(1, QStringLiteral("file"));
+    } else if (destination.isEmpty()) {
+        destination = m_dest;
+    }
+    m_form->setDestinationPath(destination);
+    const QString target = destination + u'/' + itemName;
 
     openCollection(QStringLiteral("Item"));
     const QString logBefore = m_form->LogText();
-    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));
-
     const bool ok = !stored.isNull();
-    QCOMPARE(m_form->LogText(),
-             logBefore + crlf + u' ' + itemName + crlf +
-                 (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    const QString logged = crlf + u' ' + itemName + crlf +
+                           (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!"));
+    const std::unique_ptr<QMimeData> mime = browserData(kind, payload, bytes);
+    if (twice) {
+        QVERIFY(dragAndDrop(m_form->Image(icon), *mime));
+        QCOMPARE(m_form->LogText(), logBefore + logged);
+        QVERIFY(QFile::remove(target));
+    }
+    const QString logBetween = m_form->LogText();
+    {
+        // The closed box must be on screen while the item is stored, not only
+        // once the drop is over.
+        const PaintWatcher watcher(*m_form, icon, target);
+        QVERIFY(dragAndDrop(m_form->Image(icon), *mime));
+        const PaintWatcher::Paint handling{QStringLiteral("imgClosed"), false};
+        QCOMPARE(watcher.paints.contains(handling), kind != Drag::EmptyUrlList);
+    }
+
+    QCOMPARE(m_form->LogText(), logBetween + logged);
     QCOMPARE(m_form->PictureName(icon),
              ok ? QStringLiteral("imgSucces") : QStringLiteral("imgError"));
     const QStringList expectedFiles = ok ? QStringList{itemName} : QStringList();
-    QCOMPARE(QDir(m_dest).entryList(QDir::Files | QDir::Hidden), expectedFiles);
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             expectedFiles);
     if (ok)
-        QCOMPARE(readFile(m_dest + u'/' + itemName), stored);
+        QCOMPARE(readFile(target), stored);
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             rootEntries);
+    if (rootEntries.contains(QStringLiteral("file")))
+        QCOMPARE(readFile(destination), fileBytes);
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(itemName)));
+    QVERIFY(m_boxes->seen.isEmpty());
 
     // Handled, whatever the outcome; the other items still wait.
+    QVERIFY(m_form->NameSet());
     QCOMPARE(m_form->TextDone(), icon == 2);
     QCOMPARE(m_form->ImageDone(), icon == 3);
     QCOMPARE(m_form->ZipDone(), icon == 4);
@@ -400,6 +565,44 @@ void tst_Form1::itemOutcome()
         if (other != icon)
             QCOMPARE(m_form->PictureName(other), QStringLiteral("imgOpenPutIn"));
     }
+}
+
+void tst_Form1::dropActions_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    // IgnoreAction when the drag must be refused.
+    QTest::addColumn<Qt::DropAction>("taken");
+
+    const Qt::DropAction copy = Qt::CopyAction;
+    const Qt::DropAction move = Qt::MoveAction;
+    const Qt::DropAction link = Qt::LinkAction;
+    QTest::newRow("copy, move and link") << (copy | move | link) << copy;
+    QTest::newRow("copy only") << Qt::DropActions(copy) << copy;
+    QTest::newRow("copy and move") << (copy | move) << copy;
+    // A browser may offer a link and no copy: taken, and still never a move.
+    QTest::newRow("link only") << Qt::DropActions(link) << link;
+    QTest::newRow("move and link") << (move | link) << link;
+    // Taking it would tell the source to delete what it offered.
+    QTest::newRow("move only") << Qt::DropActions(move) << Qt::IgnoreAction;
+}
+
+void tst_Form1::dropActions()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::DropAction, taken);
+
+    const Answer answer =
+        drag(m_form->Image(1), *browserData(Drag::SelectedText, QStringLiteral("Item")), offered);
+
+    const bool accepted = taken != Qt::IgnoreAction;
+    QCOMPARE(answer.entered, accepted);
+    QCOMPARE(answer.dropped, accepted);
+    if (accepted) {
+        QCOMPARE(answer.onEntry, taken);
+        QCOMPARE(answer.onDrop, taken);
+    }
+    QCOMPARE(m_form->NameSet(), accepted);
+    QCOMPARE(m_form->BaseName(), accepted ? QStringLiteral("Item") : QString());
 }
 
 void tst_Form1::wrongKindIgnored_data()
@@ -533,6 +736,23 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::newRow("zip text with backslashes")
         << 4 << Drag::SelectedText << QStringLiteral("..\\..\\outside.zip")
         << QStringLiteral("outside.zip") << false;
+    // Decoded, these would be control characters in the file name and, with a
+    // line break, a forged line in the log.
+    QTest::newRow("zip address with encoded control characters")
+        << 4 << Drag::Link << QStringLiteral("<closed>/a%0Ab%1Bc%7F.zip")
+        << QStringLiteral("abc.zip") << false;
+    QTest::newRow("zip address forging a log line")
+        << 4 << Drag::Link << QStringLiteral("<closed>/x%0D%0A%3E%20Succes!")
+        << QStringLiteral("x> Succes!") << false;
+    QTest::newRow("picture address whose cleaned segment is a parent step")
+        << 3 << Drag::Picture << QStringLiteral("<closed>/img/.%09.") << QStringLiteral("127.0.0.1")
+        << false;
+    QTest::newRow("picture file with control characters in its name")
+        << 3 << Drag::LocalFile << QStringLiteral("lo\x01go\r\n.gif") << QStringLiteral("logo.gif")
+        << true;
+    // A bare suffix would be a hidden file.
+    QTest::newRow("picture bytes alone")
+        << 3 << Drag::PictureBytes << QString() << QStringLiteral("picture.png") << true;
 }
 
 void tst_Form1::emptyNameKeepsFilesInDestination()
@@ -543,10 +763,10 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
     QFETCH(QString, itemName);
     QFETCH(bool, ok);
 
-    const QByteArray bytes = "the source's bytes";
+    const QByteArray bytes = kind == Drag::PictureBytes ? pngBytes() : "the source's bytes";
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
-    } else if (kind != Drag::SelectedText) {
+    } else if (kind != Drag::SelectedText && kind != Drag::PictureBytes) {
         const QString path = m_src + u'/' + payload;
         QVERIFY(writeFile(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;

@@ -285,6 +285,20 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
         << QStringLiteral("imgSucces")
         << crlf + QStringLiteral(" My_Project.png") + crlf + QStringLiteral("> Succes!")
         << QStringLiteral("My_Project.png") << pngBytes;
+    // A browser may offer a link and no copy; the name is still taken, and the
+    // source is told the link it offered. Taking a move-only drag would tell
+    // the source to delete what it offered.
+    QTest::newRow("link-only drag names the collection")
+        << QString() << 1
+        << QStringList{text, name, QStringLiteral("--actions"), QStringLiteral("link")}
+        << QStringLiteral("LinkAction") << QStringLiteral("My_Project")
+        << QStringLiteral("imgClosedOK") << crlf + QStringLiteral("<My_Project>") << QString()
+        << QByteArray();
+    QTest::newRow("move-only drag is refused")
+        << QString() << 1
+        << QStringList{text, name, QStringLiteral("--actions"), QStringLiteral("move")}
+        << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgOpenPutIn")
+        << QString() << QString() << QByteArray();
     QTest::newRow("text before any name is refused")
         << QString() << 2 << QStringList{text, QStringLiteral("A small demo.")}
         << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgClosed") << QString()

@@ -2,8 +2,9 @@
 
 #include <QTest>
 
-// Name cleaning: the character classes in both modes, the replacement texts,
-// and the texts the FileName drop hands over.
+// Name cleaning: the character classes in both modes and the replacement
+// texts. What the FileName drop makes of its text is tried through the real
+// drop, in tst_Form1.
 class tst_modStringTrim : public QObject
 {
     Q_OBJECT
@@ -15,8 +16,6 @@ private slots:
     void spaces();
     void cleanFileName_data();
     void cleanFileName();
-    void fileNameDrop_data();
-    void fileNameDrop();
     void longText();
 };
 
@@ -47,20 +46,6 @@ QString expected(Expect e, char32_t code)
         return kSpace;
     }
     return QString();
-}
-
-// The FileName drop's form of the name: only the space (code 32) is trimmed at
-// either end, then the lenient cleaning turns spaces into underscores.
-QString baseNameFromDrop(const QString &dropped)
-{
-    qsizetype first = 0;
-    qsizetype last = dropped.size();
-    while (first < last && dropped.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && dropped.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return CleanFileName(dropped.mid(first, last - first), false, true, QStringLiteral("_"),
-                         QString());
 }
 
 } // namespace
@@ -248,33 +233,6 @@ void tst_modStringTrim::cleanFileName()
     QFETCH(QString, result);
 
     QCOMPARE(CleanFileName(name, strict, keepSpaces, spaceReplacement, invalidReplacement), result);
-}
-
-void tst_modStringTrim::fileNameDrop_data()
-{
-    QTest::addColumn<QString>("dropped");
-    QTest::addColumn<QString>("baseName");
-
-    QTest::newRow("leading and trailing space") << " My Project "
-                                                << "My_Project";
-    QTest::newRow("colon and parentheses") << "Code: Ver 2.0 (beta)"
-                                           << "Code_Ver_2.0_(beta)";
-    QTest::newRow("two spaces, exclamation mark") << "Fast  CRC32!"
-                                                  << "Fast__CRC32";
-    QTest::newRow("space before a line break stays") << "Demo \r\n"
-                                                     << "Demo_";
-    QTest::newRow("spaces only") << "   "
-                                 << "";
-    QTest::newRow("forbidden characters only") << "?*:"
-                                               << "";
-}
-
-void tst_modStringTrim::fileNameDrop()
-{
-    QFETCH(QString, dropped);
-    QFETCH(QString, baseName);
-
-    QCOMPARE(baseNameFromDrop(dropped), baseName);
 }
 
 void tst_modStringTrim::longText()
