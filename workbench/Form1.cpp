@@ -1,12 +1,13 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "ItemDownload.h"
 #include "SvgPicture.h"
-#include "modDLfromInternet.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
 
 #include <QBuffer>
+#include <QDropEvent>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -235,6 +236,41 @@ void Form1::buildControls()
     connect(Image3, &DropIcon::dropped, this, &Form1::dropImage);
     connect(Image4, &DropIcon::dropped, this, &Form1::dropZip);
     connect(Image1, &DropIcon::doubleClicked, this, &Form1::ResetCollection);
+    for (DropIcon *icon : {Image1, Image2, Image3, Image4})
+        icon->installEventFilter(this);
+    // Before the window's own close handling, so that a fetch under way has
+    // ended and is logged by then.
+    installEventFilter(this);
+}
+
+// While an item is fetched the icons refuse every drag on entry, so the
+// cursor shows it, and ignore double-clicks.
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::Close)
+            CancelItem();
+        return false;
+    }
+    if (!ItemRunning())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        static_cast<QDropEvent *>(event)->ignore();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Form1::CancelItem()
+{
+    if (itemDownload)
+        itemDownload->cancelAndWait();
 }
 
 void Form1::setDestinationPath(const QString &path)
@@ -344,10 +380,7 @@ void Form1::dropText(const DropData &data)
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
     const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
-    Image2->setPicture(ok ? imgSucces : imgError);
-    logItem(itemName, ok);
-    textDone = true;
-    resetWhenComplete();
+    endItem(Image2, itemName, ok, textDone);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -384,12 +417,12 @@ void Form1::dropImage(const DropData &data)
         // only its last segment keeps the file inside the destination folder.
         itemName = baseName.isEmpty() ? lastSegment(source)
                                       : baseName + withoutControlCharacters(source.right(4));
-        ok = staysInFolder(itemName) && DownloadFile(source, destinationPath + u'/' + itemName);
+        if (staysInFolder(itemName)) {
+            fetchItem(Image3, source, itemName, imageDone);
+            return;
+        }
     }
-    Image3->setPicture(ok ? imgSucces : imgError);
-    logItem(itemName, ok);
-    imageDone = true;
-    resetWhenComplete();
+    endItem(Image3, itemName, ok, imageDone);
 }
 
 void Form1::dropZip(const DropData &data)
@@ -401,11 +434,29 @@ void Form1::dropZip(const DropData &data)
     Image4->setPictureNow(imgClosed);
     const QString itemName =
         baseName.isEmpty() ? lastSegment(source) : baseName + QStringLiteral(".zip");
-    const bool ok = DownloadFile(source, destinationPath + u'/' + itemName);
-    Image4->setPicture(ok ? imgSucces : imgError);
+    fetchItem(Image4, source, itemName, zipDone);
+}
+
+// The drop returns at once; the item ends when the fetch does.
+void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done)
+{
+    itemDownload = new ItemDownload(source, destinationPath + u'/' + itemName, itemName, this);
+    connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
+        // Deleted later: the item is still emitting.
+        itemDownload->deleteLater();
+        itemDownload = nullptr;
+        endItem(icon, itemName, ok, done);
+    });
+    itemDownload->start();
+}
+
+void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done)
+{
+    icon->setPicture(ok ? imgSucces : imgError);
     logItem(itemName, ok);
-    zipDone = true;
+    done = true;
     resetWhenComplete();
+    emit itemEnded();
 }
 
 void Form1::logItem(const QString &itemName, bool ok)

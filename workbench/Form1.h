@@ -7,6 +7,7 @@
 #include <array>
 
 class DropIcon;
+class ItemDownload;
 class QLabel;
 class QPlainTextEdit;
 struct DropData;
@@ -49,6 +50,20 @@ public:
     // "imgSucces"; empty when it shows none of them.
     QString PictureName(int n) const;
 
+    // True while a picture or archive is being fetched. Meanwhile the window
+    // paints and moves, but takes no drop and no double-click.
+    bool ItemRunning() const { return itemDownload != nullptr; }
+    // Ends a running fetch at once as a failure, handled and logged before
+    // this returns; for leaving the program. Nothing when none runs.
+    void CancelItem();
+
+signals:
+    // A Text, Image or Zip item has ended: stored or failed, and logged.
+    void itemEnded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildControls();
     void warnIfNoDestination();
@@ -56,6 +71,8 @@ private:
     void dropText(const DropData &data);
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
+    void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
+    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done);
     void logItem(const QString &itemName, bool ok);
     void resetWhenComplete();
 
@@ -80,6 +97,8 @@ private:
     bool textDone = false;
     bool imageDone = false;
     bool zipDone = false;
+
+    ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
 
     QString text1Content; // Text1's text as dropped; the widget changes line breaks
     QString logText;

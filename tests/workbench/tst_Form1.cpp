@@ -1,6 +1,7 @@
 #include "DropIcon.h"
 #include "Form1.h"
-#include "clsDownload.h"
+#include "ProgressWindow.h"
+#include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,14 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 
 // What a browser hands over, by kind of drag.
+// How a fetch under way is brought to its end.
+enum class EndBy
+{
+    CancelButton,
+    ClosingProgressWindow,
+    ClosingStrip,
+};
+
 enum class Drag
 {
     SelectedText,  // text/plain
@@ -125,11 +136,14 @@ struct Answer
     Qt::DropAction onDrop = Qt::IgnoreAction;
 };
 
+constexpr Qt::DropActions browserActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
 // Drags mime onto the icon the way the window system does: the drag enters,
 // and only when the icon took it does the drop follow. The source offers
-// actions; a browser offers all three.
-Answer drag(DropIcon *icon, const QMimeData &mime,
-            Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+// actions; a browser offers all three. Returns as soon as the drop has been
+// answered, while a fetch it started may still run.
+Answer dragWithoutWaiting(DropIcon *icon, const QMimeData &mime,
+                          Qt::DropActions actions = browserActions)
 {
     Answer answer;
     const QPoint centre = icon->rect().center();
@@ -143,6 +157,16 @@ Answer drag(DropIcon *icon, const QMimeData &mime,
     QApplication::sendEvent(icon, &drop);
     answer.dropped = drop.isAccepted();
     answer.onDrop = drop.dropAction();
+    return answer;
+}
+
+// The same, then waits until the item the drop started has ended.
+Answer drag(DropIcon *icon, const QMimeData &mime, Qt::DropActions actions = browserActions)
+{
+    const Answer answer = dragWithoutWaiting(icon, mime, actions);
+    if (const auto *form = qobject_cast<const Form1 *>(icon->window()))
+        if (!QTest::qWaitFor([form] { return !form->ItemRunning(); }, 30000))
+            qWarning("the item did not end");
     return answer;
 }
 
@@ -236,6 +260,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(EndBy)
+
 class tst_Form1 : public QObject
 {
     Q_OBJECT
@@ -263,12 +289,15 @@ private slots:
     void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
+    void itemEndedDuringFetch_data();
+    void itemEndedDuringFetch();
 
 private:
     void openCollection(const QString &name);
     QString closedAddress(const QString &path) const;
 
     quint16 m_closedPort = 0;
+    std::unique_ptr<testhttp::TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
     QString m_src;
@@ -281,6 +310,10 @@ void tst_Form1::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    m_server = std::make_unique<testhttp::TestHttpServer>();
+    QVERIFY(m_server->startListening());
 }
 
 void tst_Form1::init()
@@ -876,6 +909,82 @@ void tst_Form1::destinationWarning()
         QCOMPARE(m_form->NameSet(), icon != 1);
         QVERIFY(!m_form->ImageDone());
     }
+}
+
+void tst_Form1::itemEndedDuringFetch_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<EndBy>("end");
+
+    QTest::newRow("zip, Cancel") << 4 << "My_Project.zip" << EndBy::CancelButton;
+    QTest::newRow("zip, progress window closed")
+        << 4 << "My_Project.zip" << EndBy::ClosingProgressWindow;
+    QTest::newRow("zip, strip closed") << 4 << "My_Project.zip" << EndBy::ClosingStrip;
+    // The picture takes the address's last four characters.
+    QTest::newRow("picture, Cancel") << 3 << "My_Projectslow" << EndBy::CancelButton;
+}
+
+// A server that trickles: the drop is answered at once, the fetch runs while
+// the strip takes nothing else, the progress window comes up, and every way
+// of ending it early is a failure that keeps the earlier file.
+void tst_Form1::itemEndedDuringFetch()
+{
+    QFETCH(int, icon);
+    QFETCH(QString, itemName);
+    QFETCH(EndBy, end);
+    openCollection(QStringLiteral("My Project"));
+    const QString target = m_dest + u'/' + itemName;
+    QVERIFY(writeFile(target, testhttp::kEarlier));
+    const QStringList before = QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
+    QSignalSpy ended(m_form.get(), &Form1::itemEnded);
+
+    const Answer answer = dragWithoutWaiting(m_form->Image(icon), *browserData(Drag::Link, slow));
+    QVERIFY(answer.dropped);
+    QVERIFY(m_form->ItemRunning());
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgClosed"));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    // Nothing else is taken meanwhile: no drop on any icon, no reset.
+    for (int n = 1; n <= 4; ++n) {
+        QVERIFY2(!dragWithoutWaiting(m_form->Image(n), *browserData(Drag::Link, slow)).entered,
+                 qPrintable(QString::number(n)));
+    }
+    QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
+    QVERIFY(m_form->NameSet());
+
+    ProgressWindow *window = nullptr;
+    QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
+    QVERIFY(window->isModal());
+    QCOMPARE(window->itemName(), itemName);
+    QVERIFY(ended.isEmpty());
+
+    switch (end) {
+    case EndBy::CancelButton:
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        break;
+    case EndBy::ClosingProgressWindow:
+        QVERIFY(window->close());
+        break;
+    case EndBy::ClosingStrip:
+        QVERIFY(m_form->close());
+        // Ended and logged before the window went.
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(ended.count(), 1);
+        break;
+    }
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!m_form->ItemRunning());
+    QVERIFY(!m_form->findChild<ProgressWindow *>());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgError"));
+    QVERIFY(m_form->LogText().endsWith(crlf + u' ' + itemName + crlf +
+                                       QStringLiteral(">>>> Failure!")));
+    QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
+    QCOMPARE(readFile(target), testhttp::kEarlier);
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
 QTEST_MAIN(tst_Form1)
