@@ -1,9 +1,10 @@
 // How long the window's event loop can go without a turn while an item is
 // fetched: the longest gap between ticks of a 1 ms timer on the window's
-// thread during a large download from a loopback server and during a large
-// local copy. The project fetches the item as the window does (ItemDownload,
-// with its progress window); the reference is the same transfer made on the
-// window's thread (DownloadFile), which holds the loop for the whole of it.
+// thread during a large download from a loopback server (an archive link
+// dropped on the Zip icon) and during a large local copy (a file dropped on
+// the Image icon). The project is the strip itself, with its progress window;
+// the reference is the same transfer made on the window's thread
+// (DownloadFile), which holds the loop for the whole of it.
 //
 // bench/run starts the server and sets:
 //   VANTREL_BENCH_URL     address of the served file
@@ -13,22 +14,27 @@
 // Each figure gives the median of each side's longest gap and of the
 // per-pair ratios; the goal is the project's longest gap itself.
 
-#include "ItemDownload.h"
+#include "DropIcon.h"
+#include "Form1.h"
 #include "modDLfromInternet.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QProcess>
 #include <QTimer>
-#include <QWidget>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -76,22 +82,23 @@ double longestGap(const std::function<void(std::function<void(bool)> done)> &beg
     return ok ? double(longest) / 1e6 : -1;
 }
 
-bool figure(const char *name, int pairs, const QString &source, const QString &target,
-            QWidget *window)
+// Drops mime on the icon the way the window system does.
+void drop(DropIcon *icon, const QMimeData &mime)
+{
+    const QPoint centre = icon->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &enter);
+    QDropEvent dropped(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(icon, &dropped);
+}
+
+using Work = std::function<void(std::function<void(bool)>)>;
+
+bool figure(const char *name, int pairs, const Work &project, const Work &reference,
+            const QString &target)
 {
     const qint64 size = QFileInfo(qEnvironmentVariable("VANTREL_BENCH_SOURCE")).size();
-    using Work = std::function<void(std::function<void(bool)>)>;
-    const Work project = [&](std::function<void(bool)> done) {
-        auto *item = new ItemDownload(source, target, QStringLiteral("payload.zip"), window);
-        QObject::connect(item, &ItemDownload::finished, item, [item, done](bool ok) {
-            item->deleteLater();
-            done(ok);
-        });
-        item->start();
-    };
-    const Work reference = [&](std::function<void(bool)> done) {
-        done(DownloadFile(source, target));
-    };
     std::vector<double> projectMs, referenceMs, ratios;
     for (int i = 0; i < pairs; ++i) {
         double gaps[2] = {};
@@ -131,13 +138,39 @@ int main(int argc, char **argv)
                       ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
                       : 5;
     QDir().mkpath(dir);
-    const QString target = dir + QStringLiteral("/stall.bin");
-    QWidget window;
-    window.resize(175, 253);
-    window.show();
+    Form1 form(dir);
+    form.show();
+    QMimeData name;
+    name.setText(QStringLiteral("stall"));
+    drop(form.Image(1), name);
 
-    bool ok = figure("stall-download", n, url, target, &window);
-    ok = figure("stall-copy", n, source, target, &window) && ok;
-    QFile::remove(target);
+    // The project: the item dropped on the strip, which fetches it and logs it.
+    const auto dropped = [&form](int icon, const QMimeData &mime) {
+        return [&form, icon, &mime](std::function<void(bool)> done) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = QObject::connect(&form, &Form1::itemEnded, [&form, connection, done] {
+                QObject::disconnect(*connection);
+                done(form.LogText().endsWith(QLatin1String("> Succes!")));
+            });
+            drop(form.Image(icon), mime);
+        };
+    };
+    // The reference: the same fetch on the window's thread.
+    const auto blocking = [](const QString &from, const QString &to) {
+        return [from, to](std::function<void(bool)> done) { done(DownloadFile(from, to)); };
+    };
+
+    QMimeData link;
+    link.setText(url);
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(source)});
+    // The Zip item is named with ".zip", the Image item with the last four
+    // characters of its source.
+    const QString zipTarget = dir + QStringLiteral("/stall.zip");
+    const QString copyTarget = dir + QStringLiteral("/stall") + source.right(4);
+    bool ok = figure("stall-download", n, dropped(4, link), blocking(url, zipTarget), zipTarget);
+    ok = figure("stall-copy", n, dropped(3, file), blocking(source, copyTarget), copyTarget) && ok;
+    QFile::remove(zipTarget);
+    QFile::remove(copyTarget);
     return ok ? 0 : 1;
 }
