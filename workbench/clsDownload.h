@@ -41,3 +41,8 @@ private:
     ProgressFunction m_progress;
     const std::atomic<bool> *m_cancel = nullptr;
 };
+
+// For tests only: a transfer that receives no byte for this many seconds is
+// given up (a minute unless set; 0 or less restores that). Process-wide. The
+// program itself never calls it: a stalled server is waited for a minute.
+void SetStallLimitForTests(long seconds);

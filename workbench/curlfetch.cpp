@@ -16,10 +16,9 @@ struct CurlEasyDeleter
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 constexpr long kConnectTimeoutSeconds = 30;
-// A transfer that moves less than one byte per second for a minute is given up;
-// there is no limit on the length of a transfer that makes progress.
+// A transfer that moves less than one byte per second for the stall limit is
+// given up; there is no limit on the length of a transfer that makes progress.
 constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 60;
 // curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
 constexpr long kReceiveBuffer = 1024 * 1024;
 
@@ -76,7 +75,7 @@ int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded,
                : 1;
 }
 
-bool fetch(const char *url, const Target &target, long *status)
+bool fetch(const char *url, const Target &target, long stallSeconds, long *status)
 {
     if (!curlReady())
         return false;
@@ -97,7 +96,7 @@ bool fetch(const char *url, const Target &target, long *status)
         setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
     setUp =
         setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
@@ -113,11 +112,11 @@ bool fetch(const char *url, const Target &target, long *status)
 
 extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_2(const char *url, CurlFetchSink sink,
                                                    CurlFetchProgress progress, void *sinkData,
-                                                   long *status)
+                                                   long stallSeconds, long *status)
 {
     try {
         *status = 0;
-        return fetch(url, Target{sink, progress, sinkData}, status);
+        return fetch(url, Target{sink, progress, sinkData}, stallSeconds, status);
     } catch (...) {
         return false;
     }

@@ -18,12 +18,14 @@ using CurlFetchSink = bool (*)(void *sink, const char *data, std::size_t size);
 using CurlFetchProgress = bool (*)(void *sink, long long done, long long total);
 
 // Fetches url (http, https or ftp; redirects only to http and https) into
-// sink, reporting to progress with the same sinkData. True when the transfer
-// ran to its end with no failure status; status then holds the final
-// response code (0 for ftp). Sets up libcurl's global state on the first call
+// sink, reporting to progress with the same sinkData. A transfer that
+// receives no byte for stallSeconds is given up. True when the transfer ran
+// to its end with no failure status; status then holds the final response
+// code (0 for ftp). Sets up libcurl's global state on the first call
 // (thread-safe) and frees it at exit. Never throws.
 using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink,
-                                   CurlFetchProgress progress, void *sinkData, long *status);
+                                   CurlFetchProgress progress, void *sinkData,
+                                   long stallSeconds, long *status);
 }
 
 // The name under which the module exports its CurlFetchFunction; it changes

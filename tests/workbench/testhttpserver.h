@@ -1,12 +1,12 @@
 #pragma once
 
-// A small HTTP server on 127.0.0.1 for the workbench tests, with the answers
-// they need by path.
+// A small HTTP server on 127.0.0.1 for the workbench's download tests, with
+// one fixed answer per path.
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QList>
 #include <QMutex>
+#include <QObject>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,8 +18,9 @@
 
 namespace testhttp {
 
-inline const QByteArray kBody = "the archive's bytes\r\n\0\xFF end";
-inline const QByteArray kEarlier = "an earlier, good download";
+// Holds a NUL and a byte that is no text, which a download must keep.
+inline constexpr char kBodyBytes[] = "the archive's bytes\r\n\0\xFF end";
+inline const QByteArray kBody(kBodyBytes, sizeof kBodyBytes - 1);
 
 // Larger than any single buffer curl hands over, with a pattern that shows a
 // lost or repeated chunk.
@@ -32,7 +33,7 @@ inline QByteArray bigBody()
 }
 
 inline QByteArray response(const QByteArray &status, const QByteArray &body,
-                    const QByteArray &extraHeaders = QByteArray())
+                           const QByteArray &extraHeaders = QByteArray())
 {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
@@ -43,8 +44,28 @@ inline QByteArray redirect(const QByteArray &location)
     return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
 }
 
-// A small HTTP server on 127.0.0.1 in a thread of its own, since Get_File
-// blocks the test's thread. It answers by path and remembers what it saw.
+// Sends curl's requests straight to the local server, whatever proxies the
+// environment names.
+inline void bypassProxies()
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
+// Runs in a thread of its own, since Get_File blocks the test's thread, and
+// remembers what it saw. Paths:
+//   /ok, /o%20k     200 with kBody        /big          200 with bigBody()
+//   /notfound       404 with a page       /servererror  500 with a page
+//   /nocontent      204                   /empty        200 with no body
+//   /notmodified    304                   /redirect     302 to /ok
+//   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
+//   /tofile         302 to the URL given to setFileRedirect()
+//   /short          promises 1000 bytes, sends 10 and closes
+//   /stall          sends the headers and 10 bytes of 1000, then nothing
+//   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
+//                   for as long as the client stays
+//   anything else   404 with no body
 class TestHttpServer : public QThread
 {
 public:
@@ -114,25 +135,25 @@ private:
                 }
             }
             ++m_requests;
-            if (requestLine.value(1) == "/slow") {
-                trickle(socket);
+            const QByteArray path = requestLine.value(1);
+            if (path == "/stall") {
+                // The connection stays open and silent until the client gives up.
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
                 return;
             }
-            socket->write(answer(requestLine.value(1)));
+            if (path == "/slow") {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " +
+                              QByteArray::number(slowBodySize) + "\r\n\r\n" +
+                              QByteArray(1000, 's'));
+                auto *trickle = new QTimer(socket);
+                QObject::connect(trickle, &QTimer::timeout, socket,
+                                 [socket] { socket->write(QByteArray(100, 's')); });
+                trickle->start(20);
+                return;
+            }
+            socket->write(answer(path));
             socket->disconnectFromHost();
         });
-    }
-
-    // /slow: promises slowBodySize bytes and sends a few every 20 ms, for as
-    // long as the client stays.
-    void trickle(QTcpSocket *socket)
-    {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBodySize) +
-                      "\r\nConnection: close\r\n\r\n" + QByteArray(1000, 's'));
-        auto *timer = new QTimer(socket);
-        QObject::connect(timer, &QTimer::timeout, socket,
-                         [socket] { socket->write(QByteArray(100, 's')); });
-        timer->start(20);
     }
 
     QByteArray answer(const QByteArray &path)
@@ -153,18 +174,18 @@ private:
             return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
         if (path == "/redirect")
             return redirect("/ok");
+        if (path == "/loop")
+            return redirect("/loop");
         if (path == "/tofile") {
             QMutexLocker lock(&m_mutex);
             return redirect(m_fileRedirect);
         }
         if (path.startsWith("/hop/")) {
-            // /hop/N takes N redirects to reach the body.
             const int hops = path.mid(5).toInt();
             return hops > 0 ? redirect("/hop/" + QByteArray::number(hops - 1))
                             : response("200 OK", kBody);
         }
         if (path == "/short") {
-            // Promises more than it sends, then closes.
             return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
                    kBody.left(10);
         }

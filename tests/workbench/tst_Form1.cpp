@@ -1,38 +1,43 @@
 #include "DropIcon.h"
 #include "Form1.h"
 #include "ProgressWindow.h"
+#include "dropfixture.h"
 #include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+using droptest::Answer;
+using droptest::browserData;
+using droptest::closedPort;
+using droptest::drag;
+using droptest::Drag;
+using droptest::dragAndDrop;
+using droptest::dragWithoutWaiting;
+using droptest::MessageBoxWatcher;
 
-// What a browser hands over, by kind of drag.
+const QString crlf = QStringLiteral("\r\n");
+const QByteArray kEarlier = "an earlier, good download";
+
 // How a fetch under way is brought to its end.
 enum class EndBy
 {
@@ -40,57 +45,6 @@ enum class EndBy
     ClosingProgressWindow,
     ClosingStrip,
 };
-
-enum class Drag
-{
-    SelectedText,  // text/plain
-    Link,          // text/uri-list and text/plain, both the address
-    Picture,       // text/uri-list and text/plain with the address, the bytes untyped
-    PictureBytes,  // the bytes alone, untyped
-    LocalFile,     // text/uri-list with a file URL
-    LocalhostFile, // text/uri-list with a file URL naming localhost as its host
-    UrlsOnly,      // text/uri-list alone
-    EmptyUrlList,  // text/uri-list holding no entry
-};
-
-std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
-                                       const QByteArray &bytes = QByteArray())
-{
-    auto mime = std::make_unique<QMimeData>();
-    switch (kind) {
-    case Drag::SelectedText:
-        mime->setText(payload);
-        break;
-    case Drag::Link:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        break;
-    case Drag::Picture:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::PictureBytes:
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::LocalFile:
-        mime->setUrls({QUrl::fromLocalFile(payload)});
-        break;
-    case Drag::LocalhostFile: {
-        QUrl url = QUrl::fromLocalFile(payload);
-        url.setHost(QStringLiteral("localhost"));
-        mime->setUrls({url});
-        break;
-    }
-    case Drag::UrlsOnly:
-        mime->setUrls({QUrl(payload)});
-        break;
-    case Drag::EmptyUrlList:
-        mime->setData(QStringLiteral("text/uri-list"), QByteArray());
-        break;
-    }
-    return mime;
-}
 
 QByteArray pngBytes()
 {
@@ -113,67 +67,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A port on 127.0.0.1 that refuses connections: taken from the system, then let go.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-// What the icon answered to a drag: whether it let the drag in, and the
-// action it chose on entry and on the drop.
-struct Answer
-{
-    bool entered = false;
-    Qt::DropAction onEntry = Qt::IgnoreAction;
-    bool dropped = false;
-    Qt::DropAction onDrop = Qt::IgnoreAction;
-};
-
-constexpr Qt::DropActions browserActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-
-// Drags mime onto the icon the way the window system does: the drag enters,
-// and only when the icon took it does the drop follow. The source offers
-// actions; a browser offers all three. Returns as soon as the drop has been
-// answered, while a fetch it started may still run.
-Answer dragWithoutWaiting(DropIcon *icon, const QMimeData &mime,
-                          Qt::DropActions actions = browserActions)
-{
-    Answer answer;
-    const QPoint centre = icon->rect().center();
-    QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &enter);
-    answer.entered = enter.isAccepted();
-    answer.onEntry = enter.dropAction();
-    if (!answer.entered)
-        return answer;
-    QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &drop);
-    answer.dropped = drop.isAccepted();
-    answer.onDrop = drop.dropAction();
-    return answer;
-}
-
-// The same, then waits until the item the drop started has ended.
-Answer drag(DropIcon *icon, const QMimeData &mime, Qt::DropActions actions = browserActions)
-{
-    const Answer answer = dragWithoutWaiting(icon, mime, actions);
-    if (const auto *form = qobject_cast<const Form1 *>(icon->window()))
-        if (!QTest::qWaitFor([form] { return !form->ItemRunning(); }, 30000))
-            qWarning("the item did not end");
-    return answer;
-}
-
-// True when the drag was let in.
-bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
-{
-    return drag(icon, mime).entered;
 }
 
 // The pictures an icon was painted with, each with whether a file existed
@@ -223,40 +116,6 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     }
     return wrapped;
 }
-
-// Dismisses every message box that comes up modally and remembers what it said.
-class MessageBoxWatcher : public QObject
-{
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        int buttons = 0;
-        bool okButton = false;
-    };
-
-    MessageBoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::dismiss);
-        m_timer.start(5);
-    }
-
-    QList<Seen> seen;
-
-private:
-    void dismiss()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.append({box->windowTitle(), box->text(), int(box->buttons().size()),
-                     box->button(QMessageBox::Ok) != nullptr});
-        box->accept();
-    }
-
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -310,8 +169,7 @@ void tst_Form1::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
+    testhttp::bypassProxies();
     m_server = std::make_unique<testhttp::TestHttpServer>();
     QVERIFY(m_server->startListening());
 }
@@ -935,7 +793,7 @@ void tst_Form1::itemEndedDuringFetch()
     QFETCH(EndBy, end);
     openCollection(QStringLiteral("My Project"));
     const QString target = m_dest + u'/' + itemName;
-    QVERIFY(writeFile(target, testhttp::kEarlier));
+    QVERIFY(writeFile(target, kEarlier));
     const QStringList before = QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden);
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     QSignalSpy ended(m_form.get(), &Form1::itemEnded);
@@ -983,7 +841,7 @@ void tst_Form1::itemEndedDuringFetch()
     QVERIFY(m_form->LogText().endsWith(crlf + u' ' + itemName + crlf +
                                        QStringLiteral(">>>> Failure!")));
     QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
-    QCOMPARE(readFile(target), testhttp::kEarlier);
+    QCOMPARE(readFile(target), kEarlier);
     QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 

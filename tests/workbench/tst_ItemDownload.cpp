@@ -19,8 +19,9 @@ using testfiles::entries;
 using testfiles::readAll;
 using testfiles::writeBytes;
 using testhttp::kBody;
-using testhttp::kEarlier;
 using testhttp::TestHttpServer;
+
+const QByteArray kEarlier = "an earlier, good download";
 
 bool busyCursorShown()
 {
@@ -68,8 +69,7 @@ private:
 
 void tst_ItemDownload::initTestCase()
 {
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
+    testhttp::bypassProxies();
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
 }

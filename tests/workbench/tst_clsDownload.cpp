@@ -5,28 +5,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
-#include <QSemaphore>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
-using testhttp::bigBody;
-using testhttp::kBody;
-using testhttp::kEarlier;
-using testhttp::TestHttpServer;
+const QByteArray kEarlier = "an earlier, good download";
+
 using testfiles::entries;
 using testfiles::readAll;
 using testfiles::writeBytes;
+using testhttp::bigBody;
+using testhttp::kBody;
+using testhttp::TestHttpServer;
 
 } // namespace
 
@@ -77,10 +73,7 @@ QString tst_clsDownload::expand(QString text) const
 
 void tst_clsDownload::initTestCase()
 {
-    // The requests go straight to the local server, whatever the environment.
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
-                             "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
+    testhttp::bypassProxies();
 
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
