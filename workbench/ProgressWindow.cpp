@@ -7,14 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner) : QDialog(owner)
+ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
+    : QDialog(owner), m_itemName(itemName)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
-    setWindowTitle(itemName);
     setWindowModality(Qt::WindowModal);
 
+    // Wide enough for "1023.9 MiB of 1023.9 MiB" without changing size.
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MiB of 0000.0 MiB"));
+    // A name may be as long as the dropped text was: shown shortened, so the
+    // window keeps its size and nothing lays out the whole of it.
+    const QString shown = fontMetrics().elidedText(itemName, Qt::ElideMiddle, width);
+    setWindowTitle(shown);
     auto *layout = new QVBoxLayout(this);
-    m_name = new QLabel(itemName, this);
+    m_name = new QLabel(shown, this);
     // The name is outside text: shown as it stands, never as markup.
     m_name->setTextFormat(Qt::PlainText);
     m_transferred = new QLabel(this);
@@ -25,9 +31,7 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner) : QDialo
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    // Wide enough for "1023.9 MiB of 1023.9 MiB" without changing size.
-    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000.0 MiB of 0000.0 MiB")) +
-                    40);
+    setMinimumWidth(width + 40);
     setProgress({}, 0);
 }
 
@@ -37,7 +41,7 @@ void ProgressWindow::setProgress(const TransferProgress &progress, qint64 elapse
     m_rate->setText(RateText(progress.bytesDone, elapsedMs));
 }
 
-QString ProgressWindow::itemName() const
+QString ProgressWindow::shownName() const
 {
     return m_name->text();
 }

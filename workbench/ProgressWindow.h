@@ -23,12 +23,15 @@ public:
     // Shows how far the transfer has come after elapsedMs milliseconds.
     void setProgress(const TransferProgress &progress, qint64 elapsedMs);
 
-    QString itemName() const;
+    const QString &itemName() const { return m_itemName; }
+    // The name as the window shows it: shortened in the middle when long.
+    QString shownName() const;
     QString transferredText() const;
     QString rateText() const;
     QPushButton *cancelButton() const { return m_cancel; }
 
 private:
+    const QString m_itemName;
     QLabel *m_name = nullptr;
     QLabel *m_transferred = nullptr;
     QLabel *m_rate = nullptr;

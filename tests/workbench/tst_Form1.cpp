@@ -816,7 +816,7 @@ void tst_Form1::itemEndedDuringFetch()
     ProgressWindow *window = nullptr;
     QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
     QVERIFY(window->isModal());
-    QCOMPARE(window->itemName(), itemName);
+    QCOMPARE(window->shownName(), itemName);
     QVERIFY(ended.isEmpty());
 
     switch (end) {

@@ -130,7 +130,7 @@ void tst_ItemDownload::cancelFromProgressWindow()
     ProgressWindow *window = item.progressWindow();
     QCOMPARE(window->parentWidget(), m_owner.get());
     QVERIFY(window->isModal());
-    QCOMPARE(window->itemName(), QStringLiteral("My_Project.zip"));
+    QCOMPARE(window->shownName(), QStringLiteral("My_Project.zip"));
     QTRY_VERIFY2(window->transferredText().endsWith(QLatin1String(" of 95.4 MiB")) &&
                      !window->transferredText().startsWith(QLatin1String("0 bytes")),
                  qPrintable(window->transferredText()));
@@ -159,14 +159,21 @@ void tst_ItemDownload::cancelFromProgressWindow()
 }
 
 // What the window does when it closes during a transfer: the end is there
-// before the call returns.
+// before the call returns. The name is as long as a dropped text can make it;
+// the progress window shows it shortened and keeps a small size.
 void tst_ItemDownload::cancelAndWaitEndsAtOnce()
 {
+    const QString name = QString(100000, u'x') + QStringLiteral(".zip");
     const QString target = m_dir->filePath(QStringLiteral("My_Project.zip"));
-    ItemDownload item(slowUrl(), target, QStringLiteral("My_Project.zip"), m_owner.get());
+    ItemDownload item(slowUrl(), target, name, m_owner.get());
     QSignalSpy finished(&item, &ItemDownload::finished);
     item.start();
-    QTRY_VERIFY(item.progressWindow());
+    QTRY_VERIFY(item.progressWindow() && item.progressWindow()->isVisible());
+    ProgressWindow *window = item.progressWindow();
+    QCOMPARE(window->itemName(), name);
+    QVERIFY2(window->shownName().size() < 100, qPrintable(window->shownName()));
+    QVERIFY(window->shownName().endsWith(QLatin1String("x.zip")));
+    QVERIFY(window->width() < 600);
 
     item.cancelAndWait();
     QCOMPARE(finished.count(), 1);
