@@ -2,21 +2,21 @@
 // fetched: the longest gap between ticks of a 1 ms timer on the window's
 // thread during a large download from a loopback server (an archive link
 // dropped on the Zip icon) and during a large local copy (a file dropped on
-// the Image icon). The project is the strip itself, with its progress window;
-// the reference is the same transfer made on the window's thread
-// (DownloadFile), which holds the loop for the whole of it.
+// the Image icon), with the strip's progress window up for most of it.
+//
+// The reference is the longest pause the strip may take, 50 ms; the goal asks
+// for no more. (Made on the window's thread, as the program once did, the
+// same transfers hold the loop for their whole length: 1.5 s and 0.5 s for
+// 1 GiB on a fast machine.) Each figure gives the median of
+// VANTREL_BENCH_PAIRS runs (default and at least 5).
 //
 // bench/run starts the server and sets:
 //   VANTREL_BENCH_URL     address of the served file
 //   VANTREL_BENCH_SOURCE  the same file on disk (the copy's source)
 //   VANTREL_BENCH_DIR     folder for the targets
-//   VANTREL_BENCH_PAIRS   measurements of each side per figure (default 5)
-// Each figure gives the median of each side's longest gap and of the
-// per-pair ratios; the goal is the project's longest gap itself.
 
 #include "DropIcon.h"
 #include "Form1.h"
-#include "modDLfromInternet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,11 @@
 
 namespace {
 
-constexpr double goalMs = 50;
+// The longest pause the strip may take.
+constexpr double budgetMs = 50;
+
+// Work that begins when called and calls done(ok) when it has ended.
+using Work = std::function<void(std::function<void(bool)>)>;
 
 double median(std::vector<double> values)
 {
@@ -48,11 +52,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs the event loop while begin's work lasts; begin is called from inside
-// the loop and must call done(ok) when the work has ended. Returns the
-// longest gap between timer ticks in milliseconds, negative when the work
-// failed.
-double longestGap(const std::function<void(std::function<void(bool)> done)> &begin)
+// Runs the event loop while the work lasts, begun from inside the loop.
+// Returns the longest gap between timer ticks in milliseconds, negative when
+// the work failed.
+double longestGap(const Work &begin)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -93,31 +96,23 @@ void drop(DropIcon *icon, const QMimeData &mime)
     QApplication::sendEvent(icon, &dropped);
 }
 
-using Work = std::function<void(std::function<void(bool)>)>;
-
-bool figure(const char *name, int pairs, const Work &project, const Work &reference,
-            const QString &target)
+bool figure(const char *name, int runs, const Work &work, const QString &target)
 {
     const qint64 size = QFileInfo(qEnvironmentVariable("VANTREL_BENCH_SOURCE")).size();
-    std::vector<double> projectMs, referenceMs, ratios;
-    for (int i = 0; i < pairs; ++i) {
-        double gaps[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            const int s = (i % 2) ? 1 - k : k;
-            QFile::remove(target);
-            QProcess::execute(QStringLiteral("sync"), {});
-            gaps[s] = longestGap(s == 0 ? project : reference);
-            if (gaps[s] < 0 || QFileInfo(target).size() != size) {
-                std::fprintf(stderr, "%s: %s failed\n", name, s == 0 ? "project" : "reference");
-                return false;
-            }
+    std::vector<double> gaps;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(target);
+        QProcess::execute(QStringLiteral("sync"), {});
+        const double gap = longestGap(work);
+        if (gap < 0 || QFileInfo(target).size() != size) {
+            std::fprintf(stderr, "%s: the item was not stored\n", name);
+            return false;
         }
-        projectMs.push_back(gaps[0]);
-        referenceMs.push_back(gaps[1]);
-        ratios.push_back(gaps[0] / gaps[1]);
+        gaps.push_back(gap);
     }
-    std::printf("figure %s: project %.1f ms, reference %.1f ms, ratio %.4f (goal <= %.0f ms)\n",
-                name, median(projectMs), median(referenceMs), median(ratios), goalMs);
+    const double project = median(gaps);
+    std::printf("figure %s: project %.1f ms, reference %.0f ms, ratio %.3f (goal <= 1.0)\n", name,
+                project, budgetMs, project / budgetMs);
     std::fflush(stdout);
     return true;
 }
@@ -134,9 +129,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_stall: run through bench/run, which starts the server\n");
         return 2;
     }
-    const int n = qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
-                      ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
-                      : 5;
+    const int n = std::max(5, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"));
     QDir().mkpath(dir);
     Form1 form(dir);
     form.show();
@@ -144,7 +137,7 @@ int main(int argc, char **argv)
     name.setText(QStringLiteral("stall"));
     drop(form.Image(1), name);
 
-    // The project: the item dropped on the strip, which fetches it and logs it.
+    // The item dropped on the strip, which fetches it and logs it.
     const auto dropped = [&form](int icon, const QMimeData &mime) {
         return [&form, icon, &mime](std::function<void(bool)> done) {
             auto connection = std::make_shared<QMetaObject::Connection>();
@@ -155,10 +148,6 @@ int main(int argc, char **argv)
             drop(form.Image(icon), mime);
         };
     };
-    // The reference: the same fetch on the window's thread.
-    const auto blocking = [](const QString &from, const QString &to) {
-        return [from, to](std::function<void(bool)> done) { done(DownloadFile(from, to)); };
-    };
 
     QMimeData link;
     link.setText(url);
@@ -168,8 +157,8 @@ int main(int argc, char **argv)
     // characters of its source.
     const QString zipTarget = dir + QStringLiteral("/stall.zip");
     const QString copyTarget = dir + QStringLiteral("/stall") + source.right(4);
-    bool ok = figure("stall-download", n, dropped(4, link), blocking(url, zipTarget), zipTarget);
-    ok = figure("stall-copy", n, dropped(3, file), blocking(source, copyTarget), copyTarget) && ok;
+    bool ok = figure("stall-download", n, dropped(4, link), zipTarget);
+    ok = figure("stall-copy", n, dropped(3, file), copyTarget) && ok;
     QFile::remove(zipTarget);
     QFile::remove(copyTarget);
     return ok ? 0 : 1;
