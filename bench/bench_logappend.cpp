@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 // Appending one item's lines to a log that already holds many: the cost must
@@ -24,7 +25,10 @@ void bench_logappend::appendToLongLog_data()
 void bench_logappend::appendToLongLog()
 {
     QFETCH(int, earlierItems);
-    Form1 form(QStringLiteral("/tmp"));
+    const QTemporaryDir settings;
+    Form1Setup setup;
+    setup.settingsFile = settings.filePath(QStringLiteral("bench.ini"));
+    Form1 form(setup);
     const QString item = QStringLiteral("\r\n My_Project_about.txt\r\n> Succes!");
     for (int i = 0; i < earlierItems; ++i)
         form.AppendLog(item);

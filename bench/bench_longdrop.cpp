@@ -17,6 +17,7 @@
 
 #include "DropIcon.h"
 #include "Form1.h"
+#include "modIniFile.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -102,12 +103,23 @@ QString longName(qsizetype length)
     return QStringLiteral("Long_Name_").repeated(length / 10 + 1).left(length);
 }
 
+// A window whose settings file, in settings, names dest as the destination.
+Form1Setup setupWith(const QTemporaryDir &settings, const QTemporaryDir &dest)
+{
+    Form1Setup setup;
+    setup.settingsFile = settings.filePath(QStringLiteral("bench.ini"));
+    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dest.path(),
+                  setup.settingsFile);
+    return setup;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QTemporaryDir dest;
+    const QTemporaryDir settings;
     const qsizetype length = std::max<qsizetype>(1000, qsizetype(1000000 * scale()));
     const int entries = std::max(100, int(20000 * scale()));
     const QString name = longName(length);
@@ -116,7 +128,7 @@ int main(int argc, char **argv)
     std::vector<double> freshDrop, logDrop, nextDrop, scroll;
     for (int run = 0; run < runs(); ++run) {
         {
-            Form1 form(dest.path());
+            Form1 form(setupWith(settings, dest));
             form.show();
             paint(form);
             freshDrop.push_back(timed(form, [&] { dropName(form, name); }));
@@ -126,7 +138,7 @@ int main(int argc, char **argv)
             }
         }
 
-        Form1 form(dest.path());
+        Form1 form(setupWith(settings, dest));
         form.show();
         for (int i = 0; i < entries; ++i)
             form.AppendLog(item);

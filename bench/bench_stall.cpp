@@ -17,6 +17,7 @@
 
 #include "DropIcon.h"
 #include "Form1.h"
+#include "modIniFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -131,7 +133,13 @@ int main(int argc, char **argv)
     }
     const int n = std::max(5, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"));
     QDir().mkpath(dir);
-    Form1 form(dir);
+    // The window's settings, with the destination, in a folder of its own.
+    const QTemporaryDir settings;
+    Form1Setup setup;
+    setup.settingsFile = settings.filePath(QStringLiteral("bench.ini"));
+    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dir,
+                  setup.settingsFile);
+    Form1 form(setup);
     form.show();
     QMimeData name;
     name.setText(QStringLiteral("stall"));

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
   curl nginx
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev

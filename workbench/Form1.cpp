@@ -3,6 +3,7 @@
 #include "DropIcon.h"
 #include "ItemDownload.h"
 #include "SvgPicture.h"
+#include "modIniFile.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
 
@@ -26,21 +27,11 @@ namespace {
 
 constexpr int twipsPerPixel = 15;
 
-// A control's place in twips.
-struct Place
-{
-    int left, top, width, height;
-};
-
 QRect toPixels(const Place &place)
 {
     const auto px = [](int twips) { return qRound(double(twips) / twipsPerPixel); };
     return {px(place.left), px(place.top), px(place.width), px(place.height)};
 }
-
-constexpr int windowWidth = 2625;
-// Tall enough to show the log pane under the drop strip.
-constexpr int windowHeight = 3800;
 
 struct Caption
 {
@@ -63,8 +54,6 @@ constexpr std::array<Caption, 4> label1Captions{{
     {{2070, 585, 510, 195}, "Zip"},
     {{45, 585, 645, 195}, "FileName"},
 }};
-
-constexpr Place text2Place{45, 2340, 1950, 1410};
 
 const QColor windowColour(50, 110, 160);
 
@@ -152,8 +141,11 @@ bool staysInFolder(const QString &name)
 
 } // namespace
 
-Form1::Form1(const QString &destination, QWidget *parent)
-    : QWidget(parent), destinationPath(destination)
+Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
+
+Form1::Form1(Form1Setup setup, QWidget *parent)
+    : QWidget(parent),
+      settingsFile(setup.settingsFile.isEmpty() ? IniFilePath() : setup.settingsFile)
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
@@ -165,14 +157,13 @@ Form1::Form1(const QString &destination, QWidget *parent)
     imgSucces = SvgPicture(QStringLiteral(":/imgSucces.svg"), {32, 64});
     imgError = SvgPicture(QStringLiteral(":/imgError.svg"), {32, 64});
     buildControls();
+    buildWindowControls(setup);
+    startUp();
 }
-
-Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
     setWindowTitle(QStringLiteral("Vorla-Downloader"));
-    setFixedSize(toPixels({0, 0, windowWidth, windowHeight}).size());
     // Only the drop icons take drops.
     setAcceptDrops(false);
 
@@ -208,7 +199,6 @@ void Form1::buildControls()
 
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setGeometry(toPixels(text2Place));
     Text2->setReadOnly(true);
     // A cleaned name has no blanks: wrapping one long name would cost time
     // that grows with the square of its length. Unwrapped, a long line needs
@@ -218,7 +208,10 @@ void Form1::buildControls()
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
+    // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
     QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    logFont.setStyleHint(QFont::TypeWriter);
+    logFont.setFixedPitch(true);
     logFont.setPixelSize(8);
     logFont.setBold(true);
     // The log's plain text needs no ligatures; without shaping a long line is
@@ -236,23 +229,16 @@ void Form1::buildControls()
     connect(Image3, &DropIcon::dropped, this, &Form1::dropImage);
     connect(Image4, &DropIcon::dropped, this, &Form1::dropZip);
     connect(Image1, &DropIcon::doubleClicked, this, &Form1::ResetCollection);
-    for (DropIcon *icon : {Image1, Image2, Image3, Image4})
-        icon->installEventFilter(this);
-    // Before the window's own close handling, so that a fetch under way has
-    // ended and is logged by then.
-    installEventFilter(this);
 }
 
 // While an item is fetched the icons refuse every drag on entry, so the
-// cursor shows it, and ignore double-clicks.
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+// cursor shows it, and ignore double-clicks; presses and moves still drag
+// the window.
+bool Form1::refusedWhileFetching(QObject *watched, QEvent *event)
 {
-    if (watched == this) {
-        if (event->type() == QEvent::Close)
-            CancelItem();
-        return false;
-    }
-    if (!ItemRunning())
+    const bool icon =
+        watched == Image1 || watched == Image2 || watched == Image3 || watched == Image4;
+    if (!icon || !ItemRunning())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -1,16 +1,43 @@
 #pragma once
 
+#include "activation.h"
+#include "windowdescription.h"
+
 #include <QIcon>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class DropIcon;
 class ItemDownload;
 class QLabel;
 class QPlainTextEdit;
 struct DropData;
+
+// Where a Form1 finds what lies beside the executable. The defaults are the
+// running program's; tests point them elsewhere.
+struct Form1Setup
+{
+    // The settings file; empty means the one beside the executable.
+    QString settingsFile;
+    // The window's stored description, with the command buttons.
+    QString description = QStringLiteral(":/Form1.json");
+    // Creates the hosted controls: the registry, else the libraries beside
+    // the executable.
+    tk::Activator activator;
+};
+
+// A control's place in twips.
+struct Place
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Place &, const Place &) = default;
+};
 
 // The workbench's main window: four drop icons that gather one submission
 // (a name, a description, a picture and an archive) into the destination
@@ -21,8 +48,12 @@ class Form1 : public QWidget
     Q_DISABLE_COPY_MOVE(Form1)
 
 public:
-    // destination: the folder the items are stored in; empty means none.
-    explicit Form1(const QString &destination = QString(), QWidget *parent = nullptr);
+    // Builds the window from its description and runs its start-up: position
+    // and destination from the settings file, the compact height, kept on
+    // top, the log header. The window is not shown yet.
+    explicit Form1(QWidget *parent = nullptr);
+    explicit Form1(Form1Setup setup, QWidget *parent = nullptr);
+    // Unloads the window (see closeEvent) unless that already happened.
     ~Form1() override;
 
     const QString &DestinationPath() const { return destinationPath; }
@@ -57,14 +88,65 @@ public:
     // this returns; for leaving the program. Nothing when none runs.
     void CancelItem();
 
+    // The window's place on the screen and its height, in twips.
+    int Left() const { return leftTwips; }
+    int Top() const { return topTwips; }
+    int Height() const { return heightTwips; }
+    // Whether the window shows more than the drop strip, and whether an
+    // expanded window shows the log pane too.
+    bool Expanded() const { return expanded; }
+    bool LogShown() const { return logShown; }
+    void setLogShown(bool shown) { logShown = shown; }
+    // "imgUp" or "imgDown": the picture the arrow shows.
+    QString ArrowPictureName() const { return image5Picture; }
+
+    // The place in twips of one of the window's own controls: "Shape1" 0 to 2,
+    // "cmd" 0 to 3, "Label2", "Text2" or "Image5" (index -1). A command
+    // button that could not be created keeps the place start-up gave it.
+    // An all-zero place for any other name.
+    Place PlaceOf(const QString &control, int index = -1) const;
+    // The command button cmd(index); nullptr when it could not be created.
+    tk::HostedControl *cmd(int index) const;
+    // The window's description as it stands, for writing back: command
+    // buttons that could not be created come back as they were stored.
+    tk::WindowDescription Describe() const;
+
 signals:
     // A Text, Image or Zip item has ended: stored or failed, and logged.
     void itemEnded();
 
 protected:
+    // Unload: writes the window's position and the destination to the
+    // settings file, whatever closed the window. It never refuses.
+    void closeEvent(QCloseEvent *event) override;
+    // The window's background is a drag handle.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    // The drop icons and their captions are drag handles; the arrow takes clicks.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when event is one the window must not act on while an item is
+    // fetched: a drag or a double-click on a drop icon.
+    bool refusedWhileFetching(QObject *watched, QEvent *event);
+    void buildWindowControls(const Form1Setup &setup);
+    void startUp();
+    void unload();
+    void Image5_Click();
+    void cmd_Click(int index);
+    void dragPress(QPointF twips);
+    void dragMoveBackground(QPointF twips);
+    void DragWindow(int x, int y);
+    void moveWindowBy(int dx, int dy);
+    void applyPosition();
+    void applyHeight(int twips);
+    void placeControl(QWidget *widget, const Place &place);
+    QPointF toTwips(QPointF pixels) const;
+    int pixels(int twips) const;
+    int compactHeight() const;
+
     void buildControls();
     void warnIfNoDestination();
     void dropName(const DropData &data);
@@ -83,6 +165,11 @@ private:
     std::array<QLabel *, 4> Label1{}; // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
     QPlainTextEdit *Text1 = nullptr;  // hidden; holds the last description
     QPlainTextEdit *Text2 = nullptr;  // the log pane
+    std::array<QWidget *, 3> Shape1{}; // separator bars
+    QLabel *Image5 = nullptr;          // the expand/collapse arrow
+    QLabel *Label2 = nullptr;          // caption "Log"
+    // The command buttons cmd(0) to cmd(3), created from the description.
+    std::unique_ptr<tk::HostedWindow> hosted;
 
     // The hidden picture holders the drop icons take their pictures from.
     QIcon imgOpenPutIn;
@@ -90,6 +177,9 @@ private:
     QIcon imgClosed;
     QIcon imgSucces;
     QIcon imgError;
+    QIcon imgUp;
+    QIcon imgDown;
+    QString image5Picture;
 
     QString destinationPath;
     QString baseName;
@@ -102,4 +192,22 @@ private:
 
     QString text1Content; // Text1's text as dropped; the widget changes line breaks
     QString logText;
+
+    // The window part: places in twips, as pixels lose the odd twips.
+    QString settingsFile;
+    std::array<Place, 3> shape1Place{};
+    std::array<Place, 4> cmdPlace{};
+    Place image5Place;
+    Place label2Place;
+    Place text2Place;
+    int leftTwips = 0;
+    int topTwips = 0;
+    int heightTwips = 0;
+    bool expanded = false;
+    bool logShown = false;
+    bool dragging = false;
+    bool arrowDoubleClicked = false;
+    int pressX = 0;
+    int pressY = 0;
+    bool unloaded = false;
 };

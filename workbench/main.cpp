@@ -1,19 +1,35 @@
+#include "DisplayPlatform.h"
 #include "FirstPaintMark.h"
 #include "Form1.h"
-#include "SvgPicture.h"
+#include "platform.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // On a Wayland session the strip runs through XWayland, where it can be
+    // placed and kept on top.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QByteArray platform =
+        ChooseDisplayPlatform(arguments, QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
 
     Form1 window;
-    // After the window exists: it registers the pictures' resources.
-    QApplication::setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
+    // The program's icon, drawn once by the window, for every other window too.
+    QApplication::setWindowIcon(window.windowIcon());
     const FirstPaintMark mark(window);
+    // A request to end closes the window as its close box would, so the
+    // settings are written, and leaves any dialog that is open.
+    tk::WatchEndRequests(&window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 
 #include "DropIcon.h"
 #include "Form1.h"
+#include "modIniFile.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -136,6 +137,18 @@ inline Answer drag(DropIcon *icon, const QMimeData &mime,
             qWarning("the item did not end");
     }
     return answer;
+}
+
+// A window set-up whose settings file, settingsFile, names destination, as
+// the settings give a window its destination at start-up. Empty settings
+// file name when the file cannot be written.
+inline Form1Setup setupNaming(const QString &destination, const QString &settingsFile)
+{
+    Form1Setup setup;
+    if (WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destination,
+                      settingsFile))
+        setup.settingsFile = settingsFile;
+    return setup;
 }
 
 // True when the drag was let in.

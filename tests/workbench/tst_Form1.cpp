@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "ProgressWindow.h"
 #include "dropfixture.h"
+#include "modIniFile.h"
 #include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -150,6 +153,8 @@ private slots:
     void destinationWarning();
     void itemEndedDuringFetch_data();
     void itemEndedDuringFetch();
+    void missingControlLibrary_data();
+    void missingControlLibrary();
 
 private:
     void openCollection(const QString &name);
@@ -158,6 +163,7 @@ private:
     quint16 m_closedPort = 0;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_settings;
     QString m_dest;
     QString m_src;
     std::unique_ptr<MessageBoxWatcher> m_boxes;
@@ -167,6 +173,8 @@ private:
 void tst_Form1::initTestCase()
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    // The component registry is the test's own, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
     testhttp::bypassProxies();
@@ -183,7 +191,12 @@ void tst_Form1::init()
     QVERIFY(QDir().mkpath(m_dest));
     QVERIFY(QDir().mkpath(m_src));
     m_boxes = std::make_unique<MessageBoxWatcher>();
-    m_form = std::make_unique<Form1>(m_dest);
+    // The destination comes from the settings file, as it does at start-up.
+    m_settings = std::make_unique<QTemporaryDir>();
+    Form1Setup setup =
+        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(!setup.settingsFile.isEmpty());
+    m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -193,6 +206,7 @@ void tst_Form1::cleanup()
     m_form.reset();
     m_boxes.reset();
     m_root.reset();
+    m_settings.reset();
 }
 
 void tst_Form1::openCollection(const QString &name)
@@ -208,9 +222,9 @@ QString tst_Form1::closedAddress(const QString &path) const
 
 void tst_Form1::completeCollectionLog()
 {
-    const QString header =
-        QStringLiteral("22-Sep-2001") + crlf + QStringLiteral("Dest.path=") + m_dest + crlf;
-    m_form->AppendLog(header);
+    // The start-up header, ending in the line break before the first entry's.
+    const QString header = m_form->LogText();
+    QVERIFY(header.endsWith(QStringLiteral("Dest.path=") + m_dest + crlf));
     const QByteArray logo = "GIF89a the picture's bytes";
     const QString logoPath = m_src + QStringLiteral("/logo.gif");
     QVERIFY(writeFile(logoPath, logo));
@@ -224,8 +238,6 @@ void tst_Form1::completeCollectionLog()
                         *browserData(Drag::Link, closedAddress(QStringLiteral("/code.zip")))));
 
     const QStringList lines = {
-        QStringLiteral("22-Sep-2001"),
-        QStringLiteral("Dest.path=") + m_dest,
         QString(),
         QStringLiteral("<My_Project>"),
         QStringLiteral(" My_Project_about.txt"),
@@ -235,10 +247,10 @@ void tst_Form1::completeCollectionLog()
         QStringLiteral(" My_Project.zip"),
         QStringLiteral(">>>> Failure!"),
     };
-    QCOMPARE(m_form->LogText(), lines.join(crlf));
+    QCOMPARE(m_form->LogText(), header + lines.join(crlf));
     auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), lines.join(u'\n'));
+    QCOMPARE(pane->toPlainText(), QString(header + lines.join(crlf)).replace(crlf, QStringLiteral("\n")));
 
     const QDir dest(m_dest);
     QCOMPARE(
@@ -284,12 +296,14 @@ void tst_Form1::nameCleaning()
     QFETCH(QString, dropped);
     QFETCH(QString, baseName);
 
+    const QString header = m_form->LogText();
     openCollection(dropped);
     QCOMPARE(m_form->BaseName(), baseName);
-    QCOMPARE(m_form->LogText(), crlf + u'<' + baseName + u'>');
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), QStringLiteral("\n<") + baseName + u'>');
+    QCOMPARE(pane->toPlainText(),
+             QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
     QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
@@ -569,7 +583,7 @@ void tst_Form1::itemsRefusedWithoutName()
     QFETCH(int, icon);
     QFETCH(bool, afterDoubleClick);
 
-    QString logBefore;
+    QString logBefore = m_form->LogText();
     if (afterDoubleClick) {
         openCollection(QStringLiteral("Item"));
         QVERIFY(dragAndDrop(m_form->Image(2),
@@ -826,12 +840,20 @@ void tst_Form1::itemEndedDuringFetch()
     case EndBy::ClosingProgressWindow:
         QVERIFY(window->close());
         break;
-    case EndBy::ClosingStrip:
+    case EndBy::ClosingStrip: {
+        const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                 QStringLiteral("<no value>"));
         QVERIFY(m_form->close());
-        // Ended and logged before the window went.
+        // Ended and logged before the window went, which wrote its settings.
         QVERIFY(!m_form->isVisible());
         QCOMPARE(ended.count(), 1);
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                 QString::number(m_form->Left()));
+        QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
+                 m_dest);
         break;
+    }
     }
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!m_form->ItemRunning());
@@ -843,6 +865,66 @@ void tst_Form1::itemEndedDuringFetch()
     QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
     QCOMPARE(readFile(target), kEarlier);
     QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void tst_Form1::missingControlLibrary_data()
+{
+    // What lies beside the program in place of Fadewell; empty: nothing.
+    QTest::addColumn<QByteArray>("library");
+    // The file the one line names.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no library") << QByteArray() << "Fadewell";
+    QTest::newRow("a file that is no library") << QByteArray("not a shared object")
+                                               << "libFadewell.so";
+}
+
+void tst_Form1::missingControlLibrary()
+{
+    QFETCH(QByteArray, library);
+    QFETCH(QString, named);
+
+    // No Fadewell beside the program to create the buttons with.
+    const QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    if (!library.isEmpty())
+        QVERIFY(writeFile(empty.filePath(QStringLiteral("libFadewell.so")), library));
+    Form1Setup setup;
+    setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+    setup.activator = tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
+    m_form.reset();
+    // One line, naming what is missing and where it was looked for.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^Vantrel: cannot create cmd\\(0\\), cmd\\(1\\), "
+                                          "cmd\\(2\\), cmd\\(3\\): [^\n]*") +
+                           QRegularExpression::escape(empty.filePath(named)) +
+                           QStringLiteral("[^\n]*$")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Vantrel")));
+    m_form = std::make_unique<Form1>(std::move(setup));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    // The strip opens as usual, the buttons' places held for them, and the
+    // description comes back as it was stored, so writing it loses nothing.
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!m_form->cmd(i));
+    QCOMPARE(m_form->PlaceOf(QStringLiteral("cmd"), 3), (Place{0, 1730, 2625, 285}));
+    QCOMPARE(m_form->PlaceOf(QStringLiteral("Text2")).top, 2305);
+    const tk::Result<tk::WindowDescription> stored =
+        tk::LoadWindowDescription(QStringLiteral(":/Form1.json"));
+    QVERIFY(stored);
+    QCOMPARE(m_form->Describe(), *stored);
+    QCOMPARE(m_form->DestinationPath(), m_dest);
+
+    // Its drops and its arrow work.
+    openCollection(QStringLiteral("Still Works"));
+    QVERIFY(dragAndDrop(m_form->Image(2),
+                        *browserData(Drag::SelectedText, QStringLiteral("about it"))));
+    QCOMPARE(readFile(m_dest + QStringLiteral("/Still_Works_about.txt")),
+             QByteArray("about it\r\n"));
+    QTest::mouseClick(m_form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
+    QVERIFY(m_form->Expanded());
+    QCOMPARE(m_form->Height(), 2020);
 }
 
 QTEST_MAIN(tst_Form1)

@@ -5,6 +5,7 @@
 #include "DropIcon.h"
 #include "Form1.h"
 #include "clsDownload.h"
+#include "modIniFile.h"
 #include "testfiles.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -145,9 +147,16 @@ void tst_Form1_xdnd::init()
     QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/logo.gif"), gifBytes));
     QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/picture.bytes"), pngBytes));
 
-    // No window manager places it: it appears where it is moved to.
-    m_form = std::make_unique<Form1>(m_dest);
-    m_form->move(40, 40);
+    // No window manager places it: it appears where its settings put it,
+    // 600 twips (40 pixels) from the corner.
+    Form1Setup setup;
+    setup.settingsFile = m_root->filePath(QStringLiteral("Vantrel.ini"));
+    for (const auto &[section, key, value] :
+         {std::tuple(QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("600")),
+          std::tuple(QStringLiteral("POSITION"), QStringLiteral("Top"), QStringLiteral("600")),
+          std::tuple(QStringLiteral("PATHS"), QStringLiteral("Destination"), m_dest)})
+        QVERIFY(WriteIniValue(section, key, value, setup.settingsFile));
+    m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }

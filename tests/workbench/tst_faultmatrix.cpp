@@ -133,6 +133,7 @@ private:
     std::unique_ptr<testhttp::TestHttpServer> m_server;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_settings;
     QString m_dest;
     QString m_src;
     QString m_outside;
@@ -163,6 +164,8 @@ void tst_faultmatrix::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
+    m_settings = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_settings->isValid());
     m_dest = m_root->filePath(QStringLiteral("dest"));
     m_src = m_root->filePath(QStringLiteral("src"));
     m_outside = m_root->filePath(QStringLiteral("outside"));
@@ -185,6 +188,7 @@ void tst_faultmatrix::cleanup()
     m_boxes.reset();
     m_mount.reset();
     m_root.reset();
+    m_settings.reset();
 }
 
 // {port}: the test server, {closed}: a port nobody listens on, {src}: the
@@ -345,12 +349,16 @@ void tst_faultmatrix::drop()
     const QStringList srcBefore = snapshot(m_src);
     const QStringList outsideBefore = snapshot(m_outside);
 
-    m_form = std::make_unique<Form1>(m_dest);
+    Form1Setup setup =
+        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(!setup.settingsFile.isEmpty());
+    m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QString header = m_form->LogText();
     QVERIFY(dragAndDrop(m_form->Image(1), *browserData(Drag::RawText, QString(), name)));
     QCOMPARE(m_form->BaseName(), baseName);
-    QCOMPARE(m_form->LogText(), crlf + u'<' + baseName + u'>');
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     if (destination == Destination::Removed)
         QVERIFY(QDir(m_dest).removeRecursively());
 

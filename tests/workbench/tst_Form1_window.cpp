@@ -1,0 +1,524 @@
+// Form1 as a window: its start-up layout and position, the log header, the
+// arrow, dragging it about, and the settings its unload writes.
+
+#include "DropIcon.h"
+#include "Form1.h"
+#include "modIniFile.h"
+#include "testfiles.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+class tst_Form1_window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpLayout_data();
+    void startUpLayout();
+    void windowBeforeFirstShow();
+    void startUpPosition_data();
+    void startUpPosition();
+    void header();
+    void arrow_data();
+    void arrow();
+    void drag_data();
+    void drag();
+    void dragRoundsHalvesToEven_data();
+    void dragRoundsHalvesToEven();
+    void moveWithoutPress_data();
+    void moveWithoutPress();
+    void unloadWritesSettings_data();
+    void unloadWritesSettings();
+    void secondStartKeepsNoValue();
+
+private:
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("Vantrel.ini")); }
+    std::unique_ptr<Form1> makeForm() const;
+    void showForm(Form1 &form) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+using testfiles::entries;
+using testfiles::readAll;
+using testfiles::writeBytes;
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Twips to the pixels the window uses: 15 twips to a pixel, cut to whole pixels.
+int px(int twips)
+{
+    return int(std::floor(twips / 15.0));
+}
+
+// A point of the window, in its own pixels, by what lies there: a control's
+// object name, "FileName" for that caption, "cmd0" for the first command
+// button, "background" or "bar" for a point on the upper separator bar.
+QPoint pointOf(Form1 &form, const QString &target)
+{
+    if (target == QLatin1String("background"))
+        return {px(660), px(300)}; // between the first two drop icons
+    if (target == QLatin1String("bar"))
+        return {px(1000), px(30)};
+    QWidget *widget = nullptr;
+    if (target == QLatin1String("FileName")) {
+        for (QLabel *label : form.findChildren<QLabel *>())
+            if (label->text() == target)
+                widget = label;
+    } else if (target == QLatin1String("cmd0")) {
+        widget = form.cmd(0) ? form.cmd(0)->control() : nullptr;
+    } else if (target.startsWith(QLatin1String("Image")) && target.size() == 6 &&
+               target != QLatin1String("Image5")) {
+        widget = form.Image(target.back().digitValue());
+    } else {
+        widget = form.findChild<QWidget *>(target);
+    }
+    return widget ? widget->mapTo(&form, widget->rect().center()) : QPoint(-1, -1);
+}
+
+// A double-click as the window system delivers it: the second press comes
+// as a press and a double-click.
+void doubleClick(QWidget *widget)
+{
+    const QPointF at = widget->rect().center();
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+} // namespace
+
+// For QCOMPARE's messages; found by argument lookup.
+char *toString(const Place &place)
+{
+    return QTest::toString(QStringLiteral("%1, %2, %3 x %4")
+                               .arg(place.left)
+                               .arg(place.top)
+                               .arg(place.width)
+                               .arg(place.height));
+}
+
+void tst_Form1_window::initTestCase()
+{
+    // The component registry is the test's own, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_Form1_window::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_Form1_window::cleanup()
+{
+    m_dir.reset();
+}
+
+std::unique_ptr<Form1> tst_Form1_window::makeForm() const
+{
+    Form1Setup setup;
+    setup.settingsFile = iniPath();
+    // Fadewell lies beside the test, as beside Vantrel.
+    setup.activator = tk::Activator(m_dir->filePath(QStringLiteral("components.json")),
+                                    QCoreApplication::applicationDirPath());
+    return std::make_unique<Form1>(std::move(setup));
+}
+
+void tst_Form1_window::showForm(Form1 &form) const
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+void tst_Form1_window::startUpLayout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Place>("place"); // twips
+
+    // The buttons stack from the middle bar down, as high as each reports
+    // (285); the lower bar, the "Log" caption and the log pane follow them.
+    QTest::newRow("Shape1(0)") << "Shape1" << 0 << Place{0, 0, 2625, 80};
+    QTest::newRow("Shape1(1)") << "Shape1" << 1 << Place{0, 810, 2625, 75};
+    QTest::newRow("cmd(0)") << "cmd" << 0 << Place{0, 875, 2625, 285};
+    QTest::newRow("cmd(1)") << "cmd" << 1 << Place{0, 1160, 2625, 285};
+    QTest::newRow("cmd(2)") << "cmd" << 2 << Place{0, 1445, 2625, 285};
+    QTest::newRow("cmd(3)") << "cmd" << 3 << Place{0, 1730, 2625, 285};
+    QTest::newRow("Shape1(2)") << "Shape1" << 2 << Place{0, 2015, 2625, 75};
+    QTest::newRow("Label2") << "Label2" << -1 << Place{20, 2110, 1725, 195};
+    QTest::newRow("Text2") << "Text2" << -1 << Place{20, 2305, 2585, 1410};
+    QTest::newRow("Image5") << "Image5" << -1 << Place{1125, 585, 240, 240};
+}
+
+void tst_Form1_window::startUpLayout()
+{
+    QFETCH(QString, control);
+    QFETCH(int, index);
+    QFETCH(Place, place);
+
+    const std::unique_ptr<Form1> form = makeForm();
+    QCOMPARE(form->PlaceOf(control, index), place);
+    // The compact window, 2625 twips wide.
+    QCOMPARE(form->Height(), 875);
+    QCOMPARE(form->size(), QSize(px(2625), px(875)));
+
+    // The widget stands where its twips say.
+    QWidget *widget = control == QLatin1String("cmd")
+                          ? (form->cmd(index) ? form->cmd(index)->control() : nullptr)
+                      : index >= 0 ? form->findChild<QWidget *>(control + u'_' + QString::number(index))
+                                   : form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    const QRect pixels = QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
+    QCOMPARE(pixels.top(), px(place.top));
+    QCOMPARE(pixels.left(), px(place.left));
+    QVERIFY2(std::abs(pixels.width() - place.width / 15) <= 1, qPrintable(QString::number(pixels.width())));
+}
+
+void tst_Form1_window::windowBeforeFirstShow()
+{
+    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=/srv/drops\r\n"));
+    const std::unique_ptr<Form1> form = makeForm();
+    QVERIFY(!form->isVisible());
+    // Frameless and kept on top from the start, so it never shows otherwise.
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Vorla-Downloader"));
+    QVERIFY(!form->windowIcon().isNull());
+    QVERIFY(!form->Expanded());
+    QVERIFY(!form->LogShown());
+    QCOMPARE(form->ArrowPictureName(), QStringLiteral("imgDown"));
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(50, 110, 160));
+    auto *pane = form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    QCOMPARE(pane->palette().color(QPalette::Base), QColor(50, 110, 160));
+    QVERIFY(pane->font().bold());
+    QVERIFY(QFontInfo(pane->font()).fixedPitch());
+
+    // The four Yellow buttons from the window's description, the
+    // destination as the tooltip of the second.
+    const QStringList captions = {QStringLiteral("HowTo + About"),
+                                  QStringLiteral("Destination path"), QStringLiteral("Show log"),
+                                  QStringLiteral("Exit")};
+    for (int i = 0; i < 4; ++i) {
+        tk::HostedControl *button = form->cmd(i);
+        QVERIFY(button && button->control());
+        QCOMPARE(button->stored.classId, QStringLiteral("QuavButton105c.QuavButton_c"));
+        QCOMPARE(button->stored.properties.ReadProperty(QStringLiteral("Caption")).toString(),
+                 captions.at(i));
+        QCOMPARE(button->stored.properties.ReadProperty(QStringLiteral("appearance")).toInt(), 8);
+    }
+    QCOMPARE(form->cmd(1)->site.ToolTipText(), QStringLiteral("/srv/drops"));
+    QCOMPARE(form->cmd(0)->site.ToolTipText(), QString());
+}
+
+void tst_Form1_window::startUpPosition_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no file
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("destination");
+
+    QTest::newRow("first run without a file") << QByteArray() << 0 << 0 << "<no value>";
+    QTest::newRow("saved place") << QByteArray("[POSITION]\r\nLeft=975\r\nTop=3000\r\n"
+                                               "[PATHS]\r\nDestination=/srv/drops\r\n")
+                                 << 975 << 3000 << "/srv/drops";
+    QTest::newRow("left of and above the primary screen")
+        << QByteArray("[POSITION]\r\nLeft=-150\r\nTop=-1500\r\n") << -150 << -1500
+        << "<no value>";
+    QTest::newRow("digits followed by letters, letters first")
+        << QByteArray("[POSITION]\r\nLeft=120abc\r\nTop=abc\r\n") << 120 << 0 << "<no value>";
+    QTest::newRow("fractions, halves to the even neighbour")
+        << QByteArray("[POSITION]\r\nLeft=12.5\r\nTop=13.5\r\n") << 12 << 14 << "<no value>";
+    QTest::newRow("empty values") << QByteArray("[POSITION]\r\nLeft=\r\nTop=\r\n"
+                                                "[PATHS]\r\nDestination=\r\n")
+                                  << 0 << 0 << "";
+    QTest::newRow("lower-case names") << QByteArray("[position]\r\nleft=300\r\ntop=450\r\n")
+                                      << 300 << 450 << "<no value>";
+}
+
+void tst_Form1_window::startUpPosition()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(QString, destination);
+
+    if (!settings.isNull())
+        QVERIFY(writeBytes(iniPath(), settings));
+    const std::unique_ptr<Form1> form = makeForm();
+    QCOMPARE(form->Left(), left);
+    QCOMPARE(form->Top(), top);
+    QCOMPARE(form->DestinationPath(), destination);
+    // Placed before the first show; an off-screen place is kept as it is.
+    QCOMPARE(form->pos(), QPoint(px(left), px(top)));
+    showForm(*form);
+    QCOMPARE(form->pos(), QPoint(px(left), px(top)));
+    // Reading leaves the file alone.
+    QCOMPARE(QFile::exists(iniPath()), !settings.isNull());
+}
+
+void tst_Form1_window::header()
+{
+    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=/srv/drops\r\n"));
+    const QDate before = QDate::currentDate();
+    const std::unique_ptr<Form1> form = makeForm();
+    const QDate after = QDate::currentDate();
+
+    const QRegularExpression shape(QStringLiteral("^(\\d\\d)-([^-\\r\\n]+)-(\\d{4})\\r\\n"
+                                                  "Dest\\.path=/srv/drops\\r\\n$"));
+    const QRegularExpressionMatch match = shape.match(form->LogText());
+    QVERIFY2(match.hasMatch(), qPrintable(form->LogText()));
+    const QDate day(match.captured(3).toInt(),
+                    QLocale::system().toDate(match.captured(2), QStringLiteral("MMM")).month(),
+                    match.captured(1).toInt());
+    QVERIFY2(day == before || day == after, qPrintable(match.captured(0)));
+    // The month's abbreviated name in the system's language.
+    QCOMPARE(match.captured(2), QLocale::system().monthName(day.month(), QLocale::ShortFormat));
+    auto *pane = form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    QCOMPARE(pane->toPlainText(), QString(form->LogText()).replace(crlf, QStringLiteral("\n")));
+}
+
+void tst_Form1_window::arrow_data()
+{
+    // "click" or "double-click" on the arrow, "log" for Show log.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("expand") << QStringList{"click"} << 2020 << "imgUp";
+    QTest::newRow("expand, collapse") << QStringList{"click", "click"} << 875 << "imgDown";
+    QTest::newRow("double-click: one Click") << QStringList{"double-click"} << 2020 << "imgUp";
+    QTest::newRow("Show log, expand") << QStringList{"log", "click"} << 3800 << "imgUp";
+    QTest::newRow("Show log, expand, collapse")
+        << QStringList{"log", "click", "click"} << 875 << "imgDown";
+    QTest::newRow("Show log, expand, collapse, expand")
+        << QStringList{"log", "click", "click", "click"} << 3800 << "imgUp";
+    QTest::newRow("expand, Show log, collapse, expand")
+        << QStringList{"click", "log", "click", "click"} << 3800 << "imgUp";
+}
+
+void tst_Form1_window::arrow()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, height);
+    QFETCH(QString, picture);
+
+    const std::unique_ptr<Form1> form = makeForm();
+    showForm(*form);
+    auto *arrow = form->findChild<QLabel *>(QStringLiteral("Image5"));
+    QVERIFY(arrow);
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("log"))
+            form->setLogShown(true);
+        else if (step == QLatin1String("double-click"))
+            doubleClick(arrow);
+        else
+            QTest::mouseClick(arrow, Qt::LeftButton);
+    }
+    QCOMPARE(form->Height(), height);
+    QCOMPARE(form->height(), px(height));
+    QCOMPARE(form->width(), px(2625));
+    QCOMPARE(form->ArrowPictureName(), picture);
+    QCOMPARE(form->Expanded(), height != 875);
+    QCOMPARE(form->LogShown(), steps.contains(QStringLiteral("log")));
+    // A right-button click is no Click.
+    QTest::mouseClick(arrow, Qt::RightButton);
+    QCOMPARE(form->Height(), height);
+}
+
+void tst_Form1_window::drag_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("handle");
+
+    QTest::newRow("FileName caption") << "FileName" << Qt::LeftButton << true;
+    QTest::newRow("FileName caption, right button") << "FileName" << Qt::RightButton << true;
+    QTest::newRow("Text drop icon, middle button") << "Image2" << Qt::MiddleButton << true;
+    QTest::newRow("Zip drop icon") << "Image4" << Qt::LeftButton << true;
+    QTest::newRow("background") << "background" << Qt::LeftButton << true;
+    QTest::newRow("separator bar") << "bar" << Qt::LeftButton << true;
+    QTest::newRow("arrow") << "Image5" << Qt::LeftButton << false;
+    QTest::newRow("command button") << "cmd0" << Qt::LeftButton << false;
+    QTest::newRow("Log caption") << "Label2" << Qt::LeftButton << false;
+    QTest::newRow("log pane") << "Text2" << Qt::LeftButton << false;
+}
+
+void tst_Form1_window::drag()
+{
+    QFETCH(QString, target);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, handle);
+
+    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
+    const std::unique_ptr<Form1> form = makeForm();
+    form->setLogShown(true);
+    showForm(*form);
+    // Expanded with the log, so every control can be pressed.
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
+    QCOMPARE(form->Height(), 3800);
+    if (target == QLatin1String("Image5"))
+        form->setLogShown(false); // the press below collapses it again; keep the test's point
+
+    const QPoint at = pointOf(*form, target);
+    QVERIFY2(QRect(QPoint(0, 0), form->size()).contains(at), qPrintable(target));
+    if (target == QLatin1String("background") || target == QLatin1String("bar"))
+        QCOMPARE(form->childAt(at), nullptr);
+
+    // 150 twips right and 60 down: 10 and 4 pixels. A window that followed
+    // the mouse has the pressed point under it again.
+    QWindow *window = form->windowHandle();
+    QTest::mousePress(window, button, {}, at);
+    QTest::mouseMove(window, at + QPoint(10, 4));
+    QTest::mouseRelease(window, button, {}, handle ? at : at + QPoint(10, 4));
+
+    QCOMPARE(form->Left(), handle ? 1650 : 1500);
+    QCOMPARE(form->Top(), handle ? 1560 : 1500);
+    QCOMPARE(form->pos(), QPoint(px(form->Left()), px(form->Top())));
+}
+
+void tst_Form1_window::dragRoundsHalvesToEven_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPointF>("pressed"); // pixels, relative to the target
+    QTest::addColumn<QPointF>("moved");
+
+    // Pressed at 7.5 twips (8), moved to 172.5 (172): 164, where rounding
+    // halves up would give 165.
+    QTest::newRow("caption: positions rounded")
+        << "FileName" << QPointF(0.5, 0.5) << QPointF(11.5, 11.5);
+    // Pressed at 667.5 and 307.5 (668, 308), moved to 832.5 and 472.5: the
+    // differences 164.5 round to 164.
+    QTest::newRow("background: differences rounded")
+        << "background" << QPointF(44.5, 20.5) << QPointF(55.5, 31.5);
+}
+
+void tst_Form1_window::dragRoundsHalvesToEven()
+{
+    QFETCH(QString, target);
+    QFETCH(QPointF, pressed);
+    QFETCH(QPointF, moved);
+
+    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
+    const std::unique_ptr<Form1> form = makeForm();
+    showForm(*form);
+    QWidget *widget = form.get();
+    if (target != QLatin1String("background"))
+        widget = form->childAt(pointOf(*form, target));
+    QVERIFY(widget);
+    QCOMPARE(form->childAt(widget->mapTo(form.get(), pressed.toPoint())),
+             widget == form.get() ? nullptr : widget);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    send(QEvent::MouseMove, moved, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pressed, Qt::NoButton);
+    QCOMPARE(form->Left(), 1500 + 164);
+    QCOMPARE(form->Top(), 1500 + 164);
+}
+
+void tst_Form1_window::moveWithoutPress_data()
+{
+    QTest::addColumn<QString>("pressedFirst"); // empty: no press at all
+    QTest::addColumn<QString>("movedOver");
+
+    QTest::newRow("over a caption") << QString() << "FileName";
+    QTest::newRow("over the background") << QString() << "background";
+    QTest::newRow("over a drop icon") << QString() << "Image1";
+    QTest::newRow("after a press and release on a caption") << "FileName" << "FileName";
+}
+
+void tst_Form1_window::moveWithoutPress()
+{
+    QFETCH(QString, pressedFirst);
+    QFETCH(QString, movedOver);
+
+    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
+    const std::unique_ptr<Form1> form = makeForm();
+    showForm(*form);
+    QWindow *window = form->windowHandle();
+    if (!pressedFirst.isEmpty())
+        QTest::mouseClick(window, Qt::LeftButton, {}, pointOf(*form, pressedFirst));
+    const QPoint at = pointOf(*form, movedOver);
+    QTest::mouseMove(window, at);
+    QTest::mouseMove(window, at + QPoint(10, 4));
+    QCOMPARE(form->Left(), 1500);
+    QCOMPARE(form->Top(), 1500);
+    QCOMPARE(form->pos(), QPoint(100, 100));
+}
+
+void tst_Form1_window::unloadWritesSettings_data()
+{
+    QTest::addColumn<bool>("closed"); // by the close box, else only destroyed
+    QTest::newRow("closed") << true;
+    QTest::newRow("destroyed without closing") << false;
+}
+
+void tst_Form1_window::unloadWritesSettings()
+{
+    QFETCH(bool, closed);
+
+    std::unique_ptr<Form1> form = makeForm();
+    showForm(*form);
+    QVERIFY(!QFile::exists(iniPath()));
+    // Dragged 150 twips right and 60 down from the top-left corner, the
+    // destination changed in memory only.
+    const QPoint at = pointOf(*form, QStringLiteral("FileName"));
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(form->windowHandle(), at + QPoint(10, 4));
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, at);
+    form->setDestinationPath(QStringLiteral("/media/drop zone"));
+    QVERIFY(!QFile::exists(iniPath()));
+
+    if (closed)
+        QVERIFY(form->close());
+    form.reset();
+    // A fresh file shows the order of the writes; the log is not saved.
+    QCOMPARE(readAll(iniPath()), QByteArray("[POSITION]\r\nLeft=150\r\nTop=60\r\n"
+                                            "[PATHS]\r\nDestination=/media/drop zone\r\n"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
+}
+
+void tst_Form1_window::secondStartKeepsNoValue()
+{
+    const QByteArray written = "[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n";
+    for (int start = 1; start <= 2; ++start) {
+        std::unique_ptr<Form1> form = makeForm();
+        QCOMPARE(form->DestinationPath(), QStringLiteral("<no value>"));
+        QVERIFY(form->LogText().endsWith(QStringLiteral("\r\nDest.path=<no value>\r\n")));
+        QVERIFY(form->cmd(1));
+        QCOMPARE(form->cmd(1)->site.ToolTipText(), QStringLiteral("<no value>"));
+        QVERIFY(form->close());
+        QCOMPARE(readAll(iniPath()), written);
+    }
+}
+
+QTEST_MAIN(tst_Form1_window)
+#include "tst_Form1_window.moc"
