@@ -259,6 +259,18 @@ void Form1::CancelItem()
         itemDownload->cancelAndWait();
 }
 
+// A command does not start while an item is fetched, except Exit, which ends
+// the fetch first so that the log it saves holds the item's failure.
+void Form1::startCommand(int index)
+{
+    constexpr int exitCommand = 3;
+    if (index == exitCommand)
+        CancelItem();
+    else if (ItemRunning())
+        return;
+    cmd_Click(index);
+}
+
 void Form1::setDestinationPath(const QString &path)
 {
     if (path == destinationPath)

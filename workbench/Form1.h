@@ -131,6 +131,8 @@ private:
     // True when event is one the window must not act on while an item is
     // fetched: a drag or a double-click on a drop icon.
     bool refusedWhileFetching(QObject *watched, QEvent *event);
+    // Runs command button index's Click, as far as a fetch under way allows.
+    void startCommand(int index);
     void buildWindowControls(const Form1Setup &setup);
     void startUp();
     void unload();

@@ -113,7 +113,7 @@ void Form1::buildWindowControls(const Form1Setup &setup)
     hosted->EventSink = [this](const tk::HostedEvent &event) {
         if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
             event.event.compare(QLatin1String("Click"), Qt::CaseInsensitive) == 0)
-            cmd_Click(event.index);
+            startCommand(event.index);
     };
     const tk::Result<tk::WindowDescription> description =
         tk::LoadWindowDescription(setup.description);

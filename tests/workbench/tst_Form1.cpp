@@ -47,6 +47,7 @@ enum class EndBy
     CancelButton,
     ClosingProgressWindow,
     ClosingStrip,
+    ExitCommand,
 };
 
 QByteArray pngBytes()
@@ -793,6 +794,7 @@ void tst_Form1::itemEndedDuringFetch_data()
     QTest::newRow("zip, progress window closed")
         << 4 << "My_Project.zip" << EndBy::ClosingProgressWindow;
     QTest::newRow("zip, strip closed") << 4 << "My_Project.zip" << EndBy::ClosingStrip;
+    QTest::newRow("zip, Exit clicked") << 4 << "My_Project.zip" << EndBy::ExitCommand;
     // The picture takes the address's last four characters.
     QTest::newRow("picture, Cancel") << 3 << "My_Projectslow" << EndBy::CancelButton;
 }
@@ -827,33 +829,47 @@ void tst_Form1::itemEndedDuringFetch()
     QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
     QVERIFY(m_form->NameSet());
 
-    ProgressWindow *window = nullptr;
-    QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
-    QVERIFY(window->isModal());
-    QCOMPARE(window->shownName(), itemName);
-    QVERIFY(ended.isEmpty());
-
-    switch (end) {
-    case EndBy::CancelButton:
-        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
-        break;
-    case EndBy::ClosingProgressWindow:
-        QVERIFY(window->close());
-        break;
-    case EndBy::ClosingStrip: {
-        const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
-        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
-                 QStringLiteral("<no value>"));
-        QVERIFY(m_form->close());
-        // Ended and logged before the window went, which wrote its settings.
-        QVERIFY(!m_form->isVisible());
+    if (end == EndBy::ExitCommand) {
+        // Clicked before the progress window blocks the strip.
+        QVERIFY(m_form->cmd(3));
+        // In the middle of the caption panel, which takes the button's clicks.
+        tk::UserControl *button = m_form->cmd(3)->control();
+        const QPoint middle(button->width() / 2, button->height() / 2);
+        QWidget *target = button->childAt(middle) ? button->childAt(middle) : button;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
+        // Ended and logged before the command went on.
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
-                 QString::number(m_form->Left()));
-        QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
-                 m_dest);
-        break;
-    }
+    } else {
+        ProgressWindow *window = nullptr;
+        QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
+        QVERIFY(window->isModal());
+        QCOMPARE(window->shownName(), itemName);
+        QVERIFY(ended.isEmpty());
+
+        switch (end) {
+        case EndBy::CancelButton:
+            QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+            break;
+        case EndBy::ClosingProgressWindow:
+            QVERIFY(window->close());
+            break;
+        case EndBy::ClosingStrip: {
+            const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+            QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                     QStringLiteral("<no value>"));
+            QVERIFY(m_form->close());
+            // Ended and logged before the window went, which wrote its settings.
+            QVERIFY(!m_form->isVisible());
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                     QString::number(m_form->Left()));
+            QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
+                     m_dest);
+            break;
+        }
+        case EndBy::ExitCommand:
+            break;
+        }
     }
     QTRY_COMPARE(ended.count(), 1);
     QVERIFY(!m_form->ItemRunning());
