@@ -137,8 +137,7 @@ int main(int argc, char **argv)
     const QTemporaryDir settings;
     Form1Setup setup;
     setup.settingsFile = settings.filePath(QStringLiteral("bench.ini"));
-    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dir,
-                  setup.settingsFile);
+    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dir, setup.settingsFile);
     Form1 form(setup);
     form.show();
     QMimeData name;

@@ -8,8 +8,8 @@
 #include "modStringTrim.h"
 
 #include <QBuffer>
-#include <QDropEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>

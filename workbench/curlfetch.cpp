@@ -70,9 +70,8 @@ int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded,
 {
     const auto *target = static_cast<const Target *>(clientp);
     // curl says 0 for a total it does not know yet.
-    return target->progress(target->data, downloaded, downloadTotal > 0 ? downloadTotal : -1)
-               ? 0
-               : 1;
+    return target->progress(target->data, downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0
+                                                                                              : 1;
 }
 
 bool fetch(const char *url, const Target &target, long stallSeconds, long *status)

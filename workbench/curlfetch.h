@@ -23,9 +23,8 @@ using CurlFetchProgress = bool (*)(void *sink, long long done, long long total);
 // to its end with no failure status; status then holds the final response
 // code (0 for ftp). Sets up libcurl's global state on the first call
 // (thread-safe) and frees it at exit. Never throws.
-using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink,
-                                   CurlFetchProgress progress, void *sinkData,
-                                   long stallSeconds, long *status);
+using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, CurlFetchProgress progress,
+                                   void *sinkData, long stallSeconds, long *status);
 }
 
 // The name under which the module exports its CurlFetchFunction; it changes

@@ -102,8 +102,7 @@ struct Answer
     Qt::DropAction onDrop = Qt::IgnoreAction;
 };
 
-inline constexpr Qt::DropActions browserActions =
-    Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+inline constexpr Qt::DropActions browserActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
 // Drags mime onto the icon the way the window system does: the drag enters,
 // and only when the icon took it does the drop follow. The source offers
@@ -128,8 +127,7 @@ inline Answer dragWithoutWaiting(DropIcon *icon, const QMimeData &mime,
 }
 
 // The same, then waits until the item the drop started has ended.
-inline Answer drag(DropIcon *icon, const QMimeData &mime,
-                   Qt::DropActions actions = browserActions)
+inline Answer drag(DropIcon *icon, const QMimeData &mime, Qt::DropActions actions = browserActions)
 {
     const Answer answer = dragWithoutWaiting(icon, mime, actions);
     if (const auto *form = qobject_cast<const Form1 *>(icon->window())) {

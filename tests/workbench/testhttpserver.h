@@ -142,9 +142,9 @@ private:
                 return;
             }
             if (path == "/slow") {
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " +
-                              QByteArray::number(slowBodySize) + "\r\n\r\n" +
-                              QByteArray(1000, 's'));
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBodySize) +
+                    "\r\n\r\n" + QByteArray(1000, 's'));
                 auto *trickle = new QTimer(socket);
                 QObject::connect(trickle, &QTimer::timeout, socket,
                                  [socket] { socket->write(QByteArray(100, 's')); });

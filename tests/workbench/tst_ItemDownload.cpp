@@ -196,10 +196,12 @@ void tst_ItemDownload::texts_data()
     QTest::addColumn<QString>("rate");
 
     QTest::newRow("total known") << qint64(5 << 20) << (qint64(1) << 30) << qint64(2000)
-                                 << "5.0 MiB of 1.0 GiB" << "2.5 MiB/s";
+                                 << "5.0 MiB of 1.0 GiB"
+                                 << "2.5 MiB/s";
     QTest::newRow("total unknown") << qint64(1536) << qint64(-1) << qint64(1000) << "1.5 KiB"
                                    << "1.5 KiB/s";
-    QTest::newRow("no time passed yet") << qint64(0) << qint64(-1) << qint64(0) << "0 bytes" << "";
+    QTest::newRow("no time passed yet") << qint64(0) << qint64(-1) << qint64(0) << "0 bytes"
+                                        << "";
 }
 
 void tst_ItemDownload::texts()

@@ -318,8 +318,7 @@ void tst_clsDownload::progress_data()
     QTest::newRow("copy") << "{dir}/big.bin" << big << big;
     // Reports size 0: the total stays unknown.
     QTest::newRow("copy of a /proc file")
-        << "/proc/version" << qint64(readAll(QStringLiteral("/proc/version")).size())
-        << qint64(-1);
+        << "/proc/version" << qint64(readAll(QStringLiteral("/proc/version")).size()) << qint64(-1);
 }
 
 // The reports count up to the whole size, with the total when it is known.
