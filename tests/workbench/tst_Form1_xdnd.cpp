@@ -7,6 +7,7 @@
 #include "clsDownload.h"
 #include "modIniFile.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +33,8 @@ const QString crlf = QStringLiteral("\r\n");
 const QPoint sourceAt(600, 300);
 const QPoint sourceCentre = sourceAt + QPoint(60, 60);
 
-// Answers every request on 127.0.0.1 with 200 and one body. It serves from a
-// thread of its own, because the window's thread blocks in the download for
-// as long as the drop lasts.
+// Answers every request on 127.0.0.1 with 200 and one body, from a thread of
+// its own, so that it never waits for the test's thread.
 class HttpThread : public QThread
 {
 public:
@@ -105,6 +105,7 @@ private slots:
 
     void dropFromAnotherProcess_data();
     void dropFromAnotherProcess();
+    void dropAnsweredWhileFetchRuns();
 
 private:
     bool xdotool(const QStringList &args);
@@ -113,6 +114,7 @@ private:
 
     QString m_xdotool;
     std::unique_ptr<HttpThread> m_http;
+    std::unique_ptr<testhttp::TestHttpServer> m_slow;
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_dest;
     QString m_src;
@@ -134,6 +136,9 @@ void tst_Form1_xdnd::initTestCase()
     m_http = std::make_unique<HttpThread>(zipBody);
     m_http->start();
     QVERIFY(m_http->port() != 0);
+    testhttp::bypassProxies();
+    m_slow = std::make_unique<testhttp::TestHttpServer>();
+    QVERIFY(m_slow->startListening());
 }
 
 void tst_Form1_xdnd::init()
@@ -360,6 +365,39 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     QCOMPARE(testfiles::entries(m_dest), stored.isEmpty() ? QStringList() : QStringList{stored});
     if (!stored.isEmpty())
         QCOMPARE(testfiles::readAll(m_dest + u'/' + stored), storedBytes);
+}
+
+// The source hears that its drop was taken while the archive still arrives;
+// a second drag meanwhile is refused, and the fetch goes on.
+void tst_Form1_xdnd::dropAnsweredWhileFetchRuns()
+{
+    const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_slow->port());
+    QString seen;
+    dragOnto(m_form->Image(1), {QStringLiteral("--text"), QStringLiteral("My Project")}, &seen);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->NameSet(), 10000);
+    QVERIFY(endDrag());
+
+    dragOnto(m_form->Image(4), {QStringLiteral("--text"), slow}, &seen);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(seen, QStringLiteral("CopyAction"));
+    QVERIFY(m_form->ItemRunning());
+    QVERIFY(endDrag());
+
+    dragOnto(m_form->Image(1), {QStringLiteral("--text"), QStringLiteral("Other")}, &seen);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(seen, QStringLiteral("IgnoreAction"));
+    QVERIFY(endDrag());
+    QVERIFY(m_form->ItemRunning());
+    QCOMPARE(m_form->BaseName(), QStringLiteral("My_Project"));
+
+    m_form->CancelItem();
+    QVERIFY(m_form->LogText().endsWith(crlf + QStringLiteral(" My_Project.zip") + crlf +
+                                       QStringLiteral(">>>> Failure!")));
+    QCOMPARE(testfiles::entries(m_dest), QStringList());
 }
 
 QTEST_MAIN(tst_Form1_xdnd)
