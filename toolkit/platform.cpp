@@ -217,7 +217,8 @@ bool AtomicFile::write(const char *data, qint64 length)
     return true;
 }
 
-qint64 AtomicFile::appendFile(const QString &source)
+qint64 AtomicFile::appendFile(const QString &source,
+                              const std::function<bool(qint64 copied)> &progress)
 {
     if (d->fd < 0 || d->failed)
         return -1;
@@ -237,13 +238,18 @@ qint64 AtomicFile::appendFile(const QString &source)
         return d->failCopy("the source is not a regular file", EINVAL);
 
     qint64 copied = 0;
+    const auto goOn = [&] { return !progress || progress(copied); };
 #if defined(Q_OS_LINUX)
     // In-kernel copy from the current offsets; a file system or a kind of file
     // that cannot take part ends it, and the loop below goes on from there.
+    // Steps of 16 MiB keep a progress report and a cancellation a few
+    // milliseconds apart.
     for (;;) {
-        const ssize_t n = ::copy_file_range(in.fd, nullptr, d->fd, nullptr, size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(in.fd, nullptr, d->fd, nullptr, size_t(16) << 20, 0);
         if (n > 0) {
             copied += n;
+            if (!goOn())
+                return d->failCopy("cancelled", ECANCELED);
             continue;
         }
         if (n == 0)
@@ -272,6 +278,8 @@ qint64 AtomicFile::appendFile(const QString &source)
         if (!writeAll(d->fd, buffer.data(), n, error))
             return d->failCopy("cannot write", error);
         copied += n;
+        if (!goOn())
+            return d->failCopy("cancelled", ECANCELED);
     }
     d->written += copied;
     return copied;
@@ -360,7 +368,8 @@ bool AtomicFile::write(const char *data, qint64 length)
     return true;
 }
 
-qint64 AtomicFile::appendFile(const QString &source)
+qint64 AtomicFile::appendFile(const QString &source,
+                              const std::function<bool(qint64 copied)> &progress)
 {
     QFile in(source);
     if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
@@ -380,6 +389,10 @@ qint64 AtomicFile::appendFile(const QString &source)
         if (!write(chunk))
             return -1;
         copied += chunk.size();
+        if (progress && !progress(copied)) {
+            d->failed = true;
+            return -1;
+        }
     }
     return copied;
 }

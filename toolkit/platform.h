@@ -18,6 +18,7 @@ TOOLKIT_EXPORT QString ModuleFileOf(const void *address);
 // Atomic file writing and copying of regular files.
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 namespace tk {
@@ -62,7 +63,10 @@ public:
     // regular file (FIFO, device, socket, folder) is refused without blocking,
     // as is a file that would block on reading. Returns the number of bytes
     // appended, -1 on failure (which also makes commit() fail).
-    qint64 appendFile(const QString &source);
+    // progress, when given, is called with the bytes appended so far after
+    // every step of at most a few MiB; its false stops the copy as a failure.
+    qint64 appendFile(const QString &source,
+                      const std::function<bool(qint64 copied)> &progress = {});
     // Puts the written file under the target name; false when anything failed.
     bool commit();
 

@@ -2,9 +2,9 @@
 
 #include "DropIcon.h"
 #include "Form2.h"
+#include "ItemDownload.h"
 #include "SvgPicture.h"
 #include "modApiFileHandle.h"
-#include "modDLfromInternet.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -256,6 +257,46 @@ void Form1::buildControls()
     connect(Image1, &DropIcon::doubleClicked, this, &Form1::ResetCollection);
 }
 
+// While an item is fetched the icons refuse every drag on entry, so the
+// cursor shows it, and ignore double-clicks; presses and moves still drag
+// the window.
+bool Form1::refusedWhileFetching(QObject *watched, QEvent *event)
+{
+    const bool icon =
+        watched == Image1 || watched == Image2 || watched == Image3 || watched == Image4;
+    if (!icon || !ItemRunning())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        static_cast<QDropEvent *>(event)->ignore();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Form1::CancelItem()
+{
+    if (itemDownload)
+        itemDownload->cancelAndWait();
+}
+
+// A command does not start while an item is fetched, except Exit, which ends
+// the fetch first so that the log it saves holds the item's failure.
+void Form1::startCommand(int index)
+{
+    constexpr int exitCommand = 3;
+    if (index == exitCommand)
+        CancelItem();
+    else if (ItemRunning())
+        return;
+    cmd_Click(index);
+}
+
 void Form1::setDestinationPath(const QString &path)
 {
     if (path == destinationPath)
@@ -363,10 +404,7 @@ void Form1::dropText(const DropData &data)
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
     const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
-    Image2->setPicture(ok ? imgSucces : imgError);
-    logItem(itemName, ok);
-    textDone = true;
-    resetWhenComplete();
+    endItem(Image2, itemName, ok, textDone);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -403,12 +441,12 @@ void Form1::dropImage(const DropData &data)
         // only its last segment keeps the file inside the destination folder.
         itemName = baseName.isEmpty() ? lastSegment(source)
                                       : baseName + withoutControlCharacters(source.right(4));
-        ok = staysInFolder(itemName) && DownloadFile(source, destinationPath + u'/' + itemName);
+        if (staysInFolder(itemName)) {
+            fetchItem(Image3, source, itemName, imageDone);
+            return;
+        }
     }
-    Image3->setPicture(ok ? imgSucces : imgError);
-    logItem(itemName, ok);
-    imageDone = true;
-    resetWhenComplete();
+    endItem(Image3, itemName, ok, imageDone);
 }
 
 void Form1::dropZip(const DropData &data)
@@ -420,11 +458,29 @@ void Form1::dropZip(const DropData &data)
     Image4->setPictureNow(imgClosed);
     const QString itemName =
         baseName.isEmpty() ? lastSegment(source) : baseName + QStringLiteral(".zip");
-    const bool ok = DownloadFile(source, destinationPath + u'/' + itemName);
-    Image4->setPicture(ok ? imgSucces : imgError);
+    fetchItem(Image4, source, itemName, zipDone);
+}
+
+// The drop returns at once; the item ends when the fetch does.
+void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done)
+{
+    itemDownload = new ItemDownload(source, destinationPath + u'/' + itemName, itemName, this);
+    connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
+        // Deleted later: the item is still emitting.
+        itemDownload->deleteLater();
+        itemDownload = nullptr;
+        endItem(icon, itemName, ok, done);
+    });
+    itemDownload->start();
+}
+
+void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done)
+{
+    icon->setPicture(ok ? imgSucces : imgError);
     logItem(itemName, ok);
-    zipDone = true;
+    done = true;
     resetWhenComplete();
+    emit itemEnded();
 }
 
 void Form1::logItem(const QString &itemName, bool ok)

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DropIcon;
+class ItemDownload;
 class QLabel;
 class QPlainTextEdit;
 struct DropData;
@@ -89,6 +90,13 @@ public:
     // "imgSucces"; empty when it shows none of them.
     QString PictureName(int n) const;
 
+    // True while a picture or archive is being fetched. Meanwhile the window
+    // paints and moves, but takes no drop and no double-click.
+    bool ItemRunning() const { return itemDownload != nullptr; }
+    // Ends a running fetch at once as a failure, handled and logged before
+    // this returns; for leaving the program. Nothing when none runs.
+    void CancelItem();
+
     // The window's place on the screen and its height, in twips.
     int Left() const { return leftTwips; }
     int Top() const { return topTwips; }
@@ -119,6 +127,10 @@ public:
     // does nothing.
     void cmd_Click(int index);
 
+signals:
+    // A Text, Image or Zip item has ended: stored or failed, and logged.
+    void itemEnded();
+
 protected:
     // Unload: writes the window's position and the destination to the
     // settings file, whatever closed the window. It never refuses.
@@ -132,6 +144,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when event is one the window must not act on while an item is
+    // fetched: a drag or a double-click on a drop icon.
+    bool refusedWhileFetching(QObject *watched, QEvent *event);
+    // Runs command button index's Click, as far as a fetch under way allows.
+    void startCommand(int index);
     void buildWindowControls(const Form1Setup &setup);
     void startUp();
     void unload();
@@ -157,6 +174,8 @@ private:
     void dropText(const DropData &data);
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
+    void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
+    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done);
     void logItem(const QString &itemName, bool ok);
     void resetWhenComplete();
 
@@ -189,6 +208,8 @@ private:
     bool textDone = false;
     bool imageDone = false;
     bool zipDone = false;
+
+    ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
 
     QString text1Content; // Text1's text as dropped; the widget changes line breaks
     QString logText;

@@ -115,7 +115,7 @@ void Form1::buildWindowControls(const Form1Setup &setup)
     hosted->EventSink = [this](const tk::HostedEvent &event) {
         if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
             event.event.compare(QLatin1String("Click"), Qt::CaseInsensitive) == 0)
-            cmd_Click(event.index);
+            startCommand(event.index);
     };
     const tk::Result<tk::WindowDescription> description =
         tk::LoadWindowDescription(setup.description);
@@ -212,6 +212,8 @@ Form1::~Form1()
 
 void Form1::closeEvent(QCloseEvent *event)
 {
+    // A fetch under way ends first, as a failure, and is logged.
+    CancelItem();
     unload();
     event->accept();
 }
@@ -273,6 +275,8 @@ void Form1::mouseReleaseEvent(QMouseEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (refusedWhileFetching(watched, event))
+        return true;
     const QEvent::Type type = event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
                        type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;

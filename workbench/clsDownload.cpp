@@ -21,26 +21,64 @@ std::atomic<long> stallSeconds{kStallSeconds};
 // through.
 constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
 
+// Who follows one transfer: the caller's progress function and cancel flag.
+struct Watch
+{
+    const clsDownload::ProgressFunction &progress;
+    const std::atomic<bool> *cancel;
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    // False once the transfer is to stop.
+    bool report(qint64 done, qint64 total) const
+    {
+        if (progress)
+            progress({done, total});
+        return !cancelled();
+    }
+};
+
 // A copy or download stores nothing unless it delivered at least one byte: no
 // picture or archive is empty, and an empty answer must not replace an earlier
-// file.
-bool commitNonEmpty(tk::AtomicFile &target)
+// file. A transfer cancelled at its very end is not stored either.
+bool commitNonEmpty(tk::AtomicFile &target, const Watch &watch)
 {
-    return target.size() > 0 && target.commit();
+    return target.size() > 0 && !watch.cancelled() && target.commit();
 }
 
-bool copyLocalFile(const QString &source, const QString &saveFileName)
+bool copyLocalFile(const QString &source, const QString &saveFileName, const Watch &watch)
 {
     if (source.isEmpty())
         return false;
+    // Files that report no size (/proc) copy with an unknown total.
+    const qint64 reported = QFileInfo(source).size();
+    const qint64 total = reported > 0 ? reported : -1;
+    if (!watch.report(0, total))
+        return false;
     tk::AtomicFile out(saveFileName, kLinks);
-    return out.open() && out.appendFile(source) >= 0 && commitNonEmpty(out);
+    const auto step = [&](qint64 copied) { return watch.report(copied, total); };
+    return out.open() && out.appendFile(source, step) >= 0 && commitNonEmpty(out, watch);
 }
+
+// What the download module hands its calls back to.
+struct FetchTarget
+{
+    tk::AtomicFile &out;
+    const Watch &watch;
+};
 
 bool writeToTarget(void *target, const char *data, size_t size)
 {
     try {
-        return static_cast<tk::AtomicFile *>(target)->write(data, static_cast<qint64>(size));
+        return static_cast<FetchTarget *>(target)->out.write(data, static_cast<qint64>(size));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool reportFetch(void *target, long long done, long long total)
+{
+    try {
+        return static_cast<FetchTarget *>(target)->watch.report(done, total);
     } catch (...) {
         return false;
     }
@@ -61,16 +99,20 @@ CurlFetchFunction curlFetch()
     return function;
 }
 
-bool fetchUrl(const QUrl &url, const QString &saveFileName)
+bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
 {
+    if (!watch.report(0, -1))
+        return false;
     const CurlFetchFunction fetch = curlFetch();
     if (!fetch)
         return false;
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return false;
+    FetchTarget target{out, watch};
     long status = 0;
-    if (!fetch(url.toEncoded().constData(), &writeToTarget, &out, stallSeconds.load(), &status))
+    if (!fetch(url.toEncoded().constData(), &writeToTarget, &reportFetch, &target,
+               stallSeconds.load(), &status))
         return false;
 
     const QString scheme = url.scheme().toLower();
@@ -80,7 +122,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
         if (status < 200 || status > 299)
             return false;
     }
-    return commitNonEmpty(out);
+    return commitNonEmpty(out, watch);
 }
 
 } // namespace
@@ -90,9 +132,10 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
     try {
         if (sURLFileName.isEmpty() || sSaveFileName.isEmpty())
             return false;
+        const Watch watch{m_progress, m_cancel};
 
         if (QDir::isAbsolutePath(sURLFileName))
-            return copyLocalFile(sURLFileName, sSaveFileName);
+            return copyLocalFile(sURLFileName, sSaveFileName, watch);
 
         // Read the way a browser reads a typed address: a stray space is
         // encoded, not refused.
@@ -113,13 +156,13 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
             const QString local = fileUrl.toLocalFile();
             if (!QDir::isAbsolutePath(local))
                 return false;
-            return copyLocalFile(local, sSaveFileName);
+            return copyLocalFile(local, sSaveFileName, watch);
         }
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
             scheme == QLatin1String("ftp")) {
             if (url.host().isEmpty())
                 return false;
-            return fetchUrl(url, sSaveFileName);
+            return fetchUrl(url, sSaveFileName, watch);
         }
         return false;
     } catch (...) {

@@ -2,11 +2,31 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
+
+// How far a transfer has come, in bytes; bytesTotal is -1 while unknown.
+struct TransferProgress
+{
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = -1;
+};
+
 // One download: fetches a URL or copies a local file into a named file.
 // An instance lives for one call of Get_File.
 class clsDownload
 {
 public:
+    // Called on the thread that runs Get_File, after every piece the transfer
+    // moves and at least once a second while it waits; it must return quickly.
+    using ProgressFunction = std::function<void(const TransferProgress &)>;
+
+    void setProgressFunction(ProgressFunction progress) { m_progress = std::move(progress); }
+    // Once *cancel reads true (it may be set from any thread), Get_File gives
+    // up within about a second, as a failure that leaves the target as it
+    // was. nullptr: no cancelling.
+    void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
+
     // Copies a local file (absolute path or file: URL) or downloads an http,
     // https or ftp address into sSaveFileName, synchronously. True only when
     // the whole resource was stored (http/https: with a 2xx status) and it
@@ -16,6 +36,10 @@ public:
     // regular files are copied, to the end of their data; a FIFO or a device
     // fails at once. Never throws.
     bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
+
+private:
+    ProgressFunction m_progress;
+    const std::atomic<bool> *m_cancel = nullptr;
 };
 
 // For tests only: a transfer that receives no byte for this many seconds is

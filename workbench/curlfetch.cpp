@@ -52,6 +52,7 @@ bool curlReady()
 struct Target
 {
     CurlFetchSink sink;
+    CurlFetchProgress progress;
     void *data;
 };
 
@@ -60,6 +61,17 @@ size_t writeToSink(char *data, size_t size, size_t count, void *userdata)
     // Returning less than was handed over makes curl abort the transfer.
     const auto *target = static_cast<const Target *>(userdata);
     return target->sink(target->data, data, size * count) ? size * count : 0;
+}
+
+// Called by curl while it transfers and at least once a second while it
+// waits; anything but 0 aborts the transfer.
+int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
+                 curl_off_t)
+{
+    const auto *target = static_cast<const Target *>(clientp);
+    // curl says 0 for a total it does not know yet.
+    return target->progress(target->data, downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0
+                                                                                              : 1;
 }
 
 bool fetch(const char *url, const Target &target, long stallSeconds, long *status)
@@ -87,6 +99,9 @@ bool fetch(const char *url, const Target &target, long stallSeconds, long *statu
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportToSink) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &target) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (!setUp || curl_easy_perform(h) != CURLE_OK)
         return false;
     return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status) == CURLE_OK;
@@ -94,16 +109,17 @@ bool fetch(const char *url, const Target &target, long stallSeconds, long *statu
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch(const char *url, CurlFetchSink sink,
-                                                 void *sinkData, long stallSeconds, long *status)
+extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_2(const char *url, CurlFetchSink sink,
+                                                   CurlFetchProgress progress, void *sinkData,
+                                                   long stallSeconds, long *status)
 {
     try {
         *status = 0;
-        return fetch(url, Target{sink, sinkData}, stallSeconds, status);
+        return fetch(url, Target{sink, progress, sinkData}, stallSeconds, status);
     } catch (...) {
         return false;
     }
 }
 
 // The exported function must keep the shape clsDownload resolves it as.
-static_assert(std::is_same_v<decltype(&vantrel_curl_fetch), CurlFetchFunction>);
+static_assert(std::is_same_v<decltype(&vantrel_curl_fetch_2), CurlFetchFunction>);

@@ -12,14 +12,21 @@ extern "C" {
 // Stores size bytes of the body; false aborts the transfer. Must not throw.
 using CurlFetchSink = bool (*)(void *sink, const char *data, std::size_t size);
 
+// Told the bytes received so far and the total (-1 while unknown), after
+// every piece received and at least once a second while the transfer waits;
+// false aborts the transfer. Must not throw.
+using CurlFetchProgress = bool (*)(void *sink, long long done, long long total);
+
 // Fetches url (http, https or ftp; redirects only to http and https) into
-// sink. A transfer that receives no byte for stallSeconds is given up. True
-// when the transfer ran to its end with no failure status; status then holds
-// the final response code (0 for ftp). Sets up libcurl's global state on the
-// first call (thread-safe) and frees it at exit. Never throws.
-using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, void *sinkData,
-                                   long stallSeconds, long *status);
+// sink, reporting to progress with the same sinkData. A transfer that
+// receives no byte for stallSeconds is given up. True when the transfer ran
+// to its end with no failure status; status then holds the final response
+// code (0 for ftp). Sets up libcurl's global state on the first call
+// (thread-safe) and frees it at exit. Never throws.
+using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, CurlFetchProgress progress,
+                                   void *sinkData, long stallSeconds, long *status);
 }
 
-// The name under which the module exports its CurlFetchFunction.
-inline constexpr char kCurlFetchSymbol[] = "vantrel_curl_fetch";
+// The name under which the module exports its CurlFetchFunction; it changes
+// with the function's shape, so a module of another build is never called.
+inline constexpr char kCurlFetchSymbol[] = "vantrel_curl_fetch_2";

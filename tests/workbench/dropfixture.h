@@ -11,12 +11,14 @@
 #include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QList>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QString>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -101,11 +103,14 @@ struct Answer
     Qt::DropAction onDrop = Qt::IgnoreAction;
 };
 
+inline constexpr Qt::DropActions browserActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
 // Drags mime onto the icon the way the window system does: the drag enters,
 // and only when the icon took it does the drop follow. The source offers
-// actions; a browser offers all three.
-inline Answer drag(DropIcon *icon, const QMimeData &mime,
-                   Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+// actions; a browser offers all three. Returns as soon as the drop has been
+// answered, while a fetch it started may still run.
+inline Answer dragWithoutWaiting(DropIcon *icon, const QMimeData &mime,
+                                 Qt::DropActions actions = browserActions)
 {
     Answer answer;
     const QPoint centre = icon->rect().center();
@@ -122,6 +127,17 @@ inline Answer drag(DropIcon *icon, const QMimeData &mime,
     return answer;
 }
 
+// The same, then waits until the item the drop started has ended.
+inline Answer drag(DropIcon *icon, const QMimeData &mime, Qt::DropActions actions = browserActions)
+{
+    const Answer answer = dragWithoutWaiting(icon, mime, actions);
+    if (const auto *form = qobject_cast<const Form1 *>(icon->window())) {
+        if (!QTest::qWaitFor([form] { return !form->ItemRunning(); }, 30000))
+            qWarning("the item did not end");
+    }
+    return answer;
+}
+
 // A window set-up whose settings file, settingsFile, names destination, as
 // the settings give a window its destination at start-up. Empty settings
 // file name when the file cannot be written.
@@ -131,6 +147,10 @@ inline Form1Setup setupNaming(const QString &destination, const QString &setting
     if (WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destination,
                       settingsFile))
         setup.settingsFile = settingsFile;
+    // Exit saves dl.log beside the settings file and ends nothing: the test
+    // goes on.
+    setup.programFolder = QFileInfo(settingsFile).absolutePath();
+    setup.endProgram = [] {};
     return setup;
 }
 

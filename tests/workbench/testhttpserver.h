@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -63,11 +64,15 @@ inline void bypassProxies()
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /short          promises 1000 bytes, sends 10 and closes
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
+//   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
+//                   for as long as the client stays
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
 class TestHttpServer : public QThread
 {
 public:
+    static constexpr qint64 slowBodySize = 100 * 1000 * 1000;
+
     ~TestHttpServer() override { stop(); }
 
     bool startListening()
@@ -142,6 +147,16 @@ private:
             if (path == "/stall") {
                 // The connection stays open and silent until the client gives up.
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
+                return;
+            }
+            if (path == "/slow") {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBodySize) +
+                    "\r\n\r\n" + QByteArray(1000, 's'));
+                auto *trickle = new QTimer(socket);
+                QObject::connect(trickle, &QTimer::timeout, socket,
+                                 [socket] { socket->write(QByteArray(100, 's')); });
+                trickle->start(20);
                 return;
             }
             socket->write(answer(path));

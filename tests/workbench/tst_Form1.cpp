@@ -1,7 +1,9 @@
 #include "DropIcon.h"
 #include "Form1.h"
-#include "clsDownload.h"
+#include "ProgressWindow.h"
 #include "dropfixture.h"
+#include "modIniFile.h"
+#include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -12,7 +14,9 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,9 +35,20 @@ using droptest::closedPort;
 using droptest::drag;
 using droptest::Drag;
 using droptest::dragAndDrop;
+using droptest::dragWithoutWaiting;
 using droptest::MessageBoxWatcher;
 
 const QString crlf = QStringLiteral("\r\n");
+const QByteArray kEarlier = "an earlier, good download";
+
+// How a fetch under way is brought to its end.
+enum class EndBy
+{
+    CancelButton,
+    ClosingProgressWindow,
+    ClosingStrip,
+    ExitCommand,
+};
 
 QByteArray pngBytes()
 {
@@ -108,6 +123,8 @@ int wrappedBlocks(const QPlainTextEdit &pane)
 
 } // namespace
 
+Q_DECLARE_METATYPE(EndBy)
+
 class tst_Form1 : public QObject
 {
     Q_OBJECT
@@ -135,6 +152,8 @@ private slots:
     void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
+    void itemEndedDuringFetch_data();
+    void itemEndedDuringFetch();
     void missingControlLibrary_data();
     void missingControlLibrary();
 
@@ -143,6 +162,7 @@ private:
     QString closedAddress(const QString &path) const;
 
     quint16 m_closedPort = 0;
+    std::unique_ptr<testhttp::TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
     QString m_dest;
@@ -158,6 +178,9 @@ void tst_Form1::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
+    testhttp::bypassProxies();
+    m_server = std::make_unique<testhttp::TestHttpServer>();
+    QVERIFY(m_server->startListening());
 }
 
 void tst_Form1::init()
@@ -759,6 +782,105 @@ void tst_Form1::destinationWarning()
         QCOMPARE(m_form->NameSet(), icon != 1);
         QVERIFY(!m_form->ImageDone());
     }
+}
+
+void tst_Form1::itemEndedDuringFetch_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<EndBy>("end");
+
+    QTest::newRow("zip, Cancel") << 4 << "My_Project.zip" << EndBy::CancelButton;
+    QTest::newRow("zip, progress window closed")
+        << 4 << "My_Project.zip" << EndBy::ClosingProgressWindow;
+    QTest::newRow("zip, strip closed") << 4 << "My_Project.zip" << EndBy::ClosingStrip;
+    QTest::newRow("zip, Exit clicked") << 4 << "My_Project.zip" << EndBy::ExitCommand;
+    // The picture takes the address's last four characters.
+    QTest::newRow("picture, Cancel") << 3 << "My_Projectslow" << EndBy::CancelButton;
+}
+
+// A server that trickles: the drop is answered at once, the fetch runs while
+// the strip takes nothing else, the progress window comes up, and every way
+// of ending it early is a failure that keeps the earlier file.
+void tst_Form1::itemEndedDuringFetch()
+{
+    QFETCH(int, icon);
+    QFETCH(QString, itemName);
+    QFETCH(EndBy, end);
+    openCollection(QStringLiteral("My Project"));
+    const QString target = m_dest + u'/' + itemName;
+    QVERIFY(writeFile(target, kEarlier));
+    const QStringList before = QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
+    QSignalSpy ended(m_form.get(), &Form1::itemEnded);
+
+    const Answer answer = dragWithoutWaiting(m_form->Image(icon), *browserData(Drag::Link, slow));
+    QVERIFY(answer.dropped);
+    QVERIFY(m_form->ItemRunning());
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgClosed"));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+    // Nothing else is taken meanwhile: no drop on any icon, no reset.
+    for (int n = 1; n <= 4; ++n) {
+        QVERIFY2(!dragWithoutWaiting(m_form->Image(n), *browserData(Drag::Link, slow)).entered,
+                 qPrintable(QString::number(n)));
+    }
+    QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
+    QVERIFY(m_form->NameSet());
+
+    if (end == EndBy::ExitCommand) {
+        // Clicked before the progress window blocks the strip.
+        QVERIFY(m_form->cmd(3));
+        // In the middle of the caption panel, which takes the button's clicks.
+        tk::UserControl *button = m_form->cmd(3)->control();
+        const QPoint middle(button->width() / 2, button->height() / 2);
+        QWidget *target = button->childAt(middle) ? button->childAt(middle) : button;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
+        // Ended and logged before the command went on.
+        QCOMPARE(ended.count(), 1);
+    } else {
+        ProgressWindow *window = nullptr;
+        QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
+        QVERIFY(window->isModal());
+        QCOMPARE(window->shownName(), itemName);
+        QVERIFY(ended.isEmpty());
+
+        switch (end) {
+        case EndBy::CancelButton:
+            QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+            break;
+        case EndBy::ClosingProgressWindow:
+            QVERIFY(window->close());
+            break;
+        case EndBy::ClosingStrip: {
+            const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+            QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                     QStringLiteral("<no value>"));
+            QVERIFY(m_form->close());
+            // Ended and logged before the window went, which wrote its settings.
+            QVERIFY(!m_form->isVisible());
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                     QString::number(m_form->Left()));
+            QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
+                     m_dest);
+            break;
+        }
+        case EndBy::ExitCommand:
+            break;
+        }
+    }
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(!m_form->ItemRunning());
+    QVERIFY(!m_form->findChild<ProgressWindow *>());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgError"));
+    QVERIFY(m_form->LogText().endsWith(crlf + u' ' + itemName + crlf +
+                                       QStringLiteral(">>>> Failure!")));
+    QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
+    QCOMPARE(readFile(target), kEarlier);
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
 void tst_Form1::missingControlLibrary_data()

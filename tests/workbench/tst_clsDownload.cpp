@@ -48,6 +48,10 @@ private slots:
     void rejectedSource();
     void unusableTarget_data();
     void unusableTarget();
+    void progress_data();
+    void progress();
+    void cancelled_data();
+    void cancelled();
 
 private:
     // {port}: the test server, {closed}: a port nobody listens on, {dir}: the
@@ -301,6 +305,76 @@ void tst_clsDownload::unusableTarget()
     QCOMPARE(entries(m_dir->path()), before);
     QCOMPARE(entries(m_dir->filePath(QStringLiteral("folder"))),
              QStringList{QStringLiteral("inside.gif")});
+}
+
+void tst_clsDownload::progress_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("total");
+
+    const qint64 big = bigBody().size();
+    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big;
+    QTest::newRow("copy") << "{dir}/big.bin" << big << big;
+    // Reports size 0: the total stays unknown.
+    QTest::newRow("copy of a /proc file")
+        << "/proc/version" << qint64(readAll(QStringLiteral("/proc/version")).size()) << qint64(-1);
+}
+
+// The reports count up to the whole size, with the total when it is known.
+void tst_clsDownload::progress()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, size);
+    QFETCH(qint64, total);
+    QList<TransferProgress> reports;
+    clsDownload download;
+    download.setProgressFunction([&](const TransferProgress &now) { reports.append(now); });
+
+    QVERIFY(download.Get_File(expand(source), m_dir->filePath(QStringLiteral("out.bin"))));
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first().bytesDone, 0);
+    for (qsizetype i = 1; i < reports.size(); ++i)
+        QVERIFY(reports.at(i).bytesDone >= reports.at(i - 1).bytesDone);
+    QCOMPARE(reports.last().bytesDone, size);
+    QCOMPARE(reports.last().bytesTotal, total);
+}
+
+void tst_clsDownload::cancelled_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("beforeStart");
+
+    QTest::newRow("download, before it starts") << "http://127.0.0.1:{port}/big" << true;
+    QTest::newRow("copy, before it starts") << "{dir}/big.bin" << true;
+    QTest::newRow("download that never ends") << "http://127.0.0.1:{port}/slow" << false;
+    QTest::newRow("download, after its first bytes") << "http://127.0.0.1:{port}/big" << false;
+    QTest::newRow("copy, after its first bytes") << "{dir}/big.bin" << false;
+}
+
+// A cancelled transfer fails and leaves the folder as it was: the earlier
+// file kept, no temporary file.
+void tst_clsDownload::cancelled()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, beforeStart);
+    const QString target = m_dir->filePath(QStringLiteral("out.zip"));
+    QVERIFY(writeBytes(target, kEarlier));
+    const QStringList before = entries(m_dir->path());
+    const int requests = m_server->requests();
+
+    std::atomic<bool> cancel{beforeStart};
+    clsDownload download;
+    download.setCancelFlag(&cancel);
+    download.setProgressFunction([&](const TransferProgress &now) {
+        if (now.bytesDone > 0)
+            cancel = true;
+    });
+    QVERIFY(!download.Get_File(expand(source), target));
+    QCOMPARE(readAll(target), kEarlier);
+    QCOMPARE(entries(m_dir->path()), before);
+    if (beforeStart)
+        QCOMPARE(m_server->requests(), requests);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)

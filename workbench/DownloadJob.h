@@ -1,0 +1,64 @@
+#pragma once
+
+#include "clsDownload.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+// One item's transfer: Get_File of a clsDownload, run on a thread of its own
+// so that the thread the job lives on stays free. Progress can be read at any
+// time; the end is reported once, as a value, through finished().
+class DownloadJob : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadJob)
+
+public:
+    // source and target as Get_File takes them.
+    DownloadJob(const QString &source, const QString &target, QObject *parent = nullptr);
+    // A transfer still running is cancelled and waited for; finished() is not
+    // emitted then.
+    ~DownloadJob() override;
+
+    // Starts the transfer; a second call does nothing.
+    void start();
+    // Asks the transfer to stop; it then ends as a failure within about a
+    // second, leaving the target as it was. Any time, from any thread.
+    void cancel();
+    // Cancels, waits for the transfer's end and delivers finished() at once
+    // (if it was not delivered yet). Returns the result: true only when the
+    // file had been stored before the cancel took effect. False before start().
+    bool cancelAndWait();
+
+    // Started, and finished() not yet delivered.
+    bool isRunning() const { return m_started && !m_delivered; }
+    TransferProgress progress() const;
+    const QString &source() const { return m_source; }
+
+signals:
+    // The transfer has ended: ok when the file was stored. Emitted once, on
+    // the thread the job lives on.
+    void finished(bool ok);
+
+private:
+    void deliver();
+
+    const QString m_source;
+    const QString m_target;
+    std::thread m_thread;
+    bool m_started = false;
+    bool m_delivered = false;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_ok{false};
+    std::atomic<qint64> m_bytesDone{0};
+    std::atomic<qint64> m_bytesTotal{-1};
+};
+
+// "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.
+QString TransferredText(const TransferProgress &progress);
+// The mean rate of bytes moved in msecs, as "45.2 MiB/s"; "" before any time
+// has passed.
+QString RateText(qint64 bytes, qint64 msecs);

@@ -1,0 +1,85 @@
+#include "ItemDownload.h"
+
+#include "DownloadJob.h"
+#include "ProgressWindow.h"
+
+#include <QWidget>
+
+namespace {
+
+// Often enough for the figures to look alive, rarely enough to cost nothing.
+constexpr int refreshMs = 100;
+
+} // namespace
+
+ItemDownload::ItemDownload(const QString &source, const QString &target, const QString &itemName,
+                           QWidget *owner)
+    : QObject(owner), m_owner(owner), m_itemName(itemName),
+      m_job(std::make_unique<DownloadJob>(source, target))
+{
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(progressDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, &ItemDownload::showProgressWindow);
+    m_refresh.setInterval(refreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &ItemDownload::updateProgressWindow);
+    connect(m_job.get(), &DownloadJob::finished, this, &ItemDownload::end);
+}
+
+ItemDownload::~ItemDownload()
+{
+    // The window goes first, so that nothing it does on closing reaches the job.
+    delete m_window;
+}
+
+void ItemDownload::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_busy.emplace();
+    m_clock.start();
+    m_delay.start();
+    m_job->start();
+}
+
+void ItemDownload::cancel()
+{
+    m_job->cancel();
+}
+
+void ItemDownload::cancelAndWait()
+{
+    m_job->cancelAndWait();
+}
+
+bool ItemDownload::isRunning() const
+{
+    return m_job->isRunning();
+}
+
+void ItemDownload::showProgressWindow()
+{
+    if (!m_job->isRunning() || m_window)
+        return;
+    m_window = new ProgressWindow(m_itemName, m_owner);
+    // Cancel, Escape and the window's close button all end here.
+    connect(m_window, &QDialog::rejected, m_job.get(), &DownloadJob::cancel);
+    updateProgressWindow();
+    m_window->open();
+    m_refresh.start();
+}
+
+void ItemDownload::updateProgressWindow()
+{
+    if (m_window)
+        m_window->setProgress(m_job->progress(), m_clock.elapsed());
+}
+
+void ItemDownload::end(bool ok)
+{
+    m_delay.stop();
+    m_refresh.stop();
+    delete m_window;
+    m_busy.reset();
+    emit finished(ok);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "BusyCursor.h"
+#include "ProgressWindow.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class DownloadJob;
+class QWidget;
+
+// One picture or archive item as the window fetches it: the transfer runs on
+// a thread of its own while the window goes on painting; the busy cursor is
+// shown the whole time; a transfer that lasts longer than progressDelayMs
+// gets a progress window owned by owner, whose Cancel (or closing it) cancels
+// the transfer. The end is one finished() with the result.
+class ItemDownload : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemDownload)
+
+public:
+    static constexpr int progressDelayMs = 300;
+
+    // source and target as Get_File takes them; itemName is what the progress
+    // window shows. owner also owns the item as its QObject parent.
+    ItemDownload(const QString &source, const QString &target, const QString &itemName,
+                 QWidget *owner);
+    // An item still running is cancelled and waited for, without finished().
+    ~ItemDownload() override;
+
+    // Starts the transfer; a second call does nothing.
+    void start();
+    // Asks the transfer to stop; it then ends as a failure.
+    void cancel();
+    // Cancels and waits for the end, which is delivered by finished() before
+    // this returns (unless it was delivered before). Nothing before start().
+    void cancelAndWait();
+
+    // Started, and finished() not yet delivered.
+    bool isRunning() const;
+    // The progress window once it was shown (hidden after a Cancel), until
+    // the end; nullptr before and after.
+    ProgressWindow *progressWindow() const { return m_window; }
+
+signals:
+    // ok: the item was stored. Emitted once.
+    void finished(bool ok);
+
+private:
+    void showProgressWindow();
+    void updateProgressWindow();
+    void end(bool ok);
+
+    QWidget *const m_owner;
+    const QString m_itemName;
+    std::unique_ptr<DownloadJob> m_job;
+    std::optional<BusyCursor> m_busy;
+    QTimer m_delay;
+    QTimer m_refresh;
+    QElapsedTimer m_clock;
+    QPointer<ProgressWindow> m_window;
+    bool m_started = false;
+};

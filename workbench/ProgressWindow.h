@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+struct TransferProgress;
+class QLabel;
+class QPushButton;
+
+// The small window that follows one item's transfer: the item's name, the
+// bytes so far (and the total when known), the rate and a Cancel button.
+// Cancel, Escape and closing the window all reject it; its owner takes that
+// as cancelling the transfer.
+class ProgressWindow : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProgressWindow)
+
+public:
+    // owner: the window it belongs to and blocks while it is shown.
+    ProgressWindow(const QString &itemName, QWidget *owner);
+
+    // Shows how far the transfer has come after elapsedMs milliseconds.
+    void setProgress(const TransferProgress &progress, qint64 elapsedMs);
+
+    const QString &itemName() const { return m_itemName; }
+    // The name as the window shows it: shortened in the middle when long.
+    QString shownName() const;
+    QString transferredText() const;
+    QString rateText() const;
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    const QString m_itemName;
+    QLabel *m_name = nullptr;
+    QLabel *m_transferred = nullptr;
+    QLabel *m_rate = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
