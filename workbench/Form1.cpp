@@ -144,7 +144,9 @@ Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
 
 Form1::Form1(Form1Setup setup, QWidget *parent)
     : QWidget(parent),
-      settingsFile(setup.settingsFile.isEmpty() ? IniFilePath() : setup.settingsFile)
+      settingsFile(setup.settingsFile.isEmpty()
+                       ? ProgramFile(IniFilePath())
+                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile})
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
