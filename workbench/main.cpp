@@ -1,7 +1,6 @@
 #include "DisplayPlatform.h"
 #include "FirstPaintMark.h"
 #include "Form1.h"
-#include "SvgPicture.h"
 #include "platform.h"
 
 #include <QApplication>
@@ -22,8 +21,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
 
     Form1 window;
-    // After the window exists: it registers the pictures' resources.
-    QApplication::setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
+    // The strip's own icon, drawn once, is every other window's too.
+    QApplication::setWindowIcon(window.windowIcon());
     const FirstPaintMark mark(window);
     // A request to end closes the window as its close box would, so the
     // settings are written, and leaves any dialog that is open.
