@@ -93,12 +93,17 @@ bool sameAsciiName(const QString &a, const QString &b)
 }
 
 // The lines of bytes, each with its line end: a line feed, a NUL, a carriage
-// return, or a carriage return followed by either.
+// return, or a carriage return followed by either. A byte-order mark at the
+// start counts as a line of its own, since new lines may follow it directly.
 QList<QByteArray> linesOf(const QByteArray &bytes)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        lines.append(bytes.left(3));
+        start = 3;
+    }
+    for (qsizetype i = start; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
         if (c == '\r' && i + 1 < bytes.size() && (bytes.at(i + 1) == '\n' || bytes.at(i + 1) == 0))
             ++i;
