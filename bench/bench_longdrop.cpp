@@ -104,13 +104,14 @@ QString longName(qsizetype length)
     return QStringLiteral("Long_Name_").repeated(length / 10 + 1).left(length);
 }
 
-// A strip whose settings file names the destination.
-std::unique_ptr<Form1> newForm(const QTemporaryDir &settings, const QString &dest)
+// A window whose settings file, in settings, names dest as the destination.
+Form1Setup setupWith(const QTemporaryDir &settings, const QTemporaryDir &dest)
 {
     Form1Setup setup;
-    setup.settingsFile = settings.filePath(QStringLiteral("Vantrel.ini"));
-    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dest, setup.settingsFile);
-    return std::make_unique<Form1>(std::move(setup));
+    setup.settingsFile = settings.filePath(QStringLiteral("bench.ini"));
+    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), dest.path(),
+                  setup.settingsFile);
+    return setup;
 }
 
 } // namespace
@@ -128,8 +129,7 @@ int main(int argc, char **argv)
     std::vector<double> freshDrop, logDrop, nextDrop, scroll;
     for (int run = 0; run < runs(); ++run) {
         {
-            const auto strip = newForm(settings, dest.path());
-            Form1 &form = *strip;
+            Form1 form(setupWith(settings, dest));
             form.show();
             paint(form);
             freshDrop.push_back(timed(form, [&] { dropName(form, name); }));
@@ -139,8 +139,7 @@ int main(int argc, char **argv)
             }
         }
 
-        const auto strip = newForm(settings, dest.path());
-        Form1 &form = *strip;
+        Form1 form(setupWith(settings, dest));
         form.show();
         for (int i = 0; i < entries; ++i)
             form.AppendLog(item);

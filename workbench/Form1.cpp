@@ -1,15 +1,19 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "Form2.h"
 #include "SvgPicture.h"
+#include "modApiFileHandle.h"
 #include "modDLfromInternet.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
 #include "modStringTrim.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -21,6 +25,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -68,6 +74,23 @@ QString trimSpaces(const QString &text)
     while (last > first && text.at(last - 1) == u' ')
         --last;
     return text.mid(first, last - first);
+}
+
+// The system's fixed-pitch font, or, where that resolves to a font that is
+// not fixed-pitch after all (some monospaced fonts declare no spacing, and
+// then count as proportional), the first installed fixed-pitch family.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
+    return font;
 }
 
 // The FileName drop's cleaning: lenient, each space an underscore, the
@@ -146,7 +169,10 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
     : QWidget(parent),
       settingsFile(setup.settingsFile.isEmpty()
                        ? ProgramFile(IniFilePath())
-                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile})
+                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
+      programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                  : setup.programFolder),
+      endProgram(std::move(setup.endProgram))
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
@@ -210,7 +236,7 @@ void Form1::buildControls()
     Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text2->setFrameShape(QFrame::NoFrame);
     // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
-    QFont logFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont logFont = fixedPitchFont();
     logFont.setStyleHint(QFont::TypeWriter);
     logFont.setFixedPitch(true);
     logFont.setPixelSize(8);
@@ -413,4 +439,90 @@ void Form1::resetWhenComplete()
 {
     if (nameSet && textDone && imageDone && zipDone)
         ResetCollection();
+}
+
+// ---- Commands --------------------------------------------------------------
+
+namespace {
+
+// The command buttons' indices.
+enum Command : int
+{
+    HowToAbout = 0,
+    Destination = 1,
+    ShowLog = 2,
+    Exit = 3,
+};
+
+// Ends the process now, without returning to the event loop: no later event
+// runs, and no static object is torn down under a running application. The
+// log and the settings are on disk by now, each closed and renamed into place.
+[[noreturn]] void endProcessNow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
+
+} // namespace
+
+void Form1::cmd_Click(int index)
+{
+    switch (index) {
+    case HowToAbout:
+        showAbout();
+        break;
+    case Destination:
+        chooseDestination();
+        break;
+    case ShowLog:
+        toggleLog();
+        break;
+    case Exit:
+        exitProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+// Modal to this window; returns once the About window is closed.
+void Form1::showAbout()
+{
+    Form2::ShowModal(this, palette().color(QPalette::Window));
+}
+
+void Form1::chooseDestination()
+{
+    const QString startFolder =
+        destinationPath.isEmpty() ? QDir::toNativeSeparators(programFolder) : destinationPath;
+    const QString prompt = QStringLiteral("The destination folder is currently set to: ") +
+                           startFolder + QStringLiteral(". Choose your new destination folder!");
+    const QString chosen = BrowseForFolder(this, prompt, startFolder);
+    // Cancelled, or nothing with a path: the destination stays.
+    if (!chosen.isEmpty())
+        destinationPath = chosen;
+    // Right after whatever the log ends with: after a drop entry, which has no
+    // closing line break, this continues its last line. A folder's name may
+    // hold line breaks, which must not forge log lines.
+    AppendLog(QStringLiteral("Dest.path: ") + withoutControlCharacters(destinationPath) + crlf);
+    if (tk::HostedControl *button = cmd(Destination))
+        button->site.SetToolTipText(destinationPath);
+    // The settings file gets the destination when the window unloads.
+}
+
+void Form1::exitProgram()
+{
+    // Beside the executable, or in the user's configuration folder when the
+    // program's folder takes no files. The user's own file: a link under its
+    // name is followed. A failure is silent; the program ends all the same.
+    SaveTextFile(logText, ProgramFile(programFolder + QStringLiteral("/dl.log")).writeTo,
+                 tk::LinkAtTarget::Follow);
+    close();
+    unload(); // should the window not have been open
+    if (endProgram)
+        endProgram();
+    else
+        endProcessNow();
 }

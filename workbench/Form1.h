@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class DropIcon;
@@ -28,6 +29,15 @@ struct Form1Setup
     // Creates the hosted controls: the registry, else the libraries beside
     // the executable.
     tk::Activator activator;
+    // The program's folder: where Exit saves dl.log (unless it takes no
+    // files: then the user's configuration folder), and the folder the
+    // Destination command offers while no destination is set. Empty means
+    // the running executable's folder.
+    QString programFolder;
+    // Ends the program once Exit has saved the log and unloaded the window.
+    // Empty means the real end: every other window goes, no further event
+    // runs, and the process exits with code 0.
+    std::function<void()> endProgram;
 };
 
 // A control's place in twips.
@@ -105,6 +115,13 @@ public:
     // buttons that could not be created come back as they were stored.
     tk::WindowDescription Describe() const;
 
+    // The click handler of the command buttons, which the toolkit calls with
+    // the clicked button's index: 0 HowTo + About, 1 Destination path, 2 Show
+    // log / Hide log, 3 Exit. Each command runs to its end before it returns
+    // (Exit does not return unless a test's endProgram does). Any other index
+    // does nothing.
+    void cmd_Click(int index);
+
 protected:
     // Unload: writes the window's position and the destination to the
     // settings file, whatever closed the window. It never refuses.
@@ -122,7 +139,10 @@ private:
     void startUp();
     void unload();
     void Image5_Click();
-    void cmd_Click(int index);
+    void showAbout();
+    void chooseDestination();
+    void toggleLog();
+    void exitProgram();
     void dragPress(QPointF twips);
     void dragMoveBackground(QPointF twips);
     void DragWindow(int x, int y);
@@ -193,4 +213,8 @@ private:
     int pressX = 0;
     int pressY = 0;
     bool unloaded = false;
+
+    // The commands' part.
+    QString programFolder;
+    std::function<void()> endProgram;
 };

@@ -5,8 +5,10 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "QuavButtonIds.h"
 #include "SvgPicture.h"
 #include "basAlwaysOnTop.h"
+#include "dispatch.h"
 #include "modIniFile.h"
 
 #include <QCloseEvent>
@@ -245,13 +247,6 @@ void Form1::Image5_Click()
     }
 }
 
-// A click on command button index: HowTo + About, Destination path,
-// Show/Hide log, Exit.
-void Form1::cmd_Click(int index)
-{
-    Q_UNUSED(index);
-}
-
 void Form1::mousePressEvent(QMouseEvent *event)
 {
     // A press that a control let through is not one on the background.
@@ -429,4 +424,14 @@ tk::HostedControl *Form1::cmd(int index) const
 tk::WindowDescription Form1::Describe() const
 {
     return hosted ? hosted->Describe() : tk::WindowDescription();
+}
+
+// The caption names what the next click does.
+void Form1::toggleLog()
+{
+    logShown = !logShown;
+    if (tk::HostedControl *button = cmd(2))
+        tk::DispLet(button->handle, fadewell::dispid::Caption,
+                    logShown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
+    applyHeight(logShown ? logShownHeight : expandedHeight);
 }

@@ -8,7 +8,14 @@
 #include <QLibrary>
 #include <QUrl>
 
+#include <atomic>
+
 namespace {
+
+// A server that sends nothing for a minute is given up. Shortened only by
+// tests, through SetStallLimitForTests.
+constexpr long kStallSeconds = 60;
+std::atomic<long> stallSeconds{kStallSeconds};
 
 // A link someone planted in the folder is replaced by the item, never written
 // through.
@@ -63,7 +70,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName)
     if (!out.open())
         return false;
     long status = 0;
-    if (!fetch(url.toEncoded().constData(), &writeToTarget, &out, &status))
+    if (!fetch(url.toEncoded().constData(), &writeToTarget, &out, stallSeconds.load(), &status))
         return false;
 
     const QString scheme = url.scheme().toLower();
@@ -118,4 +125,9 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
     } catch (...) {
         return false;
     }
+}
+
+void SetStallLimitForTests(long seconds)
+{
+    stallSeconds = seconds > 0 ? seconds : kStallSeconds;
 }

@@ -17,3 +17,8 @@ public:
     // fails at once. Never throws.
     bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
 };
+
+// For tests only: a transfer that receives no byte for this many seconds is
+// given up (a minute unless set; 0 or less restores that). Process-wide. The
+// program itself never calls it: a stalled server is waited for a minute.
+void SetStallLimitForTests(long seconds);

@@ -16,10 +16,9 @@ struct CurlEasyDeleter
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 constexpr long kConnectTimeoutSeconds = 30;
-// A transfer that moves less than one byte per second for a minute is given up;
-// there is no limit on the length of a transfer that makes progress.
+// A transfer that moves less than one byte per second for the stall limit is
+// given up; there is no limit on the length of a transfer that makes progress.
 constexpr long kLowSpeedBytesPerSecond = 1;
-constexpr long kLowSpeedSeconds = 60;
 // curl's default of 16 KiB costs a system call per 16 KiB on a fast link.
 constexpr long kReceiveBuffer = 1024 * 1024;
 
@@ -63,7 +62,7 @@ size_t writeToSink(char *data, size_t size, size_t count, void *userdata)
     return target->sink(target->data, data, size * count) ? size * count : 0;
 }
 
-bool fetch(const char *url, const Target &target, long *status)
+bool fetch(const char *url, const Target &target, long stallSeconds, long *status)
 {
     if (!curlReady())
         return false;
@@ -84,7 +83,7 @@ bool fetch(const char *url, const Target &target, long *status)
         setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
     setUp =
         setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
@@ -96,11 +95,11 @@ bool fetch(const char *url, const Target &target, long *status)
 } // namespace
 
 extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch(const char *url, CurlFetchSink sink,
-                                                 void *sinkData, long *status)
+                                                 void *sinkData, long stallSeconds, long *status)
 {
     try {
         *status = 0;
-        return fetch(url, Target{sink, sinkData}, status);
+        return fetch(url, Target{sink, sinkData}, stallSeconds, status);
     } catch (...) {
         return false;
     }

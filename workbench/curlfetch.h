@@ -13,11 +13,12 @@ extern "C" {
 using CurlFetchSink = bool (*)(void *sink, const char *data, std::size_t size);
 
 // Fetches url (http, https or ftp; redirects only to http and https) into
-// sink. True when the transfer ran to its end with no failure status; status
-// then holds the final response code (0 for ftp). Sets up libcurl's global
-// state on the first call (thread-safe) and frees it at exit. Never throws.
+// sink. A transfer that receives no byte for stallSeconds is given up. True
+// when the transfer ran to its end with no failure status; status then holds
+// the final response code (0 for ftp). Sets up libcurl's global state on the
+// first call (thread-safe) and frees it at exit. Never throws.
 using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, void *sinkData,
-                                   long *status);
+                                   long stallSeconds, long *status);
 }
 
 // The name under which the module exports its CurlFetchFunction.

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
 
     Form1 window;
-    // The strip's own icon, drawn once, is every other window's too.
+    // The program's icon, drawn once by the window, for every other window too.
     QApplication::setWindowIcon(window.windowIcon());
     const FirstPaintMark mark(window);
     // A request to end closes the window as its close box would, so the

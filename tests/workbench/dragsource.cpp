@@ -2,7 +2,7 @@
 // system's drag-and-drop protocol.
 //
 //   dragsource [--at X,Y] [--text T] [--uri-list URL]... [--octet-stream FILE]
-//              [--actions copy,move,link]
+//              [--data TYPE=FILE]... [--actions copy,move,link]
 //
 // Opens a 120 x 120 pixel window at X,Y (screen pixels, default 600,300) and
 // prints "ready" once it is painted. A left-button press and a move beyond the
@@ -129,6 +129,16 @@ int main(int argc, char **argv)
                 return 2;
             }
             offer->setData(QStringLiteral("application/octet-stream"), file.readAll());
+        } else if (option == QLatin1String("--data")) {
+            // Any further type a browser offers, such as text/html or
+            // text/x-moz-url, with the bytes of a file.
+            const qsizetype equals = value.indexOf(u'=');
+            QFile file(value.mid(equals + 1));
+            if (equals <= 0 || !file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "dragsource: cannot offer %s\n", qPrintable(value));
+                return 2;
+            }
+            offer->setData(value.left(equals), file.readAll());
         } else if (option == QLatin1String("--actions")) {
             const struct
             {

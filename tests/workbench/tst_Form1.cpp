@@ -1,88 +1,39 @@
 #include "DropIcon.h"
 #include "Form1.h"
 #include "clsDownload.h"
-#include "modIniFile.h"
+#include "dropfixture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
 
+using droptest::Answer;
+using droptest::browserData;
+using droptest::closedPort;
+using droptest::drag;
+using droptest::Drag;
+using droptest::dragAndDrop;
+using droptest::MessageBoxWatcher;
+
 const QString crlf = QStringLiteral("\r\n");
-
-// What a browser hands over, by kind of drag.
-enum class Drag
-{
-    SelectedText,  // text/plain
-    Link,          // text/uri-list and text/plain, both the address
-    Picture,       // text/uri-list and text/plain with the address, the bytes untyped
-    PictureBytes,  // the bytes alone, untyped
-    LocalFile,     // text/uri-list with a file URL
-    LocalhostFile, // text/uri-list with a file URL naming localhost as its host
-    UrlsOnly,      // text/uri-list alone
-    EmptyUrlList,  // text/uri-list holding no entry
-};
-
-std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
-                                       const QByteArray &bytes = QByteArray())
-{
-    auto mime = std::make_unique<QMimeData>();
-    switch (kind) {
-    case Drag::SelectedText:
-        mime->setText(payload);
-        break;
-    case Drag::Link:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        break;
-    case Drag::Picture:
-        mime->setUrls({QUrl(payload)});
-        mime->setText(payload);
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::PictureBytes:
-        mime->setData(QStringLiteral("application/octet-stream"), bytes);
-        break;
-    case Drag::LocalFile:
-        mime->setUrls({QUrl::fromLocalFile(payload)});
-        break;
-    case Drag::LocalhostFile: {
-        QUrl url = QUrl::fromLocalFile(payload);
-        url.setHost(QStringLiteral("localhost"));
-        mime->setUrls({url});
-        break;
-    }
-    case Drag::UrlsOnly:
-        mime->setUrls({QUrl(payload)});
-        break;
-    case Drag::EmptyUrlList:
-        mime->setData(QStringLiteral("text/uri-list"), QByteArray());
-        break;
-    }
-    return mime;
-}
 
 QByteArray pngBytes()
 {
@@ -105,54 +56,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A port on 127.0.0.1 that refuses connections: taken from the system, then let go.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-// What the icon answered to a drag: whether it let the drag in, and the
-// action it chose on entry and on the drop.
-struct Answer
-{
-    bool entered = false;
-    Qt::DropAction onEntry = Qt::IgnoreAction;
-    bool dropped = false;
-    Qt::DropAction onDrop = Qt::IgnoreAction;
-};
-
-// Drags mime onto the icon the way the window system does: the drag enters,
-// and only when the icon took it does the drop follow. The source offers
-// actions; a browser offers all three.
-Answer drag(DropIcon *icon, const QMimeData &mime,
-            Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
-{
-    Answer answer;
-    const QPoint centre = icon->rect().center();
-    QDragEnterEvent enter(centre, actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &enter);
-    answer.entered = enter.isAccepted();
-    answer.onEntry = enter.dropAction();
-    if (!answer.entered)
-        return answer;
-    QDropEvent drop(QPointF(centre), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(icon, &drop);
-    answer.dropped = drop.isAccepted();
-    answer.onDrop = drop.dropAction();
-    return answer;
-}
-
-// True when the drag was let in.
-bool dragAndDrop(DropIcon *icon, const QMimeData &mime)
-{
-    return drag(icon, mime).entered;
 }
 
 // The pictures an icon was painted with, each with whether a file existed
@@ -203,40 +106,6 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     return wrapped;
 }
 
-// Dismisses every message box that comes up modally and remembers what it said.
-class MessageBoxWatcher : public QObject
-{
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        int buttons = 0;
-        bool okButton = false;
-    };
-
-    MessageBoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::dismiss);
-        m_timer.start(5);
-    }
-
-    QList<Seen> seen;
-
-private:
-    void dismiss()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        seen.append({box->windowTitle(), box->text(), int(box->buttons().size()),
-                     box->button(QMessageBox::Ok) != nullptr});
-        box->accept();
-    }
-
-    QTimer m_timer;
-};
-
 } // namespace
 
 class tst_Form1 : public QObject
@@ -266,6 +135,7 @@ private slots:
     void dotNameKeepsFilesInDestination();
     void destinationWarning_data();
     void destinationWarning();
+    void missingControlLibrary_data();
     void missingControlLibrary();
 
 private:
@@ -301,10 +171,9 @@ void tst_Form1::init()
     m_boxes = std::make_unique<MessageBoxWatcher>();
     // The destination comes from the settings file, as it does at start-up.
     m_settings = std::make_unique<QTemporaryDir>();
-    Form1Setup setup;
-    setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
-    QVERIFY(WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), m_dest,
-                          setup.settingsFile));
+    Form1Setup setup =
+        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(!setup.settingsFile.isEmpty());
     m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -411,7 +280,8 @@ void tst_Form1::nameCleaning()
     QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
+    QCOMPARE(pane->toPlainText(),
+             QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
     QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
@@ -891,11 +761,27 @@ void tst_Form1::destinationWarning()
     }
 }
 
+void tst_Form1::missingControlLibrary_data()
+{
+    // What lies beside the program in place of Fadewell; empty: nothing.
+    QTest::addColumn<QByteArray>("library");
+    // The file the one line names.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no library") << QByteArray() << "Fadewell";
+    QTest::newRow("a file that is no library") << QByteArray("not a shared object")
+                                               << "libFadewell.so";
+}
+
 void tst_Form1::missingControlLibrary()
 {
-    // Nothing beside the program: no Fadewell to create the buttons with.
+    QFETCH(QByteArray, library);
+    QFETCH(QString, named);
+
+    // No Fadewell beside the program to create the buttons with.
     const QTemporaryDir empty;
     QVERIFY(empty.isValid());
+    if (!library.isEmpty())
+        QVERIFY(writeFile(empty.filePath(QStringLiteral("libFadewell.so")), library));
     Form1Setup setup;
     setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
     setup.activator = tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
@@ -905,7 +791,7 @@ void tst_Form1::missingControlLibrary()
         QtWarningMsg,
         QRegularExpression(QStringLiteral("^Vantrel: cannot create cmd\\(0\\), cmd\\(1\\), "
                                           "cmd\\(2\\), cmd\\(3\\): [^\n]*") +
-                           QRegularExpression::escape(empty.filePath(QStringLiteral("Fadewell"))) +
+                           QRegularExpression::escape(empty.filePath(named)) +
                            QStringLiteral("[^\n]*$")));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^Vantrel")));
     m_form = std::make_unique<Form1>(std::move(setup));

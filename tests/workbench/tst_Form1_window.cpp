@@ -39,6 +39,8 @@ private slots:
     void arrow();
     void drag_data();
     void drag();
+    void dragRoundsHalvesToEven_data();
+    void dragRoundsHalvesToEven();
     void moveWithoutPress_data();
     void moveWithoutPress();
     void unloadWritesSettings_data();
@@ -81,8 +83,9 @@ QPoint pointOf(Form1 &form, const QString &target)
         for (QLabel *label : form.findChildren<QLabel *>())
             if (label->text() == target)
                 widget = label;
-    } else if (target == QLatin1String("cmd0")) {
-        widget = form.cmd(0) ? form.cmd(0)->control() : nullptr;
+    } else if (target.startsWith(QLatin1String("cmd"))) {
+        const int index = target.mid(3).toInt();
+        widget = form.cmd(index) ? form.cmd(index)->control() : nullptr;
     } else if (target.startsWith(QLatin1String("Image")) && target.size() == 6 &&
                target != QLatin1String("Image5")) {
         widget = form.Image(target.back().digitValue());
@@ -362,7 +365,8 @@ void tst_Form1_window::drag_data()
     QTest::newRow("background") << "background" << Qt::LeftButton << true;
     QTest::newRow("separator bar") << "bar" << Qt::LeftButton << true;
     QTest::newRow("arrow") << "Image5" << Qt::LeftButton << false;
-    QTest::newRow("command button") << "cmd0" << Qt::LeftButton << false;
+    // Show log, which answers the click without a window of its own.
+    QTest::newRow("command button") << "cmd2" << Qt::LeftButton << false;
     QTest::newRow("Log caption") << "Label2" << Qt::LeftButton << false;
     QTest::newRow("log pane") << "Text2" << Qt::LeftButton << false;
 }
@@ -398,6 +402,48 @@ void tst_Form1_window::drag()
     QCOMPARE(form->Left(), handle ? 1650 : 1500);
     QCOMPARE(form->Top(), handle ? 1560 : 1500);
     QCOMPARE(form->pos(), QPoint(px(form->Left()), px(form->Top())));
+}
+
+void tst_Form1_window::dragRoundsHalvesToEven_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPointF>("pressed"); // pixels, relative to the target
+    QTest::addColumn<QPointF>("moved");
+
+    // Pressed at 7.5 twips (8), moved to 172.5 (172): 164, where rounding
+    // halves up would give 165.
+    QTest::newRow("caption: positions rounded")
+        << "FileName" << QPointF(0.5, 0.5) << QPointF(11.5, 11.5);
+    // Pressed at 667.5 and 307.5 (668, 308), moved to 832.5 and 472.5: the
+    // differences 164.5 round to 164.
+    QTest::newRow("background: differences rounded")
+        << "background" << QPointF(44.5, 20.5) << QPointF(55.5, 31.5);
+}
+
+void tst_Form1_window::dragRoundsHalvesToEven()
+{
+    QFETCH(QString, target);
+    QFETCH(QPointF, pressed);
+    QFETCH(QPointF, moved);
+
+    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
+    const std::unique_ptr<Form1> form = makeForm();
+    showForm(*form);
+    QWidget *widget = form.get();
+    if (target != QLatin1String("background"))
+        widget = form->childAt(pointOf(*form, target));
+    QVERIFY(widget);
+    QCOMPARE(form->childAt(widget->mapTo(form.get(), pressed.toPoint())),
+             widget == form.get() ? nullptr : widget);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, pressed, Qt::LeftButton);
+    send(QEvent::MouseMove, moved, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, pressed, Qt::NoButton);
+    QCOMPARE(form->Left(), 1500 + 164);
+    QCOMPARE(form->Top(), 1500 + 164);
 }
 
 void tst_Form1_window::moveWithoutPress_data()

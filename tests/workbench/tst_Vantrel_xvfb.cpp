@@ -1,12 +1,17 @@
 // The real Vantrel program on an X server of its own (Xvfb, no window
 // manager): where and how its window appears, its command buttons' faces on
-// the screen, and the settings it writes when it is asked to end.
+// the screen, the settings it writes when it is asked to end, and one whole
+// collection from drops of another process to the Exit command.
 
 #include "testfiles.h"
+#include "testhttpserver.h"
+#include "xdnddrag.h"
 
+#include <QDate>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -31,11 +36,13 @@ private slots:
     void endRequestWritesSettings();
     void withoutControlLibrary();
     void anotherNameAnotherFile();
+    void collectThenExit_data();
+    void collectThenExit();
 
 private:
-    // Copies the program, its toolkit and, when withLibrary, Fadewell into the test's
-    // folder, so its settings file lies there, and starts it. The window's
-    // X id; 0 when it did not appear.
+    // Copies the program, its toolkit, its download module and, when
+    // withLibrary, Fadewell into the test's folder, so its settings file lies
+    // there, and starts it. The window's X id; 0 when it did not appear.
     QString start(bool withLibrary = true, const QString &name = QStringLiteral("Vantrel"));
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Vantrel.ini")); }
 
@@ -134,7 +141,8 @@ QString tst_Vantrel_xvfb::start(bool withLibrary, const QString &name)
     if (!QFile::copy(QStringLiteral(VANTREL), program))
         return QString();
     // The toolkit lies beside the program, as it is shipped.
-    QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*'};
+    QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
+                          QFileInfo(QStringLiteral(CURLFETCH)).fileName()};
     if (withLibrary)
         libraries << QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*';
     const QDir built = QFileInfo(QStringLiteral(FADEWELL)).dir();
@@ -296,6 +304,172 @@ void tst_Vantrel_xvfb::anotherNameAnotherFile()
     QCOMPARE(readAll(m_dir->filePath(QStringLiteral("Strip.ini"))),
              QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(readAll(iniPath()), savedSettings);
+}
+
+void tst_Vantrel_xvfb::collectThenExit_data()
+{
+    // How the browser shapes each drag: the drag source's options, with
+    // {html} a page fragment, {gif} the picture's address and {zip} the
+    // archive's on the test's server, {bytes} the picture's bytes (other
+    // bytes than the address serves, so that the stored file tells which was
+    // taken), {mozgif} and {mozzip} the addresses as text/x-moz-url.
+    QTest::addColumn<QStringList>("name");
+    QTest::addColumn<QStringList>("text");
+    QTest::addColumn<QStringList>("picture");
+    QTest::addColumn<QStringList>("zip");
+
+    const QString text = QStringLiteral("--text");
+    const QString uriList = QStringLiteral("--uri-list");
+    const QString data = QStringLiteral("--data");
+    const QString html = QStringLiteral("text/html={html}");
+    QTest::newRow("Chromium")
+        << QStringList{text, QStringLiteral(" My Project "), data, html}
+        << QStringList{text, QStringLiteral("A small demo.\nIt draws."), data, html}
+        << QStringList{uriList, QStringLiteral("{gif}"), data, html,
+                       QStringLiteral("--octet-stream"), QStringLiteral("{bytes}")}
+        << QStringList{uriList, QStringLiteral("{zip}"), text, QStringLiteral("{zip}")};
+    QTest::newRow("Firefox")
+        << QStringList{text, QStringLiteral(" My Project "), data, html}
+        << QStringList{text, QStringLiteral("A small demo.\nIt draws."), data, html}
+        << QStringList{data, QStringLiteral("text/x-moz-url={mozgif}"), uriList,
+                       QStringLiteral("{gif}"), text, QStringLiteral("{gif}"), data,
+                       QStringLiteral("image/png={bytes}")}
+        << QStringList{data, QStringLiteral("text/x-moz-url={mozzip}"), uriList,
+                       QStringLiteral("{zip}"), text, QStringLiteral("{zip}")};
+}
+
+// One submission collected by the real program from drags of another
+// process, then the arrow, Show log and Exit clicked: the destination holds
+// the three files, dl.log the log byte for byte, the settings file the
+// window's place and the destination, and the program ends by itself.
+void tst_Vantrel_xvfb::collectThenExit()
+{
+    QFETCH(QStringList, name);
+    QFETCH(QStringList, text);
+    QFETCH(QStringList, picture);
+    QFETCH(QStringList, zip);
+
+    const QString dragsource = QStringLiteral(DRAGSOURCE);
+    QVERIFY2(QFile::exists(dragsource), DRAGSOURCE);
+    static const char gifData[] = "GIF89a\x01\x00\x01\x00 the served picture";
+    static const char pngData[] = "\x89PNG\r\n\x1a\n the dragged bytes";
+    static const char zipData[] = "PK\x03\x04 the served archive";
+    const QByteArray gif(gifData, sizeof gifData - 1);
+    const QByteArray png(pngData, sizeof pngData - 1);
+    const QByteArray archive(zipData, sizeof zipData - 1);
+    // The program inherits this environment: its downloads go straight to
+    // the test's server.
+    testhttp::bypassProxies();
+    testhttp::TestHttpServer http;
+    QVERIFY(http.startListening());
+    http.setAnswer("/images/logo.gif", gif);
+    http.setAnswer("/files/code.zip", archive);
+    const QString gifUrl = QStringLiteral("http://127.0.0.1:%1/images/logo.gif").arg(http.port());
+    const QString zipUrl = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(http.port());
+
+    const QString payloads = m_dir->filePath(QStringLiteral("payloads"));
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(payloads));
+    QVERIFY(QDir().mkpath(dest));
+    const auto payload = [&](const QString &file, const QByteArray &bytes) {
+        const QString path = payloads + u'/' + file;
+        return writeBytes(path, bytes) ? path : QString();
+    };
+    const auto mozUrl = [](const QString &url, const QString &title) {
+        const QString both = url + u'\n' + title;
+        return QByteArray(reinterpret_cast<const char *>(both.utf16()), both.size() * 2);
+    };
+    const QHash<QString, QString> fill{
+        {QStringLiteral("{html}"), payload(QStringLiteral("fragment.html"),
+                                           "<meta charset='utf-8'><b>From the page</b>")},
+        {QStringLiteral("{bytes}"), payload(QStringLiteral("picture.bytes"), png)},
+        {QStringLiteral("{mozgif}"),
+         payload(QStringLiteral("gif.moz"), mozUrl(gifUrl, QStringLiteral("logo.gif")))},
+        {QStringLiteral("{mozzip}"),
+         payload(QStringLiteral("zip.moz"), mozUrl(zipUrl, QStringLiteral("code.zip")))},
+        {QStringLiteral("{gif}"), gifUrl},
+        {QStringLiteral("{zip}"), zipUrl},
+    };
+    for (QStringList *offer : {&name, &text, &picture, &zip}) {
+        for (QString &option : *offer) {
+            for (auto it = fill.cbegin(); it != fill.cend(); ++it)
+                option.replace(it.key(), it.value());
+        }
+    }
+
+    // 600 twips: the window's corner at 40, 40 pixels.
+    const QByteArray settings = "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                                QFile::encodeName(dest) + "\r\n";
+    QVERIFY(writeBytes(iniPath(), settings));
+    const QDate startDay = QDate::currentDate();
+    const QString window = start();
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
+
+    // The drop icons' centres: Image1 to Image4 at 90, 750, 1410 and 2070
+    // twips from the left, 90 from the top, 480 wide.
+    XdndDrag drag(dragsource, QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    const auto iconCentre = [](int left) { return QPoint(40 + left / 15 + 16, 40 + 6 + 16); };
+    const struct
+    {
+        const QStringList &offer;
+        int left;
+        const char *file; // stored in the destination; nullptr for none
+    } drops[] = {
+        {name, 90, nullptr},
+        {text, 750, "My_Project_about.txt"},
+        {picture, 1410, "My_Project.gif"},
+        {zip, 2070, "My_Project.zip"},
+    };
+    for (const auto &drop : drops) {
+        QString action;
+        drag.dragTo(iconCentre(drop.left), drop.offer, &action);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(action, QStringLiteral("CopyAction"));
+        if (drop.file)
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dest + u'/' + QLatin1String(drop.file)), 10000);
+        QVERIFY(drag.end());
+    }
+
+    // The arrow (1125, 585 twips, 16 pixels) expands the strip to 2020
+    // twips; Show log (cmd(2) at 1445 twips) to 3800; then Exit (cmd(3) at 1730).
+    QVERIFY(drag.clickAt({40 + 75 + 8, 40 + 39 + 8}));
+    QTRY_COMPARE(geometryOf(window).height(), 134);
+    QVERIFY(drag.clickAt({40 + 87, 40 + 96 + 9}));
+    QTRY_COMPARE(geometryOf(window).height(), 253);
+    QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
+
+    // It ends by itself, at once.
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_vantrel->exitCode(), 0);
+
+    QCOMPARE(testfiles::entries(dest),
+             QStringList({QStringLiteral("My_Project.gif"), QStringLiteral("My_Project.zip"),
+                          QStringLiteral("My_Project_about.txt")}));
+    QCOMPARE(readAll(dest + QStringLiteral("/My_Project_about.txt")),
+             QByteArray("A small demo.\nIt draws.\r\n"));
+    QCOMPARE(readAll(dest + QStringLiteral("/My_Project.gif")), gif);
+    QCOMPARE(readAll(dest + QStringLiteral("/My_Project.zip")), archive);
+
+    // The header, one entry per drop, and the closing CR LF of the file.
+    const auto expectedLog = [&](const QDate &day) {
+        return (QLocale::system().toString(day, QStringLiteral("dd-MMM-yyyy")) +
+                QStringLiteral("\r\nDest.path=") + dest +
+                QStringLiteral("\r\n"
+                               "\r\n<My_Project>"
+                               "\r\n My_Project_about.txt\r\n> Succes!"
+                               "\r\n My_Project.gif\r\n> Succes!"
+                               "\r\n My_Project.zip\r\n> Succes!"
+                               "\r\n"))
+            .toUtf8();
+    };
+    const QByteArray log = readAll(m_dir->filePath(QStringLiteral("dl.log")));
+    // A run across midnight shows the start day.
+    QVERIFY2(log == expectedLog(startDay) || log == expectedLog(startDay.addDays(-1)),
+             log.constData());
+    QCOMPARE(readAll(iniPath()), settings);
 }
 
 QTEST_MAIN(tst_Vantrel_xvfb)

@@ -1,170 +1,28 @@
 #include "clsDownload.h"
 #include "testfiles.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
-#include <QSemaphore>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 
 namespace {
 
-const QByteArray kBody = "the archive's bytes\r\n\0\xFF end";
 const QByteArray kEarlier = "an earlier, good download";
-
-// Larger than any single buffer curl hands over, with a pattern that shows a
-// lost or repeated chunk.
-QByteArray bigBody()
-{
-    QByteArray bytes(1024 * 1024 + 7, '\0');
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 31) % 251);
-    return bytes;
-}
-
-QByteArray response(const QByteArray &status, const QByteArray &body,
-                    const QByteArray &extraHeaders = QByteArray())
-{
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
-}
-
-QByteArray redirect(const QByteArray &location)
-{
-    return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
-}
-
-// A small HTTP server on 127.0.0.1 in a thread of its own, since Get_File
-// blocks the test's thread. It answers by path and remembers what it saw.
-class TestHttpServer : public QThread
-{
-public:
-    ~TestHttpServer() override { stop(); }
-
-    bool startListening()
-    {
-        start();
-        m_ready.acquire();
-        return m_port != 0;
-    }
-    void stop()
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return m_port; }
-    int requests() const { return m_requests.load(); }
-    QByteArray lastUserAgent() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_userAgent;
-    }
-    void setFileRedirect(const QByteArray &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_fileRedirect = url;
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            m_ready.release();
-            return;
-        }
-        m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                serve(socket);
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto received = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-            received->append(socket->readAll());
-            const qsizetype end = received->indexOf("\r\n\r\n");
-            if (end < 0 || socket->property("answered").toBool())
-                return;
-            socket->setProperty("answered", true);
-            const QList<QByteArray> lines = received->left(end).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            {
-                QMutexLocker lock(&m_mutex);
-                for (const QByteArray &line : lines) {
-                    if (line.toLower().startsWith("user-agent:"))
-                        m_userAgent = line.mid(11).trimmed();
-                }
-            }
-            ++m_requests;
-            socket->write(answer(requestLine.value(1)));
-            socket->disconnectFromHost();
-        });
-    }
-
-    QByteArray answer(const QByteArray &path)
-    {
-        if (path == "/ok" || path == "/o%20k")
-            return response("200 OK", kBody);
-        if (path == "/big")
-            return response("200 OK", bigBody());
-        if (path == "/notfound")
-            return response("404 Not Found", "<html>error page</html>");
-        if (path == "/servererror")
-            return response("500 Internal Server Error", "<html>error page</html>");
-        if (path == "/nocontent")
-            return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
-        if (path == "/empty")
-            return response("200 OK", QByteArray());
-        if (path == "/notmodified")
-            return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
-        if (path == "/redirect")
-            return redirect("/ok");
-        if (path == "/tofile") {
-            QMutexLocker lock(&m_mutex);
-            return redirect(m_fileRedirect);
-        }
-        if (path.startsWith("/hop/")) {
-            // /hop/N takes N redirects to reach the body.
-            const int hops = path.mid(5).toInt();
-            return hops > 0 ? redirect("/hop/" + QByteArray::number(hops - 1))
-                            : response("200 OK", kBody);
-        }
-        if (path == "/short") {
-            // Promises more than it sends, then closes.
-            return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
-                   kBody.left(10);
-        }
-        return response("404 Not Found", QByteArray());
-    }
-
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-    std::atomic<int> m_requests{0};
-    mutable QMutex m_mutex;
-    QByteArray m_userAgent;
-    QByteArray m_fileRedirect;
-};
 
 using testfiles::entries;
 using testfiles::readAll;
 using testfiles::writeBytes;
+using testhttp::bigBody;
+using testhttp::kBody;
+using testhttp::TestHttpServer;
 
 } // namespace
 
@@ -211,10 +69,7 @@ QString tst_clsDownload::expand(QString text) const
 
 void tst_clsDownload::initTestCase()
 {
-    // The requests go straight to the local server, whatever the environment.
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
-                             "all_proxy", "ALL_PROXY"})
-        qunsetenv(name);
+    testhttp::bypassProxies();
 
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());

@@ -1,4 +1,5 @@
 #include "FolderArgument.h"
+#include "folderdialog.h"
 #include "modApiFileHandle.h"
 #include "modalwindow.h"
 
@@ -80,28 +81,11 @@ struct Seen
     QString shown;       // the folder the dialog shows
 };
 
-// The user clicks the accept button once the dialog enables it (it waits
-// for the folder's contents to arrive).
-void clickAccept(QFileDialog &dialog)
-{
-    auto *box = dialog.findChild<QDialogButtonBox *>();
-    for (QAbstractButton *button : box->buttons()) {
-        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
-            if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 2000))
-                return; // left open, the dialog is rejected
-            QTest::mouseClick(button, Qt::LeftButton);
-            return;
-        }
-    }
-}
-
 Seen look(QFileDialog &dialog)
 {
     Seen seen;
     seen.opened = true;
-    const auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    if (edit && !edit->text().isEmpty())
-        seen.preselected = QDir::cleanPath(dialog.selectedFiles().value(0));
+    seen.preselected = preselectedFolder(dialog);
     seen.shown = QDir::cleanPath(dialog.directory().absolutePath());
     return seen;
 }

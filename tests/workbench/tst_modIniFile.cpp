@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,20 +55,30 @@ QString runWriter(const QStringList &wrapper, const QStringList &args)
     QStringList command = wrapper;
     command << QStringLiteral(INIWRITE) << args;
     QProcess process;
-    // The writer finds the project's libraries through $ORIGIN, which the
-    // loader works out from /proc/self/exe; some sandboxes hide that from
-    // another user, so the folder is named outright too.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
-                       QFileInfo(QStringLiteral(INIWRITE)).absolutePath());
-    process.setProcessEnvironment(environment);
+    // The run path names the writer's own folder; a process that may not read
+    // /proc/self/exe (some sandboxes, for other users) cannot resolve it.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString folder = QFileInfo(QStringLiteral(INIWRITE)).absolutePath();
+    const QString paths = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               paths.isEmpty() ? folder : folder + u':' + paths);
+    // A sanitizer build's leak check needs /proc too; this short program is
+    // not what it is for.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
     process.start(command.takeFirst(), command);
     if (!process.waitForFinished(30000))
         return QStringLiteral("<hung>");
     if (process.exitStatus() == QProcess::CrashExit)
         return QStringLiteral("<crashed>");
-    if (!process.readAllStandardError().isEmpty())
-        return QStringLiteral("<spoke on standard error>");
+    // Lines of a sanitizer runtime ("==pid==...") are not the writer's.
+    const QStringList said = QString::fromLocal8Bit(process.readAllStandardError())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .filter(QRegularExpression(QStringLiteral("^(?!==\\d+==)")));
+    if (!said.isEmpty())
+        return QStringLiteral("<spoke on standard error: %1>").arg(said.join(u' '));
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 

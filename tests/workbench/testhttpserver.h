@@ -1,0 +1,202 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the workbench's download tests, with
+// one fixed answer per path.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
+#include <QObject>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+namespace testhttp {
+
+// Holds a NUL and a byte that is no text, which a download must keep.
+inline constexpr char kBodyBytes[] = "the archive's bytes\r\n\0\xFF end";
+inline const QByteArray kBody(kBodyBytes, sizeof kBodyBytes - 1);
+
+// Larger than any single buffer curl hands over, with a pattern that shows a
+// lost or repeated chunk.
+inline QByteArray bigBody()
+{
+    QByteArray bytes(1024 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 31) % 251);
+    return bytes;
+}
+
+inline QByteArray response(const QByteArray &status, const QByteArray &body,
+                           const QByteArray &extraHeaders = QByteArray())
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+inline QByteArray redirect(const QByteArray &location)
+{
+    return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
+}
+
+// Sends curl's requests straight to the local server, whatever proxies the
+// environment names.
+inline void bypassProxies()
+{
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
+// Runs in a thread of its own, since Get_File blocks the test's thread, and
+// remembers what it saw. Paths:
+//   /ok, /o%20k     200 with kBody        /big          200 with bigBody()
+//   /notfound       404 with a page       /servererror  500 with a page
+//   /nocontent      204                   /empty        200 with no body
+//   /notmodified    304                   /redirect     302 to /ok
+//   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
+//   /tofile         302 to the URL given to setFileRedirect()
+//   /short          promises 1000 bytes, sends 10 and closes
+//   /stall          sends the headers and 10 bytes of 1000, then nothing
+//   a path given to setAnswer()         200 with its body
+//   anything else   404 with no body
+class TestHttpServer : public QThread
+{
+public:
+    ~TestHttpServer() override { stop(); }
+
+    bool startListening()
+    {
+        start();
+        m_ready.acquire();
+        return m_port != 0;
+    }
+    void stop()
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return m_port; }
+    int requests() const { return m_requests.load(); }
+    QByteArray lastUserAgent() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_userAgent;
+    }
+    void setFileRedirect(const QByteArray &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_fileRedirect = url;
+    }
+    // From now on path (such as "/files/code.zip") answers 200 with body.
+    void setAnswer(const QByteArray &path, const QByteArray &body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers.insert(path, body);
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
+            m_ready.release();
+            return;
+        }
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            const qsizetype end = received->indexOf("\r\n\r\n");
+            if (end < 0 || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            const QList<QByteArray> lines = received->left(end).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            {
+                QMutexLocker lock(&m_mutex);
+                for (const QByteArray &line : lines) {
+                    if (line.toLower().startsWith("user-agent:"))
+                        m_userAgent = line.mid(11).trimmed();
+                }
+            }
+            ++m_requests;
+            const QByteArray path = requestLine.value(1);
+            if (path == "/stall") {
+                // The connection stays open and silent until the client gives up.
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
+                return;
+            }
+            socket->write(answer(path));
+            socket->disconnectFromHost();
+        });
+    }
+
+    QByteArray answer(const QByteArray &path)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (const auto set = m_answers.constFind(path); set != m_answers.cend())
+                return response("200 OK", *set);
+        }
+        if (path == "/ok" || path == "/o%20k")
+            return response("200 OK", kBody);
+        if (path == "/big")
+            return response("200 OK", bigBody());
+        if (path == "/notfound")
+            return response("404 Not Found", "<html>error page</html>");
+        if (path == "/servererror")
+            return response("500 Internal Server Error", "<html>error page</html>");
+        if (path == "/nocontent")
+            return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+        if (path == "/empty")
+            return response("200 OK", QByteArray());
+        if (path == "/notmodified")
+            return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
+        if (path == "/redirect")
+            return redirect("/ok");
+        if (path == "/loop")
+            return redirect("/loop");
+        if (path == "/tofile") {
+            QMutexLocker lock(&m_mutex);
+            return redirect(m_fileRedirect);
+        }
+        if (path.startsWith("/hop/")) {
+            const int hops = path.mid(5).toInt();
+            return hops > 0 ? redirect("/hop/" + QByteArray::number(hops - 1))
+                            : response("200 OK", kBody);
+        }
+        if (path == "/short") {
+            return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                   kBody.left(10);
+        }
+        return response("404 Not Found", QByteArray());
+    }
+
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+    std::atomic<int> m_requests{0};
+    mutable QMutex m_mutex;
+    QByteArray m_userAgent;
+    QByteArray m_fileRedirect;
+    QHash<QByteArray, QByteArray> m_answers;
+};
+
+} // namespace testhttp

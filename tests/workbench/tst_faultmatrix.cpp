@@ -1,0 +1,395 @@
+#include "DropIcon.h"
+#include "Form1.h"
+#include "clsDownload.h"
+#include "dropfixture.h"
+#include "testfiles.h"
+#include "testhttpserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using droptest::browserData;
+using droptest::Drag;
+using droptest::dragAndDrop;
+using testfiles::entries;
+using testfiles::readAll;
+using testfiles::writeBytes;
+
+const QString crlf = QStringLiteral("\r\n");
+const QByteArray kEarlier = "an earlier, good file";
+const QByteArray kLogo = "GIF89a the picture's bytes";
+
+// Every byte value once, as a program that is no browser may hand them over
+// as text.
+QByteArray everyByte()
+{
+    QByteArray bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+
+// The destination folder itself.
+enum class Destination
+{
+    Plain,
+    Full,     // a small file system of its own with no room for the item
+    ReadOnly, // a file system of its own, mounted read-only
+    Removed,  // deleted after the name was dropped
+};
+
+// What lies under the item's name before the drop.
+enum class Before
+{
+    Nothing,
+    EarlierFile,  // kEarlier
+    LinkOutside,  // a symbolic link to a file of the folder beside the destination
+    DanglingLink, // a symbolic link to a name nothing has in that folder
+};
+
+// A file system mounted over a folder for one test, unmounted when it goes.
+class Mount
+{
+public:
+    // Mounts a tmpfs of size bytes over dir; check mounted().
+    Mount(const QString &dir, qint64 size) : m_dir(dir)
+    {
+        m_mounted = run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                         QStringLiteral("size=%1").arg(size), QStringLiteral("tmpfs"), m_dir});
+    }
+    ~Mount()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir});
+    }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() { return run({QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir}); }
+
+private:
+    static bool run(const QStringList &arguments)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), arguments);
+        return mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit &&
+               mount.exitCode() == 0;
+    }
+
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+// What a folder holds: each entry's name with where it links to, or with its
+// bytes when it is a regular file (a FIFO would block the reading).
+QStringList snapshot(const QString &dir)
+{
+    QStringList result;
+    for (const QString &name : entries(dir)) {
+        const QFileInfo info(dir + u'/' + name);
+        QString entry = name;
+        if (info.isSymLink())
+            entry += QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isFile())
+            entry += QStringLiteral(" = ") + QString::fromLatin1(readAll(info.filePath()).toHex());
+        result << entry;
+    }
+    return result;
+}
+
+} // namespace
+
+// Faults of the network, the disk, the target, the source and the drop itself,
+// each driven through the real drops of the window: every one ends in a clear
+// failure or in the documented success, no earlier file is lost, nothing is
+// written outside the destination and no temporary file stays behind.
+class tst_faultmatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void drop_data();
+    void drop();
+
+private:
+    QString expand(QString text) const;
+
+    std::unique_ptr<testhttp::TestHttpServer> m_server;
+    quint16 m_closedPort = 0;
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QTemporaryDir> m_settings;
+    QString m_dest;
+    QString m_src;
+    QString m_outside;
+    std::unique_ptr<Mount> m_mount;
+    std::unique_ptr<droptest::MessageBoxWatcher> m_boxes;
+    std::unique_ptr<Form1> m_form;
+};
+
+void tst_faultmatrix::initTestCase()
+{
+    testhttp::bypassProxies();
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    // A server that stalls is given up after a second instead of a minute.
+    SetStallLimitForTests(1);
+    m_server = std::make_unique<testhttp::TestHttpServer>();
+    QVERIFY(m_server->startListening());
+    m_closedPort = droptest::closedPort();
+    QVERIFY(m_closedPort != 0);
+}
+
+void tst_faultmatrix::cleanupTestCase()
+{
+    SetStallLimitForTests(0);
+    m_server.reset();
+}
+
+void tst_faultmatrix::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_settings = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_settings->isValid());
+    m_dest = m_root->filePath(QStringLiteral("dest"));
+    m_src = m_root->filePath(QStringLiteral("src"));
+    m_outside = m_root->filePath(QStringLiteral("outside"));
+    for (const QString &dir : {m_dest, m_src, m_outside})
+        QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
+    // Nobody ever writes to it: opening it for reading the usual way waits for ever.
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_src + QStringLiteral("/pipe.gif")}), 0);
+    QVERIFY(writeBytes(m_outside + QStringLiteral("/kept.zip"), kEarlier));
+    m_server->setFileRedirect(
+        QUrl::fromLocalFile(m_src + QStringLiteral("/secret.zip")).toEncoded());
+    m_boxes = std::make_unique<droptest::MessageBoxWatcher>();
+}
+
+void tst_faultmatrix::cleanup()
+{
+    m_form.reset();
+    m_boxes.reset();
+    m_mount.reset();
+    m_root.reset();
+    m_settings.reset();
+}
+
+// {port}: the test server, {closed}: a port nobody listens on, {src}: the
+// folder of the local sources.
+QString tst_faultmatrix::expand(QString text) const
+{
+    return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
+        .replace(QLatin1String("{src}"), m_src);
+}
+
+void tst_faultmatrix::drop_data()
+{
+    QTest::addColumn<Destination>("destination");
+    QTest::addColumn<Before>("before");
+    // Dropped on FileName first, as the bytes of its text, and the base name
+    // that makes of it.
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("baseName");
+    // Then this drop on icon 2 (Text), 3 (Image) or 4 (Zip): an address, a
+    // path or a text, or bytes for a raw text drop.
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<Drag>("kind");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QByteArray>("bytes");
+    // The item's name in the destination ({base}: the base name), whether the
+    // drop reports success, and the bytes under that name afterwards (null:
+    // nothing is there).
+    QTest::addColumn<QString>("itemName");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("stored");
+
+    const QByteArray item = "Item";
+    const QString base = QStringLiteral("Item");
+    const QString zip = QStringLiteral("{base}.zip");
+    const QString web = QStringLiteral("http://127.0.0.1:{port}");
+    const auto download = [&](const char *tag, Destination destination, Before before,
+                              const QString &address, bool ok, const QByteArray &stored) {
+        QTest::newRow(tag) << destination << before << item << base << 4 << Drag::Link << address
+                           << QByteArray() << zip << ok << stored;
+    };
+    const auto copy = [&](const char *tag, Destination destination, Before before,
+                          const QString &path, const QString &itemName, bool ok,
+                          const QByteArray &stored) {
+        QTest::newRow(tag) << destination << before << item << base << 3 << Drag::LocalFile << path
+                           << QByteArray() << itemName << ok << stored;
+    };
+    const QByteArray none;
+    const auto plain = Destination::Plain;
+
+    // HTTP answers that carry no resource.
+    download("HTTP 404", plain, Before::EarlierFile, web + "/notfound", false, kEarlier);
+    download("HTTP 500", plain, Before::Nothing, web + "/servererror", false, none);
+    download("redirect loop", plain, Before::EarlierFile, web + "/loop", false, kEarlier);
+    download("redirect to file:", plain, Before::Nothing, web + "/tofile", false, none);
+    download("body cut short", plain, Before::EarlierFile, web + "/short", false, kEarlier);
+    download("empty 200", plain, Before::EarlierFile, web + "/empty", false, kEarlier);
+    download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none);
+    download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false,
+             kEarlier);
+
+    // Connections.
+    download("connection refused", plain, Before::Nothing, "http://127.0.0.1:{closed}/code.zip",
+             false, none);
+    download("host does not resolve", plain, Before::EarlierFile,
+             "http://vantrel-fault.invalid/code.zip", false, kEarlier);
+
+    // Disks.
+    download("full disk, download", Destination::Full, Before::EarlierFile, web + "/big", false,
+             kEarlier);
+    copy("full disk, copy", Destination::Full, Before::EarlierFile, "{src}/big.gif", "{base}.gif",
+         false, kEarlier);
+    download("read-only destination", Destination::ReadOnly, Before::EarlierFile, web + "/ok",
+             false, kEarlier);
+    download("destination removed during a session", Destination::Removed, Before::Nothing,
+             web + "/ok", false, none);
+
+    // Targets: the link is replaced by the item; what it pointed to stays.
+    download("link at the target to a file outside", plain, Before::LinkOutside, web + "/ok", true,
+             testhttp::kBody);
+    copy("dangling link at the target", plain, Before::DanglingLink, "{src}/logo.gif", "{base}.gif",
+         true, kLogo);
+
+    // Sources.
+    copy("FIFO source", plain, Before::EarlierFile, "{src}/pipe.gif", "{base}.gif", false,
+         kEarlier);
+    // Reports size 0 and holds text all the same; the last four characters of
+    // "/proc/version" make the suffix.
+    copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", true,
+         readAll(QStringLiteral("/proc/version")));
+
+    // Drops. A megabyte of name is a name, but no file system takes it.
+    const QByteArray megabyte(1024 * 1024, 'n');
+    QTest::newRow("1 MB dropped name")
+        << plain << Before::Nothing << megabyte << QString::fromLatin1(megabyte) << 2
+        << Drag::SelectedText << QStringLiteral("about") << QByteArray()
+        << QStringLiteral("{base}_about.txt") << false << none;
+    // Control characters, the forbidden ones and whatever is no UTF-8 go; the
+    // spaces (there is one) become underscores.
+    QTest::newRow("binary bytes dropped as the name")
+        << plain << Before::Nothing << everyByte()
+        << QStringLiteral("_()+,-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstu"
+                          "vwxyz{|}~")
+        << 2 << Drag::SelectedText << QStringLiteral("about") << QByteArray()
+        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n");
+    // A description is stored as it came, in UTF-8; what was no UTF-8 arrives
+    // as replacement characters.
+    QTest::newRow("binary bytes dropped as the description")
+        << plain << Before::Nothing << item << base << 2 << Drag::RawText << QString()
+        << everyByte() << QStringLiteral("{base}_about.txt") << true
+        << QString::fromUtf8(everyByte()).toUtf8() + "\r\n";
+    QTest::newRow("binary bytes dropped as the link")
+        << plain << Before::EarlierFile << item << base << 4 << Drag::RawText << QString()
+        << everyByte() << zip << false << kEarlier;
+}
+
+void tst_faultmatrix::drop()
+{
+    QFETCH(Destination, destination);
+    QFETCH(Before, before);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, baseName);
+    QFETCH(int, icon);
+    QFETCH(Drag, kind);
+    QFETCH(QString, payload);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, itemName);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, stored);
+
+    itemName.replace(QLatin1String("{base}"), baseName);
+    const QString target = m_dest + u'/' + itemName;
+
+    if (destination == Destination::Full || destination == Destination::ReadOnly) {
+        // Room for the earlier file, none for a megabyte.
+        m_mount = std::make_unique<Mount>(m_dest, 64 * 1024);
+        if (!m_mount->mounted())
+            QSKIP("Cannot mount a small file system here: needs root, or a user namespace "
+                  "(tests/run-in-mount-namespace.sh runs the test in one).");
+    }
+    switch (before) {
+    case Before::Nothing:
+        break;
+    case Before::EarlierFile:
+        QVERIFY(writeBytes(target, kEarlier));
+        break;
+    case Before::LinkOutside:
+        QVERIFY(QFile::link(QStringLiteral("../outside/kept.zip"), target));
+        break;
+    case Before::DanglingLink:
+        QVERIFY(QFile::link(QStringLiteral("../outside/missing.zip"), target));
+        break;
+    }
+    if (destination == Destination::ReadOnly) {
+        QVERIFY(m_mount->makeReadOnly());
+        QVERIFY2(!writeBytes(m_dest + QStringLiteral("/probe"), "x"), "still writable");
+    }
+    const QStringList srcBefore = snapshot(m_src);
+    const QStringList outsideBefore = snapshot(m_outside);
+
+    Form1Setup setup =
+        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(!setup.settingsFile.isEmpty());
+    m_form = std::make_unique<Form1>(std::move(setup));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QString header = m_form->LogText();
+    QVERIFY(dragAndDrop(m_form->Image(1), *browserData(Drag::RawText, QString(), name)));
+    QCOMPARE(m_form->BaseName(), baseName);
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
+    if (destination == Destination::Removed)
+        QVERIFY(QDir(m_dest).removeRecursively());
+
+    const QString logBefore = m_form->LogText();
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, expand(payload), bytes)));
+
+    QCOMPARE(m_form->PictureName(icon),
+             ok ? QStringLiteral("imgSucces") : QStringLiteral("imgError"));
+    QCOMPARE(m_form->LogText(),
+             logBefore + crlf + u' ' + itemName + crlf +
+                 (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    QVERIFY(m_boxes->seen.isEmpty());
+
+    // Only the item, or what was there before, and no temporary file.
+    if (destination == Destination::Removed) {
+        QVERIFY(!QFileInfo::exists(m_dest));
+    } else {
+        QCOMPARE(entries(m_dest), stored.isNull() ? QStringList() : QStringList{itemName});
+        if (!stored.isNull())
+            QCOMPARE(readAll(target), stored);
+        if (ok)
+            QVERIFY(!QFileInfo(target).isSymLink());
+    }
+    // Nothing written anywhere else.
+    QStringList folders{QStringLiteral("outside"), QStringLiteral("src")};
+    if (destination != Destination::Removed)
+        folders.prepend(QStringLiteral("dest"));
+    QCOMPARE(entries(m_root->path()), folders);
+    QCOMPARE(snapshot(m_src), srcBefore);
+    QCOMPARE(snapshot(m_outside), outsideBefore);
+}
+
+QTEST_MAIN(tst_faultmatrix)
+#include "tst_faultmatrix.moc"
