@@ -12,6 +12,7 @@
 #include "modIniFile.h"
 #include "modalwindow.h"
 #include "testfiles.h"
+#include "testmount.h"
 #include "usercontrol.h"
 
 #include <QApplication>
@@ -436,7 +437,6 @@ void tst_Form1_commands::exit_data()
     QTest::newRow("a longer earlier log is replaced") << "$P" << "" << "file" << beside;
     QTest::newRow("a link is followed") << "$P" << entries << "link" << beside;
     QTest::newRow("read-only folder") << "$P" << "" << "read-only" << user;
-    QTest::newRow("folder on a file system that takes no files") << "/proc" << "" << "" << user;
     QTest::newRow("folder gone") << "$T/gone" << "" << "" << user;
 }
 
@@ -467,26 +467,26 @@ void tst_Form1_commands::exit()
         QVERIFY(QFile::link(kept, logFile));
     }
 
+    // A read-only file system of its own, which not even root writes into;
+    // the settings file on it was written before.
+    std::unique_ptr<Mount> mount;
+    if (earlier == QLatin1String("read-only")) {
+        mount = std::make_unique<Mount>(program, 64 * 1024);
+        if (!mount->mounted())
+            QSKIP("Cannot mount a small file system here: needs root, or a user namespace "
+                  "(tests/run-in-mount-namespace.sh runs the test in one).");
+    }
     std::unique_ptr<Form1> form = makeForm(program, QStringLiteral("$T/dest"));
     QVERIFY(form);
-    // Only the test's own folder ever has its permissions changed.
-    const bool readOnly = earlier == QLatin1String("read-only");
-    const auto restore = qScopeGuard([&] {
-        if (readOnly)
-            QFile::setPermissions(m_program,
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
-    if (readOnly) {
-        QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::ExeOwner));
-        if (writeBytes(m_program + QStringLiteral("/probe"), "x"))
-            QSKIP("this user writes into read-only folders");
-    }
+    const QByteArray settingsBefore = readAll(settingsOf(program));
+    if (mount)
+        QVERIFY(mount->makeReadOnly());
     form->AppendLog(appended);
     const QByteArray expectedLog = (form->LogText() + crlf).toUtf8();
+    // The unload adds the window's place; where nothing can be written, the
+    // settings file stays as it was.
     const QByteArray settings =
-        beside ? QByteArray("[PATHS]\r\nDestination=") + expand(QStringLiteral("$T/dest")).toUtf8() +
-                    "\r\n[POSITION]\r\nLeft=0\r\nTop=0\r\n"
-              : QByteArray("<unreadable>");
+        beside ? settingsBefore + "[POSITION]\r\nLeft=0\r\nTop=0\r\n" : settingsBefore;
 
     const ModalWatcher modals;
     QByteArray logAtEnd;
@@ -516,6 +516,7 @@ void tst_Form1_commands::exit()
             files.append(QStringLiteral("dl.log"));
         QCOMPARE(testfiles::entries(program), files);
     }
+    form.reset();
 }
 
 // Each run's Exit leaves only its own log.

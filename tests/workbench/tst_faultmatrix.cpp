@@ -4,6 +4,7 @@
 #include "dropfixture.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testmount.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,40 +56,6 @@ enum class Before
     EarlierFile,  // kEarlier
     LinkOutside,  // a symbolic link to a file of the folder beside the destination
     DanglingLink, // a symbolic link to a name nothing has in that folder
-};
-
-// A file system mounted over a folder for one test, unmounted when it goes.
-class Mount
-{
-public:
-    // Mounts a tmpfs of size bytes over dir; check mounted().
-    Mount(const QString &dir, qint64 size) : m_dir(dir)
-    {
-        m_mounted = run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                         QStringLiteral("size=%1").arg(size), QStringLiteral("tmpfs"), m_dir});
-    }
-    ~Mount()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_dir});
-    }
-    Mount(const Mount &) = delete;
-    Mount &operator=(const Mount &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly() { return run({QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir}); }
-
-private:
-    static bool run(const QStringList &arguments)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), arguments);
-        return mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit &&
-               mount.exitCode() == 0;
-    }
-
-    QString m_dir;
-    bool m_mounted = false;
 };
 
 // What a folder holds: each entry's name with where it links to, or with its
