@@ -182,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Line by line, the new file is the earlier one with one line replaced
     // or new lines inserted in one place (and a line end given to the line
-    // before them, when it had none).
+    // before them, when it had none), or the earlier one itself when the key
+    // held that value already.
     const QList<QByteArray> before = linesOf(earlier);
     const QList<QByteArray> now = linesOf(after);
     qsizetype head = 0;
@@ -194,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ++tail;
     const qsizetype gone = before.size() - head - tail;
     const qsizetype added = now.size() - head - tail;
-    fuzz::Check(gone <= 1 && added >= 1 && added <= 3, "every other line is kept",
+    fuzz::Check(after == earlier || (gone <= 1 && added >= 1 && added <= 3),
+                "every other line is kept",
                 QStringLiteral("%1 lines gone, %2 added; ").arg(gone).arg(added) + shown(earlier) +
                     QLatin1String(" -> ") + shown(after));
     if (gone == 1 && added > 1)
