@@ -142,7 +142,14 @@ struct QuavButton_c::PaintedRows
     };
     // Enough for every preset at a few sizes; past it, start over.
     static constexpr qsizetype kLimit = 64;
-    QHash<Key, Rows> runs;
+    // One store for every button: a run depends on its key alone, and the
+    // buttons of one window mostly share their colours and sizes, so only the
+    // first of them runs the loop. Nothing of it leaves the library.
+    static QHash<Key, Rows> &shared()
+    {
+        static QHash<Key, Rows> runs;
+        return runs;
+    }
 
     // Runs or replays the gradient of panel for state; the lines to draw.
     const std::vector<tk::PicturePanel::PixelRowLine> &gradient(fadewell::QuavButtonState &state,
@@ -152,6 +159,7 @@ struct QuavButton_c::PaintedRows
         const double tpp = tk::TwipsPerPixelY(&panel);
         // A run whose steps follow from the components is kept without them,
         // whatever steps the previous paint left.
+        QHash<Key, Rows> &runs = shared();
         const auto replay = [&](const Key &key) -> const Rows * {
             const auto it = runs.constFind(key);
             if (it == runs.cend())

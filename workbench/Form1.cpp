@@ -168,7 +168,9 @@ Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
 
 Form1::Form1(Form1Setup setup, QWidget *parent)
     : QWidget(parent),
-      settingsFile(setup.settingsFile.isEmpty() ? IniFilePath() : setup.settingsFile),
+      settingsFile(setup.settingsFile.isEmpty()
+                       ? ProgramFile(IniFilePath())
+                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
       programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : setup.programFolder),
       endProgram(std::move(setup.endProgram))
@@ -568,9 +570,11 @@ void Form1::chooseDestination()
 
 void Form1::exitProgram()
 {
-    // The user's own file: a link under its name is followed. A failure is
-    // silent; the program ends all the same.
-    SaveTextFile(logText, programFolder + QStringLiteral("/dl.log"), tk::LinkAtTarget::Follow);
+    // Beside the executable, or in the user's configuration folder when the
+    // program's folder takes no files. The user's own file: a link under its
+    // name is followed. A failure is silent; the program ends all the same.
+    SaveTextFile(logText, ProgramFile(programFolder + QStringLiteral("/dl.log")).writeTo,
+                 tk::LinkAtTarget::Follow);
     close();
     unload(); // should the window not have been open
     if (endProgram)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramFiles.h"
 #include "activation.h"
 #include "windowdescription.h"
 
@@ -21,14 +22,16 @@ struct DropData;
 // running program's; tests point them elsewhere.
 struct Form1Setup
 {
-    // The settings file; empty means the one beside the executable.
+    // The settings file, read and written; empty means the one beside the
+    // executable, or the user's own when the program's folder takes no files.
     QString settingsFile;
     // The window's stored description, with the command buttons.
     QString description = QStringLiteral(":/Form1.json");
     // Creates the hosted controls: the registry, else the libraries beside
     // the executable.
     tk::Activator activator;
-    // The program's folder: where Exit saves dl.log, and the folder the
+    // The program's folder: where Exit saves dl.log (unless it takes no
+    // files: then the user's configuration folder), and the folder the
     // Destination command offers while no destination is set. Empty means
     // the running executable's folder.
     QString programFolder;
@@ -215,7 +218,7 @@ private:
     QString logText;
 
     // The window part: places in twips, as pixels lose the odd twips.
-    QString settingsFile;
+    ProgramFilePlace settingsFile;
     std::array<Place, 3> shape1Place{};
     std::array<Place, 4> cmdPlace{};
     Place image5Place;

@@ -172,13 +172,13 @@ void Form1::startUp()
 
     // Whole twips; a text that does not begin with a number counts as 0.
     leftTwips = roundHalfEven(LeadingNumber(ReadIniValue(
-        QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile)));
+        QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
     topTwips = roundHalfEven(LeadingNumber(ReadIniValue(
-        QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile)));
+        QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
     applyPosition();
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
-        ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile);
+        ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
     if (tk::HostedControl *button = cmd(1))
         button->site.SetToolTipText(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
@@ -227,11 +227,11 @@ void Form1::unload()
         return;
     unloaded = true;
     WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips),
-                  settingsFile);
+                  settingsFile.writeTo);
     WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips),
-                  settingsFile);
+                  settingsFile.writeTo);
     WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath,
-                  settingsFile);
+                  settingsFile.writeTo);
 }
 
 void Form1::Image5_Click()

@@ -18,6 +18,7 @@ namespace {
 const QString noValue = QStringLiteral("<no value>");
 constexpr qsizetype maxValueLength = 255;
 const QByteArray crlf = QByteArrayLiteral("\r\n");
+const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // The first maxValueLength characters, never half of a surrogate pair.
 QString clipped(const QString &value)
@@ -30,6 +31,41 @@ QString clipped(const QString &value)
     return value.left(length);
 }
 
+// The writer below keeps its own view of the file's lines, which must agree
+// with the reader's (SimpleIni's) on what is a section header and what a key,
+// or a write would land where no read finds it. The rules they share: a line
+// ends at a line feed, a carriage return (with or without a line feed
+// after it) or a NUL; a UTF-8 byte-order mark at the start is no part of the
+// first line; blanks are spaces and tabs; names are compared byte by byte,
+// ASCII letters without regard to case.
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArray withoutBlanks(QByteArray text)
+{
+    qsizetype from = 0;
+    while (from < text.size() && isBlank(text.at(from)))
+        ++from;
+    qsizetype to = text.size();
+    while (to > from && isBlank(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (lower(a.at(i)) != lower(b.at(i)))
+            return false;
+    return true;
+}
+
 // One line of an INI file as the reader sees it, its bytes kept as they are.
 struct IniLine
 {
@@ -37,58 +73,121 @@ struct IniLine
     {
         Section, // "[name]"
         Key,     // "name=value"
+        OpenBracket, // "[" alone: the reader takes the next line that is not
+                     // blank as the section's name, up to its "]"
+        Unclosed, // "[name" without "]": the reader files the keys after it,
+                  // up to the next section, under a name no one can ask for
         Other,   // comments, blank lines, anything else
     };
 
     QByteArray bytes; // with its line end, if it has one
     Kind kind = Kind::Other;
-    QString name; // the section's or the key's name, without surrounding blanks
+    QByteArray name; // the section's or the key's name, without surrounding blanks
+    bool mark = false; // the byte-order mark, a line of its own here
 
-    bool blank() const { return bytes.trimmed().isEmpty(); }
-    bool endsLine() const { return bytes.endsWith('\n'); }
+    bool blank() const { return !mark && withoutBlanks(text()).isEmpty(); }
+    bool endsLine() const { return mark || text().size() < bytes.size(); }
+    QByteArray text() const // without the line end
+    {
+        qsizetype end = bytes.size();
+        while (end > 0 && (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' ||
+                           bytes.at(end - 1) == 0))
+            --end;
+        return bytes.left(end);
+    }
 };
 
-IniLine classify(const QByteArray &bytes)
+// How the reader sees line, given whether the line before it left a "[" open.
+IniLine classify(const QByteArray &bytes, bool afterOpenBracket)
 {
     IniLine line{bytes, IniLine::Kind::Other, {}};
-    const QByteArray text = bytes.trimmed();
-    if (text.startsWith('[')) {
-        const qsizetype close = text.indexOf(']');
-        if (close > 0) {
+    const QByteArray text = withoutBlanks(line.text());
+    if (afterOpenBracket || text.startsWith('[')) {
+        const QByteArray rest = afterOpenBracket ? text : withoutBlanks(text.mid(1));
+        const qsizetype close = rest.indexOf(']');
+        if (rest.isEmpty()) {
+            if (!afterOpenBracket)
+                line.kind = IniLine::Kind::OpenBracket;
+        } else if (close >= 0) {
             line.kind = IniLine::Kind::Section;
-            line.name = QString::fromLocal8Bit(text.mid(1, close - 1).trimmed());
+            line.name = withoutBlanks(rest.left(close));
+        } else {
+            line.kind = IniLine::Kind::Unclosed;
         }
     } else if (!text.startsWith(';') && !text.startsWith('#')) {
         const qsizetype equals = text.indexOf('=');
-        if (equals >= 0) {
+        if (equals > 0) {
             line.kind = IniLine::Kind::Key;
-            line.name = QString::fromLocal8Bit(text.left(equals).trimmed());
+            line.name = withoutBlanks(text.left(equals));
         }
     }
     return line;
 }
 
-QList<IniLine> splitLines(const QByteArray &bytes)
+QList<IniLine> splitLines(QByteArray bytes)
 {
     QList<IniLine> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        end = end < 0 ? bytes.size() : end + 1;
-        lines.append(classify(bytes.mid(start, end - start)));
-        start = end;
+    if (bytes.startsWith(utf8Mark)) {
+        lines.append(IniLine{utf8Mark, IniLine::Kind::Other, {}, true});
+        bytes.remove(0, utf8Mark.size());
     }
+    bool openBracket = false;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        IniLine line = classify(bytes.mid(start, end - start), openBracket);
+        if (line.kind == IniLine::Kind::OpenBracket)
+            openBracket = true;
+        else if (!line.blank())
+            openBracket = false;
+        lines.append(line);
+        start = end;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' && i + 1 < bytes.size() && (bytes.at(i + 1) == '\n' || bytes.at(i + 1) == 0))
+            ++i;
+        else if (c != '\r' && c != '\n' && c != 0)
+            continue;
+        take(i + 1);
+    }
+    if (start < bytes.size())
+        take(bytes.size());
     return lines;
-}
-
-bool sameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool holdsLineBreak(const QString &text)
 {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
+bool hasSurroundingBlanks(const QString &text)
+{
+    return !text.isEmpty() && (isBlank(text.front().toLatin1()) || isBlank(text.back().toLatin1()));
+}
+
+// A name the reader would find again under the same spelling.
+bool usableName(const QString &name)
+{
+    return !name.isEmpty() && !holdsLineBreak(name) && !hasSurroundingBlanks(name);
+}
+
+// The value as it goes into the file. The reader drops blanks around a value
+// and one pair of quotes around it, so a value with either is quoted.
+QByteArray stored(const QString &value)
+{
+    const QByteArray bytes = value.toLocal8Bit();
+    const bool quoted = bytes.size() >= 2 && bytes.startsWith('"') && bytes.endsWith('"');
+    if (hasSurroundingBlanks(value) || quoted)
+        return '"' + bytes + '"';
+    return bytes;
+}
+
+QByteArray joined(const QList<IniLine> &lines)
+{
+    QByteArray text;
+    for (const IniLine &line : lines)
+        text += line.bytes;
+    return text;
 }
 
 // The whole new text of the file: the earlier text with value stored under
@@ -97,48 +196,53 @@ QByteArray withValue(const QByteArray &earlier, const QString &section, const QS
                      const QString &value)
 {
     QList<IniLine> lines = splitLines(earlier);
-    const auto keyLine = [&](const QString &name) {
-        return name.toLocal8Bit() + '=' + value.toLocal8Bit() + crlf;
-    };
-    // Puts a new line after line at (-1: at the start); a last line without
-    // a line end gets one first.
+    const QByteArray sectionName = section.toLocal8Bit();
+    const QByteArray keyName = key.toLocal8Bit();
+    const auto keyLine = [&](const QByteArray &name) { return name + '=' + stored(value) + crlf; };
+    // Puts a new line after line at (-1: at the start); a line without a
+    // line end gets one first.
     const auto insertAfter = [&](qsizetype at, const QByteArray &bytes) {
         if (at >= 0 && !lines[at].endsLine())
             lines[at].bytes += crlf;
-        lines.insert(at + 1, classify(bytes));
+        lines.insert(at + 1, classify(bytes, false));
     };
+    // A "[" left open at the end would take the next line as its name, so
+    // new lines go before it.
+    qsizetype end = lines.size();
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (lines[i].kind == IniLine::Kind::OpenBracket) {
+            end = i;
+            break;
+        }
+        if (!lines[i].blank())
+            break;
+    }
 
-    const auto header = std::find_if(lines.cbegin(), lines.cend(), [&](const IniLine &line) {
-        return line.kind == IniLine::Kind::Section && sameName(line.name, section);
+    const auto header = std::find_if(lines.cbegin(), lines.cbegin() + end, [&](const IniLine &line) {
+        return line.kind == IniLine::Kind::Section && sameName(line.name, sectionName);
     });
-    if (header == lines.cend()) {
-        qsizetype last = lines.size() - 1;
-        insertAfter(last, '[' + section.toLocal8Bit() + ']' + crlf);
-        insertAfter(last + 1, keyLine(key));
+    if (header == lines.cbegin() + end) {
+        insertAfter(end - 1, '[' + sectionName + ']' + crlf);
+        insertAfter(end, keyLine(keyName));
     } else {
         const qsizetype first = header - lines.cbegin() + 1;
         qsizetype lastContent = first - 1;
-        bool replaced = false;
-        for (qsizetype i = first; i < lines.size(); ++i) {
+        for (qsizetype i = first; i < end; ++i) {
             IniLine &line = lines[i];
-            if (line.kind == IniLine::Kind::Section)
+            if (line.kind == IniLine::Kind::Section || line.kind == IniLine::Kind::OpenBracket ||
+                line.kind == IniLine::Kind::Unclosed)
                 break;
-            if (line.kind == IniLine::Kind::Key && sameName(line.name, key)) {
-                line = classify(keyLine(line.name));
-                replaced = true;
-                break;
+            if (line.kind == IniLine::Kind::Key && sameName(line.name, keyName)) {
+                // The key keeps its spelling in the file.
+                line = classify(keyLine(line.name), false);
+                return joined(lines);
             }
             if (!line.blank())
                 lastContent = i;
         }
-        if (!replaced)
-            insertAfter(lastContent, keyLine(key));
+        insertAfter(lastContent, keyLine(keyName));
     }
-
-    QByteArray text;
-    for (const IniLine &line : std::as_const(lines))
-        text += line.bytes;
-    return text;
+    return joined(lines);
 }
 
 } // namespace
@@ -146,15 +250,20 @@ QByteArray withValue(const QByteArray &earlier, const QString &section, const QS
 QString ReadIniValue(const QString &section, const QString &key, const QString &fileName)
 {
     try {
+        if (!usableName(section) || !usableName(key))
+            return noValue;
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             return noValue;
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return noValue;
+        // SimpleIni reads a NUL as the end of the text; here it ends a line.
+        bytes.replace('\0', '\n');
         // Multi-key mode keeps every duplicate in file order, so the first one
         // is found, as the classic profile reader finds it.
         CSimpleIniA ini(false, true, false);
+        ini.SetQuotes(true);
         if (ini.LoadData(bytes.constData(), std::size_t(bytes.size())) < 0)
             return noValue;
         const char *value =
@@ -171,9 +280,9 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
                    const QString &fileName)
 {
     try {
-        if (section.isEmpty() || key.isEmpty() || holdsLineBreak(section) ||
-            holdsLineBreak(key) || holdsLineBreak(value) || section.contains(u']') ||
-            key.contains(u'='))
+        if (!usableName(section) || !usableName(key) || holdsLineBreak(value) ||
+            section.contains(u']') || key.contains(u'=') || key.startsWith(u';') ||
+            key.startsWith(u'#') || key.startsWith(u'['))
             return false;
         QByteArray earlier;
         QFile file(fileName);

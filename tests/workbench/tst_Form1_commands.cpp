@@ -334,8 +334,11 @@ void tst_Form1_commands::destination()
     // Only the unload writes the settings file.
     QCOMPARE(readAll(settingsOf(m_program)), settingsBefore);
     QVERIFY(form->close());
-    const QByteArray line = "\r\nDestination=" + expand(saved).toUtf8() + "\r\n";
-    QVERIFY2(readAll(settingsOf(m_program)).contains(line), line.constData());
+    // Read back as the next start reads it: a folder with blanks at its end
+    // keeps them.
+    QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"),
+                          settingsOf(m_program)),
+             expand(saved));
     QCOMPARE(m_ends, 0);
 }
 
@@ -416,31 +419,42 @@ void tst_Form1_commands::exit_data()
     // What lies under the name dl.log before: "" nothing, "file" an earlier
     // log, "link" a link to a log kept elsewhere.
     QTest::addColumn<QString>("earlier");
-    QTest::addColumn<bool>("saved");
+    // Where the log is saved: "beside" the program, or in the "user"'s
+    // configuration folder when the program's folder takes no files.
+    QTest::addColumn<QString>("savedIn");
 
     const QString entries = crlf + QStringLiteral("<My_Project>") + crlf +
                             QStringLiteral(" My_Project_about.txt") + crlf +
                             QStringLiteral("> Succes!");
-    QTest::newRow("only the header") << "$P" << "" << "" << true;
-    QTest::newRow("drop entries") << "$P" << entries << "" << true;
+    const QString beside = QStringLiteral("beside");
+    const QString user = QStringLiteral("user");
+    QTest::newRow("only the header") << "$P" << "" << "" << beside;
+    QTest::newRow("drop entries") << "$P" << entries << "" << beside;
     QTest::newRow("ending in a destination line: two CR LF at the end")
-        << "$P" << entries + QStringLiteral("Dest.path: /srv/x\r\n") << "" << true;
+        << "$P" << entries + QStringLiteral("Dest.path: /srv/x\r\n") << "" << beside;
     QTest::newRow("beyond ASCII") << "$P" << QStringLiteral("\r\n<Caf\u00e9_\u65e5\u672c>") << ""
-                                  << true;
-    QTest::newRow("a longer earlier log is replaced") << "$P" << "" << "file" << true;
-    QTest::newRow("a link is followed") << "$P" << entries << "link" << true;
-    QTest::newRow("read-only folder") << "$P" << "" << "read-only" << false;
-    QTest::newRow("folder gone") << "$T/gone" << "" << "" << false;
+                                  << beside;
+    QTest::newRow("a longer earlier log is replaced") << "$P" << "" << "file" << beside;
+    QTest::newRow("a link is followed") << "$P" << entries << "link" << beside;
+    QTest::newRow("read-only folder") << "$P" << "" << "read-only" << user;
+    QTest::newRow("folder gone") << "$T/gone" << "" << "" << user;
 }
 
 // Saves the log, then unloads the window (which writes the settings), then
-// ends the program; a log that cannot be saved changes nothing of that.
+// ends the program; a log that cannot be saved beside the program goes to the
+// user's configuration folder.
 void tst_Form1_commands::exit()
 {
     QFETCH(QString, folder);
     QFETCH(QString, appended);
     QFETCH(QString, earlier);
-    QFETCH(bool, saved);
+    QFETCH(QString, savedIn);
+    const bool beside = savedIn == QLatin1String("beside");
+    // The test mode's folder, never the user's real one.
+    const QString userFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QVERIFY(QDir(userFolder).removeRecursively());
+    const auto removeUserFolder = qScopeGuard([&] { QDir(userFolder).removeRecursively(); });
 
     const QString program = expand(folder);
     const QString logFile = program + QStringLiteral("/dl.log");
@@ -472,21 +486,24 @@ void tst_Form1_commands::exit()
     // The unload adds the window's place; where nothing can be written, the
     // settings file stays as it was.
     const QByteArray settings =
-        saved ? settingsBefore + "[POSITION]\r\nLeft=0\r\nTop=0\r\n" : settingsBefore;
+        beside ? settingsBefore + "[POSITION]\r\nLeft=0\r\nTop=0\r\n" : settingsBefore;
 
     const ModalWatcher modals;
     QByteArray logAtEnd;
     QByteArray settingsAtEnd;
     bool visibleAtEnd = true;
     m_onEnd = [&] {
-        logAtEnd = readAll(earlier == QLatin1String("link") ? kept : logFile);
+        logAtEnd = readAll(!beside                           ? userFolder + QStringLiteral("/dl.log")
+                           : earlier == QLatin1String("link") ? kept
+                                                              : logFile);
         settingsAtEnd = readAll(settingsOf(program));
         visibleAtEnd = form->isVisible();
     };
     click(*form, 3);
 
     QCOMPARE(m_ends, 1);
-    QCOMPARE(logAtEnd, saved ? expectedLog : QByteArray("<unreadable>"));
+    QCOMPARE(logAtEnd, expectedLog);
+    QCOMPARE(QFile::exists(userFolder + QStringLiteral("/dl.log")), !beside);
     QCOMPARE(settingsAtEnd, settings);
     QVERIFY(!visibleAtEnd);
     QTest::qWait(20);
@@ -495,7 +512,7 @@ void tst_Form1_commands::exit()
         QVERIFY(QFileInfo(logFile).isSymLink());
     if (folder == QLatin1String("$P")) {
         QStringList files{QStringLiteral("Vantrel.ini")};
-        if (saved)
+        if (beside)
             files.append(QStringLiteral("dl.log"));
         QCOMPARE(testfiles::entries(program), files);
     }

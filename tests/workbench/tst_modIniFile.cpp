@@ -124,6 +124,19 @@ void tst_modIniFile::readValue_data()
                                      << QStringLiteral("3");
     QTest::newRow("comments around") << QByteArray("; by hand\r\n[POSITION]\r\n; old\r\nLeft=4\r\n")
                                      << pos << left << QStringLiteral("4");
+    QTest::newRow("blanks around the value are dropped")
+        << QByteArray("[POSITION]\r\nLeft = \t 12 \r\n") << pos << left << QStringLiteral("12");
+    QTest::newRow("one pair of quotes is dropped")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/a b \"\"\r\n") << QStringLiteral("PATHS")
+        << QStringLiteral("Destination") << QStringLiteral("\"/a b \"");
+    QTest::newRow("carriage returns alone end lines")
+        << QByteArray("[PATHS]\rLeft=8\r[POSITION]\rLeft=9\r") << pos << left << QStringLiteral("9");
+    QTest::newRow("a NUL ends a line") << QByteArrayLiteral("[POSITION]\0Left=6\0") << pos << left
+                                       << QStringLiteral("6");
+    QTest::newRow("a section left open hides the keys after it")
+        << QByteArray("[POSITION]\r\n[Other\r\nLeft=5\r\n") << pos << left << noValue;
+    QTest::newRow("a name asked for with a NUL") << QByteArray("[POSITION]\r\nLeft=5\r\n")
+                                                 << pos << QStringLiteral("Left\0x") << noValue;
     const QByteArray longPath = "/home/user/" + QByteArray(289, 'd');
     QTest::newRow("300-character destination: its first 255")
         << QByteArray("[PATHS]\r\nDestination=" + longPath + "\r\n") << QStringLiteral("PATHS")
@@ -226,6 +239,33 @@ void tst_modIniFile::writeKeepsTheRest_data()
         << QByteArray() << QStringLiteral("PATHS") << QStringLiteral("Destination")
         << QStringLiteral("/home/j\u00FCrgen/a=b")
         << QByteArray("[PATHS]\r\nDestination=/home/j\xC3\xBCrgen/a=b\r\n");
+    QTest::newRow("a folder with blanks at its ends is quoted")
+        << QByteArray("[PATHS]\r\nDestination=/d\r\n") << QStringLiteral("PATHS")
+        << QStringLiteral("Destination") << QStringLiteral(" /media/drop zone ")
+        << QByteArray("[PATHS]\r\nDestination=\" /media/drop zone \"\r\n");
+    QTest::newRow("a value in quotes keeps them")
+        << QByteArray() << QStringLiteral("PATHS") << QStringLiteral("Destination")
+        << QStringLiteral("\"x\"") << QByteArray("[PATHS]\r\nDestination=\"\"x\"\"\r\n");
+    QTest::newRow("a key is found where the reader finds it: lines ended by carriage returns")
+        << QByteArray("[POSITION]\rLeft=1\rTop=2\r") << QStringLiteral("POSITION")
+        << QStringLiteral("Top") << QStringLiteral("3")
+        << QByteArray("[POSITION]\rLeft=1\rTop=3\r\n");
+    QTest::newRow("a section behind a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[POSITION]\r\nLeft=1\r\n") << QStringLiteral("POSITION")
+        << QStringLiteral("Left") << QStringLiteral("2")
+        << QByteArray("\xEF\xBB\xBF[POSITION]\r\nLeft=2\r\n");
+    QTest::newRow("a new key goes before a section left open")
+        << QByteArray("[POSITION]\r\nLeft=1\r\n[Old\r\nTop=7\r\n") << QStringLiteral("POSITION")
+        << QStringLiteral("Top") << QStringLiteral("2")
+        << QByteArray("[POSITION]\r\nLeft=1\r\nTop=2\r\n[Old\r\nTop=7\r\n");
+    QTest::newRow("a section named on the line after its bracket")
+        << QByteArray("[\r\n\r\n POSITION ]\r\nLeft=1\r\n") << QStringLiteral("POSITION")
+        << QStringLiteral("Left") << QStringLiteral("2")
+        << QByteArray("[\r\n\r\n POSITION ]\r\nLeft=2\r\n");
+    QTest::newRow("a new section goes before a bracket open at the end")
+        << QByteArray("[Other]\r\nx=1\r\n[\r\n") << QStringLiteral("PATHS")
+        << QStringLiteral("Destination") << QStringLiteral("/d")
+        << QByteArray("[Other]\r\nx=1\r\n[PATHS]\r\nDestination=/d\r\n[\r\n");
     QTest::newRow("a byte-order mark stays")
         << QByteArray("\xEF\xBB\xBF; notes\r\n") << QStringLiteral("POSITION")
         << QStringLiteral("Left") << QStringLiteral("0")
@@ -260,6 +300,15 @@ void tst_modIniFile::refusedWrite_data()
         << QStringLiteral("/d\r\n[POSITION]\r\nLeft=99999") << QStringLiteral("Vantrel.ini");
     QTest::newRow("section with a closing bracket")
         << QStringLiteral("PATHS]x") << QStringLiteral("Destination") << QStringLiteral("/d")
+        << QStringLiteral("Vantrel.ini");
+    QTest::newRow("key that would be a comment")
+        << QStringLiteral("PATHS") << QStringLiteral(";Destination") << QStringLiteral("/d")
+        << QStringLiteral("Vantrel.ini");
+    QTest::newRow("key that would open a section")
+        << QStringLiteral("PATHS") << QStringLiteral("[Destination]") << QStringLiteral("/d")
+        << QStringLiteral("Vantrel.ini");
+    QTest::newRow("section with a blank at its end")
+        << QStringLiteral("PATHS ") << QStringLiteral("Destination") << QStringLiteral("/d")
         << QStringLiteral("Vantrel.ini");
     QTest::newRow("missing folder") << QStringLiteral("PATHS") << QStringLiteral("Destination")
                                     << QStringLiteral("/d") << QStringLiteral("gone/Vantrel.ini");
