@@ -839,6 +839,17 @@ void tst_Form1::itemEndedDuringFetch()
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
         // Ended and logged before the command went on.
         QCOMPARE(ended.count(), 1);
+        // Exit then went its whole way: dl.log holds the failure, the
+        // window is unloaded with its settings written.
+        const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
+        QFile log(m_settings->filePath(QStringLiteral("dl.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().endsWith(">>>> Failure!\r\n"));
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
+                 QString::number(m_form->Left()));
+        QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
+                 m_dest);
     } else {
         ProgressWindow *window = nullptr;
         QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
