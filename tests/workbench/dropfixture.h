@@ -12,12 +12,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QList>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QString>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -82,17 +80,6 @@ inline std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
     return mime;
 }
 
-// A port on 127.0.0.1 that refuses connections: taken from the system, then let go.
-inline quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 // What the icon answered to a drag: whether it let the drag in, and the
 // action it chose on entry and on the drop.
 struct Answer
@@ -152,6 +139,21 @@ inline Form1Setup setupNaming(const QString &destination, const QString &setting
     setup.programFolder = QFileInfo(settingsFile).absolutePath();
     setup.endProgram = [] {};
     return setup;
+}
+
+// A window made from setupNaming(destination, settingsFile), shown and
+// exposed; null when the settings file cannot be written or the window does
+// not appear.
+inline std::unique_ptr<Form1> openNaming(const QString &destination, const QString &settingsFile)
+{
+    Form1Setup setup = setupNaming(destination, settingsFile);
+    if (setup.settingsFile.isEmpty())
+        return nullptr;
+    auto form = std::make_unique<Form1>(std::move(setup));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    return form;
 }
 
 // True when the drag was let in.

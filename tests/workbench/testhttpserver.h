@@ -45,6 +45,18 @@ inline QByteArray redirect(const QByteArray &location)
     return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
 }
 
+// A port on 127.0.0.1 that refuses connections: taken from the system, then
+// let go. 0 when none could be taken.
+inline quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 // Sends curl's requests straight to the local server, whatever proxies the
 // environment names.
 inline void bypassProxies()

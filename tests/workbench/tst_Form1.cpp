@@ -31,7 +31,6 @@ namespace {
 
 using droptest::Answer;
 using droptest::browserData;
-using droptest::closedPort;
 using droptest::drag;
 using droptest::Drag;
 using droptest::dragAndDrop;
@@ -176,7 +175,7 @@ void tst_Form1::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // The component registry is the test's own, not the user's.
     QStandardPaths::setTestModeEnabled(true);
-    m_closedPort = closedPort();
+    m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
     testhttp::bypassProxies();
     m_server = std::make_unique<testhttp::TestHttpServer>();
@@ -194,12 +193,8 @@ void tst_Form1::init()
     m_boxes = std::make_unique<MessageBoxWatcher>();
     // The destination comes from the settings file, as it does at start-up.
     m_settings = std::make_unique<QTemporaryDir>();
-    Form1Setup setup =
-        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
-    QVERIFY(!setup.settingsFile.isEmpty());
-    m_form = std::make_unique<Form1>(std::move(setup));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(m_form);
 }
 
 void tst_Form1::cleanup()

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -78,11 +77,8 @@ void tst_clsDownload::initTestCase()
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
 
-    // A port that was bound and released refuses the connection.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    m_closedPort = probe.serverPort();
-    probe.close();
+    m_closedPort = testhttp::closedPort();
+    QVERIFY(m_closedPort != 0);
 
     m_startDir = QDir::currentPath();
 }

@@ -117,7 +117,7 @@ void tst_faultmatrix::initTestCase()
     SetStallLimitForTests(1);
     m_server = std::make_unique<testhttp::TestHttpServer>();
     QVERIFY(m_server->startListening());
-    m_closedPort = droptest::closedPort();
+    m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
 }
 
@@ -316,12 +316,8 @@ void tst_faultmatrix::drop()
     const QStringList srcBefore = snapshot(m_src);
     const QStringList outsideBefore = snapshot(m_outside);
 
-    Form1Setup setup =
-        droptest::setupNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
-    QVERIFY(!setup.settingsFile.isEmpty());
-    m_form = std::make_unique<Form1>(std::move(setup));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(m_form);
     const QString header = m_form->LogText();
     QVERIFY(dragAndDrop(m_form->Image(1), *browserData(Drag::RawText, QString(), name)));
     QCOMPARE(m_form->BaseName(), baseName);
