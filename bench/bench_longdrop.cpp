@@ -19,6 +19,8 @@
 #include "Form1.h"
 #include "modIniFile.h"
 
+#include "benchfigures.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -47,15 +49,10 @@ double scale()
 
 int runs()
 {
-    return std::max(5, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"));
+    return benchfigures::pairs(5);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchfigures::median;
 
 void figure(const char *name, const std::vector<double> &ms)
 {

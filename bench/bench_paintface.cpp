@@ -14,6 +14,8 @@
 #include "picturepanel.h"
 #include "usercontrol.h"
 
+#include "benchfigures.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -32,12 +34,7 @@ constexpr int kWidth = 2610; // twips
 constexpr int kRounds = 200;
 constexpr int kPresets = 16;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchfigures::median;
 
 // Mean nanoseconds of one fill of image, colours changing with every call.
 double gradientFillNs(QImage &image)
@@ -124,9 +121,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     tk::SetTwipsPerPixelOverride(kTwipsPerPixel, kTwipsPerPixel);
-    const int pairs = qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
-                          ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
-                          : 5;
+    const int pairs = benchfigures::pairs(1);
     bench_paintface::figure("paintface-2610x390", 390, pairs);
     bench_paintface::figure("paintface-2610x1500", 1500, pairs);
     return 0;

@@ -19,6 +19,8 @@
 #include "Form1.h"
 #include "modIniFile.h"
 
+#include "benchfigures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -47,12 +49,7 @@ constexpr double budgetMs = 50;
 // Work that begins when called and calls done(ok) when it has ended.
 using Work = std::function<void(std::function<void(bool)>)>;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchfigures::median;
 
 // Runs the event loop while the work lasts, begun from inside the loop.
 // Returns the longest gap between timer ticks in milliseconds, negative when
@@ -131,7 +128,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_stall: run through bench/run, which starts the server\n");
         return 2;
     }
-    const int n = std::max(5, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"));
+    const int n = benchfigures::pairs(5);
     QDir().mkpath(dir);
     // The window's settings, with the destination, in a folder of its own.
     const QTemporaryDir settings;

@@ -7,6 +7,8 @@
 // median of each side and the median of the per-pair ratios.
 //   VANTREL_BENCH_PAIRS  pairs per figure (default 5)
 
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -20,12 +22,7 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchfigures::median;
 
 long long steadyNanoseconds()
 {
@@ -130,9 +127,9 @@ void printFigure(const char *name, const char *unit, double scale, double goal,
     std::vector<double> ratios;
     for (size_t i = 0; i < project.size(); ++i)
         ratios.push_back(project[i] / reference[i]);
-    std::printf("figure %s: project %.1f %s, reference %.1f %s, ratio %.3f (goal <= %.1f)\n",
-                name, median(project) * scale, unit, median(reference) * scale, unit,
-                median(ratios), goal);
+    std::printf("figure %s: project %.1f %s, reference %.1f %s, ratio %.3f (goal <= %.1f)\n", name,
+                median(project) * scale, unit, median(reference) * scale, unit, median(ratios),
+                goal);
     std::fflush(stdout);
 }
 
@@ -141,9 +138,7 @@ void printFigure(const char *name, const char *unit, double scale, double goal,
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int pairs = qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
-                          ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
-                          : 5;
+    const int pairs = benchfigures::pairs(1);
     const QString bin = QCoreApplication::applicationDirPath();
     const QString programs[2] = {bin + QStringLiteral("/Vantrel"),
                                  bin + QStringLiteral("/startup_reference")};

@@ -13,6 +13,8 @@
 
 #include "clsDownload.h"
 
+#include "benchfigures.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,12 +28,7 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchfigures::median;
 
 bool run(const QString &program, const QStringList &arguments)
 {
@@ -95,9 +92,7 @@ int main()
         std::fprintf(stderr, "bench_transfer: run through bench/run, which starts the server\n");
         return 2;
     }
-    const int n = qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
-                      ? std::max(1, qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS"))
-                      : 5;
+    const int n = benchfigures::pairs(1);
     const qint64 size = QFileInfo(source).size();
     QDir().mkpath(dir);
     const QString ours = dir + QStringLiteral("/project.bin");
