@@ -35,7 +35,8 @@ inline constexpr std::array<SpecialFolder, 10> kSpecialFolders{{
 
 // The special-folder number when text reads as a number as a whole (blanks
 // around it, an optional sign, digits, an optional decimal part), rounded
-// halves to the even neighbour; numbers beyond int saturate, so they name no folder.
+// with halves to the even neighbour; numbers beyond int saturate, so they
+// name no folder.
 // nullopt when text is a path (empty text included).
 std::optional<int> SpecialFolderNumber(const QString &text);
 
