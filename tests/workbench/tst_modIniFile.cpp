@@ -47,18 +47,19 @@ using testfiles::writeBytes;
 
 const QString noValue = QStringLiteral("<no value>");
 
-// Runs the writer program, through wrapper (a command and its arguments)
-// when one is given. Its output, "true" or "false"; "<crashed>" when the
-// system ended it.
-QString runWriter(const QStringList &wrapper, const QStringList &args)
+// Runs the writer program (the built one unless writer names a copy),
+// through wrapper (a command and its arguments) when one is given. Its
+// output, "true" or "false"; "<crashed>" when the system ended it.
+QString runWriter(const QStringList &wrapper, const QStringList &args,
+                  const QString &writer = QStringLiteral(INIWRITE))
 {
     QStringList command = wrapper;
-    command << QStringLiteral(INIWRITE) << args;
+    command << writer << args;
     QProcess process;
     // The run path names the writer's own folder; a process that may not read
     // /proc/self/exe (some sandboxes, for other users) cannot resolve it.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString folder = QFileInfo(QStringLiteral(INIWRITE)).absolutePath();
+    const QString folder = QFileInfo(writer).absolutePath();
     const QString paths = env.value(QStringLiteral("LD_LIBRARY_PATH"));
     env.insert(QStringLiteral("LD_LIBRARY_PATH"),
                paths.isEmpty() ? folder : folder + u':' + paths);
@@ -384,8 +385,30 @@ void tst_modIniFile::unwritableFolder()
             QSKIP("running as root without setpriv to write as another user");
     }
 
-    QCOMPARE(runWriter(wrapper, {QStringLiteral("POSITION"), QStringLiteral("Left"),
-                                 QStringLiteral("2"), iniPath()}),
+    // The build folder may lie where that user cannot go (a checkout in a
+    // private temporary folder): the user runs a copy of the writer and its
+    // library from a folder anyone may read.
+    QTemporaryDir staged;
+    QString writer = QStringLiteral(INIWRITE);
+    if (!wrapper.isEmpty()) {
+        QVERIFY(staged.isValid());
+        QVERIFY(QFile::setPermissions(staged.path(), readOnly | QFile::WriteOwner));
+        const QDir built = QFileInfo(writer).absoluteDir();
+        const QStringList toolkit = built.entryList({QStringLiteral("libvtoolkit.so*")});
+        QVERIFY(!toolkit.isEmpty());
+        for (const QString &name : toolkit + QStringList{QFileInfo(writer).fileName()})
+            QVERIFY(QFile::copy(built.filePath(name), staged.filePath(name)));
+        writer = staged.filePath(QFileInfo(writer).fileName());
+        const QStringList reach =
+            wrapper.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"), writer};
+        if (QProcess::execute(wrapper.first(), reach) != 0)
+            QSKIP("the other user cannot reach the temporary folder");
+    }
+
+    QCOMPARE(runWriter(wrapper,
+                       {QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("2"),
+                        iniPath()},
+                       writer),
              QStringLiteral("false"));
     QCOMPARE(readAll(iniPath()), earlier);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
