@@ -27,7 +27,13 @@ public:
     Mount &operator=(const Mount &) = delete;
 
     bool mounted() const { return m_mounted; }
-    bool makeReadOnly() { return run({QStringLiteral("-o"), QStringLiteral("remount,ro"), m_dir}); }
+    // Makes the mount read-only. Only the mount's own flag changes (a bind
+    // remount): inside a user namespace the file system itself may not be
+    // remounted, and the flag refuses every write just as well.
+    bool makeReadOnly()
+    {
+        return run({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_dir});
+    }
 
 private:
     static bool run(const QStringList &arguments)
