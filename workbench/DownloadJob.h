@@ -36,7 +36,6 @@ public:
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
     TransferProgress progress() const;
-    const QString &source() const { return m_source; }
 
 signals:
     // The transfer has ended: ok when the file was stored. Emitted once, on

@@ -84,7 +84,7 @@ Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator 
     fitOuterSize();
 }
 
-// The hosted button goes (and its library may unload) before the widgets do.
+// The hosted button goes before the widgets do.
 Form2::~Form2() = default;
 
 void Form2::ShowModal(QWidget *owner, const QColor &ownerBackground)

@@ -42,11 +42,6 @@ void ItemDownload::start()
     m_job->start();
 }
 
-void ItemDownload::cancel()
-{
-    m_job->cancel();
-}
-
 void ItemDownload::cancelAndWait()
 {
     m_job->cancelAndWait();

@@ -37,8 +37,6 @@ public:
 
     // Starts the transfer; a second call does nothing.
     void start();
-    // Asks the transfer to stop; it then ends as a failure.
-    void cancel();
     // Cancels and waits for the end, which is delivered by finished() before
     // this returns (unless it was delivered before). Nothing before start().
     void cancelAndWait();
