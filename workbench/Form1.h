@@ -156,12 +156,12 @@ private:
     void startUp();
     void unload();
     void Image5_Click();
+    void showArrow(bool up);
     void showAbout();
     void chooseDestination();
     void toggleLog();
     void exitProgram();
     void dragPress(QPointF twips);
-    void dragMoveBackground(QPointF twips);
     void DragWindow(int x, int y);
     void moveWindowBy(int dx, int dy);
     void applyPosition();

@@ -46,16 +46,13 @@ constexpr Place image5Placed{1125, 585, 240, 240};
 constexpr Place label2Placed{90, 2115, 1725, 195};
 constexpr Place text2Placed{45, 2340, 1950, 1410};
 
-// Rounds to the nearest whole number, halves to the even neighbour, within
-// the range of screen positions.
+// Rounds to the nearest whole number, halves to the even neighbour (the
+// default rounding mode), within the range of screen positions.
 int roundHalfEven(double value)
 {
     if (!std::isfinite(value))
         return 0;
-    double rounded = std::round(value);
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        rounded = 2.0 * std::round(value / 2.0);
-    return int(std::clamp(rounded, -maxTwips, maxTwips));
+    return int(std::clamp(std::nearbyint(value), -maxTwips, maxTwips));
 }
 
 int clampTwips(qint64 twips)
@@ -94,8 +91,7 @@ void Form1::buildWindowControls(const Form1Setup &setup)
     Image5 = new QLabel(this);
     Image5->setObjectName(QStringLiteral("Image5"));
     image5Place = image5Placed;
-    Image5->setPixmap(imgDown.pixmap(QSize(16, 16)));
-    image5Picture = QStringLiteral("imgDown");
+    showArrow(false);
     Image5->installEventFilter(this);
 
     Label2 = new QLabel(QStringLiteral("Log"), this);
@@ -236,17 +232,19 @@ void Form1::unload()
 
 void Form1::Image5_Click()
 {
-    if (expanded) {
+    if (expanded)
         applyHeight(compactHeight());
-        Image5->setPixmap(imgDown.pixmap(QSize(16, 16)));
-        image5Picture = QStringLiteral("imgDown");
-        expanded = false;
-    } else {
+    else
         applyHeight(logShown ? logShownHeight : expandedHeight);
-        Image5->setPixmap(imgUp.pixmap(QSize(16, 16)));
-        image5Picture = QStringLiteral("imgUp");
-        expanded = true;
-    }
+    expanded = !expanded;
+    showArrow(expanded);
+}
+
+// The arrow points up to collapse an expanded window, down to expand it.
+void Form1::showArrow(bool up)
+{
+    Image5->setPixmap((up ? imgUp : imgDown).pixmap(QSize(16, 16)));
+    image5Picture = up ? QStringLiteral("imgUp") : QStringLiteral("imgDown");
 }
 
 void Form1::mousePressEvent(QMouseEvent *event)
