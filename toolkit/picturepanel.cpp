@@ -126,6 +126,21 @@ void PicturePanel::fillRow(int y, int from, int to, QRgb rgb)
     fillPixels(reinterpret_cast<QRgb *>(m_image.scanLine(y)) + from, to - from + 1, rgb);
 }
 
+void PicturePanel::fillColumn(int x, int from, int to, QRgb rgb)
+{
+    if (x < 0 || x >= m_image.width())
+        return;
+    from = std::max(from, 0);
+    to = std::min(to, m_image.height() - 1);
+    if (from > to)
+        return;
+    // One detach for the whole column.
+    uchar *const bits = m_image.bits();
+    const qsizetype bytesPerLine = m_image.bytesPerLine();
+    for (int y = from; y <= to; ++y)
+        reinterpret_cast<QRgb *>(bits + y * bytesPerLine)[x] = rgb;
+}
+
 std::pair<int, int> PicturePanel::rowSpan(double x1, double x2) const
 {
     const double tpp = TwipsPerPixelX(this);
@@ -157,16 +172,8 @@ void PicturePanel::Line(double x1, double y1, double x2, double y2, OleColor col
         return;
     }
     if (x == xe) {
-        if (x < 0 || x >= m_image.width())
-            return;
-        const int from = std::max(y < ye ? y : ye + 1, 0);
-        const int to = std::min(y < ye ? ye - 1 : y, m_image.height() - 1);
-        if (from > to)
-            return;
-        uchar *const bits = m_image.bits();
-        const qsizetype bytesPerLine = m_image.bytesPerLine();
-        for (int i = from; i <= to; ++i)
-            reinterpret_cast<QRgb *>(bits + i * bytesPerLine)[x] = rgb;
+        // The end pixel is left out, as along a row.
+        fillColumn(x, y < ye ? y : ye + 1, y < ye ? ye - 1 : y, rgb);
         return;
     }
     // Bresenham, stopping before the end pixel.
@@ -203,19 +210,8 @@ void PicturePanel::Box(double x1, double y1, double x2, double y2, OleColor colo
     drawn();
     fillRow(top, left, right, rgb);
     fillRow(bottom, left, right, rgb);
-    const bool leftInside = left >= 0 && left < m_image.width();
-    const bool rightInside = right >= 0 && right < m_image.width();
-    if (!leftInside && !rightInside)
-        return;
-    uchar *const bits = m_image.bits();
-    const qsizetype bytesPerLine = m_image.bytesPerLine();
-    for (int y = std::max(top, 0); y <= std::min(bottom, m_image.height() - 1); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(bits + y * bytesPerLine);
-        if (leftInside)
-            row[left] = rgb;
-        if (rightInside)
-            row[right] = rgb;
-    }
+    fillColumn(left, top, bottom, rgb);
+    fillColumn(right, top, bottom, rgb);
 }
 
 std::vector<PicturePanel::PixelRowLine>
