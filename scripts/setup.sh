@@ -10,6 +10,9 @@ PACKAGES=(
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
   curl nginx
+  # The test servers: a TLS certificate made by openssl, and a private D-Bus
+  # session bus.
+  openssl dbus-daemon
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's

@@ -78,8 +78,11 @@ namespace {
 
 constexpr qint64 kCopyBuffer = 1024 * 1024;
 
+// "what: the system's words for error"; just what for an error of 0.
 QString systemError(const char *what, int error)
 {
+    if (error == 0)
+        return QLatin1String(what);
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
                                         QString::fromLocal8Bit(strerror(error)));
 }
@@ -125,6 +128,7 @@ struct AtomicFile::Private
     bool committed = false;
     qint64 written = 0;
     QString error;
+    bool sourceFailed = false;
 
     bool fail(const char *what, int code)
     {
@@ -136,6 +140,11 @@ struct AtomicFile::Private
     {
         fail(what, code);
         return -1;
+    }
+    qint64 failSource(const char *what, int code)
+    {
+        sourceFailed = true;
+        return failCopy(what, code);
     }
     void discard()
     {
@@ -228,14 +237,14 @@ qint64 AtomicFile::appendFile(const QString &source,
     in.fd =
         ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in.fd < 0)
-        return d->failCopy("cannot open the source", errno);
+        return d->failSource("cannot open the source", errno);
     struct stat info
     {
     };
     if (::fstat(in.fd, &info) != 0)
-        return d->failCopy("cannot examine the source", errno);
+        return d->failSource("cannot examine the source", errno);
     if (!S_ISREG(info.st_mode))
-        return d->failCopy("the source is not a regular file", EINVAL);
+        return d->failSource("the source is not a regular file", 0);
 
     qint64 copied = 0;
     const auto goOn = [&] { return !progress || progress(copied); };
@@ -272,7 +281,7 @@ qint64 AtomicFile::appendFile(const QString &source,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return d->failCopy("cannot read the source", errno);
+            return d->failSource("cannot read the source", errno);
         }
         int error = 0;
         if (!writeAll(d->fd, buffer.data(), n, error))
@@ -330,6 +339,11 @@ QString AtomicFile::errorString() const
     return d->error;
 }
 
+bool AtomicFile::sourceFailed() const
+{
+    return d->sourceFailed;
+}
+
 #else // not Q_OS_UNIX: QSaveFile, which flushes on every commit and follows links.
 
 struct AtomicFile::Private
@@ -339,6 +353,7 @@ struct AtomicFile::Private
     std::unique_ptr<QSaveFile> file;
     qint64 written = 0;
     bool failed = false;
+    bool sourceFailed = false;
 };
 
 AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_unique<Private>())
@@ -372,8 +387,11 @@ qint64 AtomicFile::appendFile(const QString &source,
                               const std::function<bool(qint64 copied)> &progress)
 {
     QFile in(source);
-    if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    if (!d->file || d->failed)
+        return -1;
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
         d->failed = true;
+        d->sourceFailed = true;
         return -1;
     }
     qint64 copied = 0;
@@ -382,6 +400,7 @@ qint64 AtomicFile::appendFile(const QString &source,
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {
                 d->failed = true;
+                d->sourceFailed = true;
                 return -1;
             }
             break;
@@ -410,6 +429,11 @@ qint64 AtomicFile::size() const
 QString AtomicFile::errorString() const
 {
     return d->file ? d->file->errorString() : QString();
+}
+
+bool AtomicFile::sourceFailed() const
+{
+    return d->sourceFailed;
 }
 
 #endif

@@ -72,7 +72,12 @@ public:
 
     // Bytes written so far.
     qint64 size() const;
+    // What failed, in the system's words ("cannot write: No space left on
+    // device"); empty while nothing failed.
     QString errorString() const;
+    // True when the failure was in reading appendFile's source rather than in
+    // writing this file.
+    bool sourceFailed() const;
 
 private:
     struct Private;

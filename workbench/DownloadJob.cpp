@@ -27,7 +27,7 @@ void DownloadJob::start()
             m_bytesDone.store(now.bytesDone, std::memory_order_relaxed);
             m_bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
         });
-        m_ok = download.Get_File(m_source, m_target);
+        m_ok = download.Get_File(m_source, m_target, &m_failure);
         // A queued call to a deleted job is dropped; the destructor has waited
         // for this thread by then.
         QMetaObject::invokeMethod(this, &DownloadJob::deliver, Qt::QueuedConnection);

@@ -36,6 +36,9 @@ public:
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
     TransferProgress progress() const;
+    // Why the transfer failed, once finished(false) was emitted; no failure
+    // before that and after a success.
+    const FailureReason &failure() const { return m_failure; }
 
 signals:
     // The transfer has ended: ok when the file was stored. Emitted once, on
@@ -52,6 +55,8 @@ private:
     bool m_delivered = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_ok{false};
+    // Written by the transfer's thread, read only after it was joined.
+    FailureReason m_failure;
     std::atomic<qint64> m_bytesDone{0};
     std::atomic<qint64> m_bytesTotal{-1};
 };

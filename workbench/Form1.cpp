@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "FailureReason.h"
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "SvgPicture.h"
@@ -160,6 +161,22 @@ bool staysInFolder(const QString &name)
     const QString clean = QDir::cleanPath(name);
     return !QDir::isAbsolutePath(clean) && clean != QLatin1String("..") &&
            !clean.startsWith(QLatin1String("../"));
+}
+
+// What a failed item's icon and the error output say of the failure.
+QString reasonText(const FailureReason &failure)
+{
+    return failure.text.isEmpty() ? QStringLiteral("failed") : failure.text;
+}
+
+// A name for one line of the error output: a dropped text can make an item's
+// name a megabyte long, of which the ends say enough.
+QString shortenedName(const QString &name)
+{
+    constexpr qsizetype kEnd = 100;
+    if (name.size() <= 2 * kEnd + 1)
+        return name;
+    return name.left(kEnd) + QChar(0x2026) + name.right(kEnd);
 }
 
 } // namespace
@@ -326,6 +343,8 @@ void Form1::ResetCollection()
         icon->setPicture(imgClosed);
         icon->setAcceptsDrops(false);
     }
+    for (DropIcon *icon : {Image2, Image3, Image4})
+        icon->setToolTip(QString());
     nameSet = false;
     textDone = false;
     imageDone = false;
@@ -388,6 +407,7 @@ void Form1::dropName(const DropData &data)
     Image1->setPicture(imgClosedOK);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
+        icon->setToolTip(QString());
         icon->setAcceptsDrops(true);
     }
     // A new name does not reset the flags: items of the earlier name count
@@ -405,8 +425,10 @@ void Form1::dropText(const DropData &data)
     Text1->setPlainText(text1Content);
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
-    const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
-    endItem(Image2, itemName, ok, textDone);
+    FailureReason failure;
+    const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName,
+                                 tk::LinkAtTarget::Replace, &failure);
+    endItem(Image2, itemName, ok, textDone, failure);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -421,12 +443,14 @@ void Form1::dropImage(const DropData &data)
 
     QString itemName;
     bool ok = false;
+    FailureReason failure;
     if (bytesOnly) {
         Image3->setPictureNow(imgClosed);
         // Without a name the bytes get a visible name of their own rather than
         // a bare suffix, which would make a hidden file.
         itemName = (baseName.isEmpty() ? QStringLiteral("picture") : baseName) + u'.' + suffix;
-        ok = SaveBytesFile(data.pictureBytes, destinationPath + u'/' + itemName);
+        ok = SaveBytesFile(data.pictureBytes, destinationPath + u'/' + itemName,
+                           tk::LinkAtTarget::Replace, &failure);
     } else {
         QString source;
         if (!data.urls.isEmpty()) {
@@ -447,8 +471,9 @@ void Form1::dropImage(const DropData &data)
             fetchItem(Image3, source, itemName, imageDone);
             return;
         }
+        failure = {FailureKind::Target, QStringLiteral("the name leads out of the folder")};
     }
-    endItem(Image3, itemName, ok, imageDone);
+    endItem(Image3, itemName, ok, imageDone, failure);
 }
 
 void Form1::dropZip(const DropData &data)
@@ -468,17 +493,26 @@ void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &item
 {
     itemDownload = new ItemDownload(source, destinationPath + u'/' + itemName, itemName, this);
     connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
+        const FailureReason failure = itemDownload->failure();
         // Deleted later: the item is still emitting.
         itemDownload->deleteLater();
         itemDownload = nullptr;
-        endItem(icon, itemName, ok, done);
+        endItem(icon, itemName, ok, done, failure);
     });
     itemDownload->start();
 }
 
-void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done)
+// A failed icon says why in its tooltip, until the collection resets or the
+// icon waits for an item again; the log keeps its one word for it.
+void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+                    const FailureReason &failure)
 {
     icon->setPicture(ok ? imgSucces : imgError);
+    const QString reason = ok ? QString() : reasonText(failure);
+    icon->setToolTip(reason);
+    if (!ok)
+        qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
+                 qUtf8Printable(reason));
     logItem(itemName, ok);
     done = true;
     resetWhenComplete();

@@ -52,6 +52,11 @@ bool ItemDownload::isRunning() const
     return m_job->isRunning();
 }
 
+const FailureReason &ItemDownload::failure() const
+{
+    return m_job->failure();
+}
+
 void ItemDownload::showProgressWindow()
 {
     if (!m_job->isRunning() || m_window)

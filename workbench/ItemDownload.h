@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BusyCursor.h"
+#include "FailureReason.h"
 #include "ProgressWindow.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,8 @@ public:
 
     // Started, and finished() not yet delivered.
     bool isRunning() const;
+    // Why the item failed, once finished(false) was emitted.
+    const FailureReason &failure() const;
     // The progress window once it was shown (hidden after a Cancel), until
     // the end; nullptr before and after.
     ProgressWindow *progressWindow() const { return m_window; }
