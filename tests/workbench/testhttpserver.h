@@ -115,6 +115,7 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
 //   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
 //                   for as long as the client stays
+//   /slowunsized    the same without a Content-Length: the total is unknown
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
 class TestHttpServer : public QThread
@@ -212,10 +213,11 @@ private:
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
                 return;
             }
-            if (path == "/slow") {
-                socket->write(
-                    "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBodySize) +
-                    "\r\n\r\n" + QByteArray(1000, 's'));
+            if (path == "/slow" || path == "/slowunsized") {
+                const QByteArray length =
+                    path == "/slow" ? "Content-Length: " + QByteArray::number(slowBodySize) + "\r\n"
+                                    : QByteArray("Connection: close\r\n");
+                socket->write("HTTP/1.1 200 OK\r\n" + length + "\r\n" + QByteArray(1000, 's'));
                 auto *trickle = new QTimer(socket);
                 QObject::connect(trickle, &QTimer::timeout, socket,
                                  [socket] { socket->write(QByteArray(100, 's')); });
