@@ -282,4 +282,17 @@ private:
     QHash<QByteArray, QByteArray> m_answers;
 };
 
+// A server with the usual answers over TLS, its certificate made in folder
+// and trusted by no one; nullptr when it cannot start.
+inline std::unique_ptr<TestHttpServer> startUntrustedTlsServer(const QString &folder)
+{
+    const std::optional<QSslConfiguration> tls = selfSignedTls(folder);
+    if (!tls)
+        return nullptr;
+    auto server = std::make_unique<TestHttpServer>(*tls);
+    if (!server->startListening())
+        return nullptr;
+    return server;
+}
+
 } // namespace testhttp

@@ -157,10 +157,8 @@ void tst_faultmatrix::initTestCase()
     QVERIFY(m_server->startListening());
     m_tlsFiles = std::make_unique<QTemporaryDir>();
     QVERIFY(m_tlsFiles->isValid());
-    const std::optional<QSslConfiguration> tls = testhttp::selfSignedTls(m_tlsFiles->path());
-    QVERIFY(tls);
-    m_tlsServer = std::make_unique<testhttp::TestHttpServer>(*tls);
-    QVERIFY(m_tlsServer->startListening());
+    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
+    QVERIFY(m_tlsServer);
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
 }
