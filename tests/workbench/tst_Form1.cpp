@@ -120,9 +120,19 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     return wrapped;
 }
 
+// What takes a failed item's reason off its icon.
+enum class ReasonGoneBy
+{
+    DoubleClick, // on the FileName icon: the collection resets
+    ThirdItem,   // the last item of the collection: it resets
+    NewName,     // a name dropped again: the icons wait for their items
+    StoredAgain, // the item dropped again and stored
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(EndBy)
+Q_DECLARE_METATYPE(ReasonGoneBy)
 
 class tst_Form1 : public QObject
 {
@@ -143,6 +153,8 @@ private slots:
     void wrongKindIgnored_data();
     void wrongKindIgnored();
     void earlierFlagsCountAfterNewName();
+    void failureReasonStays_data();
+    void failureReasonStays();
     void itemsRefusedWithoutName_data();
     void itemsRefusedWithoutName();
     void emptyNameKeepsFilesInDestination_data();
@@ -561,6 +573,57 @@ void tst_Form1::earlierFlagsCountAfterNewName()
     QCOMPARE(m_form->PictureName(4), QStringLiteral("imgClosed"));
     QVERIFY(
         m_form->LogText().endsWith(QStringLiteral("\r\n<Second>\r\n Second.zip\r\n>>>> Failure!")));
+}
+
+void tst_Form1::failureReasonStays_data()
+{
+    QTest::addColumn<ReasonGoneBy>("goneBy");
+    QTest::newRow("double-click on FileName") << ReasonGoneBy::DoubleClick;
+    QTest::newRow("the third item") << ReasonGoneBy::ThirdItem;
+    QTest::newRow("a new name") << ReasonGoneBy::NewName;
+    QTest::newRow("stored on a second drop") << ReasonGoneBy::StoredAgain;
+}
+
+// A failed icon says why in its tooltip while the other items are handled,
+// until the collection resets or the icon waits for its item again.
+void tst_Form1::failureReasonStays()
+{
+    QFETCH(ReasonGoneBy, goneBy);
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(m_server->port());
+    openCollection(QStringLiteral("Item"));
+    QVERIFY(dragAndDrop(m_form->Image(4),
+                        *browserData(Drag::Link, address + QStringLiteral("/notfound"))));
+    QCOMPARE(m_form->PictureName(4), QStringLiteral("imgError"));
+    QCOMPARE(m_form->Image(4)->toolTip(), QStringLiteral("HTTP 404 Not Found"));
+    QVERIFY(
+        dragAndDrop(m_form->Image(2), *browserData(Drag::SelectedText, QStringLiteral("about"))));
+    QCOMPARE(m_form->Image(2)->toolTip(), QString());
+    QCOMPARE(m_form->Image(4)->toolTip(), QStringLiteral("HTTP 404 Not Found"));
+    QVERIFY(m_form->LogText().endsWith(QStringLiteral(" Item.zip\r\n>>>> Failure!\r\n"
+                                                      " Item_about.txt\r\n> Succes!")));
+
+    switch (goneBy) {
+    case ReasonGoneBy::DoubleClick:
+        QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
+        QVERIFY(!m_form->NameSet());
+        break;
+    case ReasonGoneBy::ThirdItem:
+        QVERIFY(dragAndDrop(m_form->Image(3),
+                            *browserData(Drag::LocalFile, m_src + QStringLiteral("/gone.gif"))));
+        QVERIFY(!m_form->NameSet());
+        break;
+    case ReasonGoneBy::NewName:
+        openCollection(QStringLiteral("Next"));
+        QCOMPARE(m_form->PictureName(4), QStringLiteral("imgOpenPutIn"));
+        break;
+    case ReasonGoneBy::StoredAgain:
+        QVERIFY(dragAndDrop(m_form->Image(4),
+                            *browserData(Drag::Link, address + QStringLiteral("/ok"))));
+        QCOMPARE(m_form->PictureName(4), QStringLiteral("imgSucces"));
+        break;
+    }
+    for (int n = 2; n <= 4; ++n)
+        QCOMPARE(m_form->Image(n)->toolTip(), QString());
 }
 
 void tst_Form1::itemsRefusedWithoutName_data()
