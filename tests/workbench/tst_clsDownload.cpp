@@ -51,6 +51,7 @@ private slots:
     void progress();
     void cancelled_data();
     void cancelled();
+    void missingModule();
 
 private:
     // {port}: the test server, {closed}: a port nobody listens on, {dir}: the
@@ -407,6 +408,37 @@ void tst_clsDownload::cancelled()
     QCOMPARE(entries(m_dir->path()), before);
     if (beforeStart)
         QCOMPARE(m_server->requests(), requests);
+}
+
+// A program whose download module is missing fails every download, saying
+// so, and still copies local files, which need no module.
+void tst_clsDownload::missingModule()
+{
+    const QString program = QStringLiteral(GETFILE);
+    QVERIFY(QDir(QFileInfo(program).absolutePath())
+                .entryList({QStringLiteral("*curlfetch*")})
+                .isEmpty());
+    const int requests = m_server->requests();
+    const auto run = [&](const QString &source, const QString &target) {
+        QProcess getfile;
+        getfile.start(program, {expand(source), target});
+        if (!getfile.waitForFinished(30000) || getfile.exitCode() != 0)
+            return QStringList{QStringLiteral("did not run")};
+        return QString::fromUtf8(getfile.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+
+    const QString zip = m_dir->filePath(QStringLiteral("out.zip"));
+    const QStringList failed = run(QStringLiteral("http://127.0.0.1:{port}/ok"), zip);
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(failed.at(0), QString::number(int(FailureKind::Module)));
+    QVERIFY2(failed.at(1).startsWith(QLatin1String("the download module cannot be loaded: ")),
+             qPrintable(failed.at(1)));
+    QVERIFY(!QFileInfo::exists(zip));
+    QCOMPARE(m_server->requests(), requests);
+
+    const QString gif = m_dir->filePath(QStringLiteral("copy.gif"));
+    QCOMPARE(run(QStringLiteral("{dir}/logo.gif"), gif), QStringList{QStringLiteral("stored")});
+    QCOMPARE(readAll(gif), kBody);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)
