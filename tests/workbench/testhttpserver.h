@@ -111,6 +111,7 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /oddphrase      410 with a phrase of its own that holds a tab
+//   /nophrase       403 with no reason phrase, as HTTP/2 answers
 //   /short          promises 1000 bytes, sends 10 and closes
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
 //   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
@@ -242,6 +243,8 @@ private:
             return response("200 OK", bigBody());
         if (path == "/notfound")
             return response("404 Not Found", "<html>error page</html>");
+        if (path == "/nophrase")
+            return response("403", "<html>error page</html>");
         if (path == "/oddphrase")
             return response("410 Long gone,\tsorry", "<html>error page</html>");
         if (path == "/servererror")

@@ -265,6 +265,8 @@ void tst_faultmatrix::drop_data()
              "HTTP 500 Internal Server Error");
     download("HTTP 304", plain, Before::EarlierFile, web + "/notmodified", false, kEarlier,
              "HTTP 304 Not Modified");
+    download("HTTP 403 without a phrase", plain, Before::Nothing, web + "/nophrase", false, none,
+             "HTTP 403 Forbidden");
     // The server's own words, however odd; a control character in them goes.
     download("HTTP 410 with a phrase of its own", plain, Before::Nothing, web + "/oddphrase", false,
              none, "HTTP 410 Long gone, sorry");
