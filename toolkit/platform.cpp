@@ -122,10 +122,6 @@ struct Descriptor
     }
 };
 
-} // namespace
-
-namespace {
-
 // What a named temporary file is called: hidden, saying what it is and which
 // process writes it, and short whatever the target's name is, so that every
 // name the file system takes can be stored.
