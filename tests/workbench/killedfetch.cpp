@@ -1,7 +1,8 @@
-// Fetches one address into a file and never ends by itself, so that a test
-// can kill it halfway through the transfer. Prints "started" once the first
-// bytes arrived. Usage: killedfetch URL FILE [named]; "named" makes the
-// writer use a named temporary file, as on a file system without unnamed ones.
+// Fetches one address (or copies a local file) into a file and never ends by
+// itself, so that a test can kill it halfway through the transfer: once the
+// first bytes arrived it prints "started" and waits for ever in the progress
+// report. Usage: killedfetch SOURCE FILE [named]; "named" makes the writer use
+// a named temporary file, as on a file system without unnamed ones.
 
 #include "clsDownload.h"
 #include "platform.h"
@@ -9,7 +10,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <atomic>
+#include <future>
 
 int main(int argc, char *argv[])
 {
@@ -19,11 +20,13 @@ int main(int argc, char *argv[])
         return 2;
     if (args.size() > 3 && args.at(3) == QLatin1String("named"))
         tk::SetNamedTemporariesForTests(true);
-    std::atomic<bool> started{false};
     clsDownload download;
-    download.setProgressFunction([&](const TransferProgress &now) {
-        if (now.bytesDone > 0 && !started.exchange(true))
-            QTextStream(stdout) << "started" << Qt::endl;
+    download.setProgressFunction([](const TransferProgress &now) {
+        if (now.bytesDone == 0)
+            return;
+        QTextStream(stdout) << "started" << Qt::endl;
+        // Nothing ever fulfils it: the transfer stops here, halfway.
+        std::promise<void>().get_future().wait();
     });
     const bool ok = download.Get_File(args.at(1), args.at(2));
     QTextStream(stdout) << (ok ? "true" : "false") << Qt::endl;

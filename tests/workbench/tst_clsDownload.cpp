@@ -494,23 +494,33 @@ void tst_clsDownload::longName()
 
 void tst_clsDownload::killedMidTransfer_data()
 {
+    QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("earlier");
 
-    QTest::newRow("unnamed temporary") << false << false;
-    QTest::newRow("unnamed temporary, over an earlier file") << false << true;
-    QTest::newRow("named temporary") << true << false;
-    QTest::newRow("named temporary, over an earlier file") << true << true;
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/slow");
+    // Larger than one step of the copy, so that the copy stops halfway.
+    const QString local = QStringLiteral("{dir}/huge.bin");
+    for (const bool named : {false, true}) {
+        const char *how = named ? "named temporary" : "unnamed temporary";
+        for (const bool earlier : {false, true}) {
+            const char *over = earlier ? ", over an earlier file" : "";
+            QTest::addRow("download, %s%s", how, over) << web << named << earlier;
+            QTest::addRow("copy, %s%s", how, over) << local << named << earlier;
+        }
+    }
 }
 
-// A process killed halfway through a download leaves nothing under a name
+// A process killed halfway through a transfer leaves nothing under a name
 // that looks like a real file: an unnamed temporary leaves nothing at all, a
 // named one a hidden file that says what it is and whose it was, which the
 // clean-up of stale temporaries then removes.
 void tst_clsDownload::killedMidTransfer()
 {
+    QFETCH(QString, source);
     QFETCH(bool, named);
     QFETCH(bool, earlier);
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("huge.bin")), QByteArray(40 << 20, 'h')));
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
     const QString dest = m_dir->filePath(QStringLiteral("dest"));
     const QString target = dest + QStringLiteral("/Item.zip");
@@ -519,7 +529,7 @@ void tst_clsDownload::killedMidTransfer()
     const QStringList before = entries(dest);
 
     QProcess child;
-    QStringList arguments{expand(QStringLiteral("http://127.0.0.1:{port}/slow")), target};
+    QStringList arguments{expand(source), target};
     if (named)
         arguments << QStringLiteral("named");
     child.start(QStringLiteral(KILLEDFETCH), arguments);
