@@ -158,7 +158,7 @@ QString pictureSuffix(const QByteArray &bytes)
 // characters are, so that the name stays one path component.
 QString takenSuffix(const QString &source)
 {
-    QString suffix = withoutControlCharacters(source.right(4));
+    const QString suffix = withoutControlCharacters(source.right(4));
     QString result;
     result.reserve(suffix.size());
     for (const QChar ch : suffix)
