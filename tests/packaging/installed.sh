@@ -81,7 +81,7 @@ install)
     metainfo=$prefix/$DATA_DIR/metainfo/$APP_ID.metainfo.xml
     icon=$prefix/$DATA_DIR/icons/hicolor/scalable/apps/$APP_ID.svg
     for f in "$prefix/$BIN_DIR/Vantrel" "$prefix/$LIB_DIR/libvtoolkit.so.1" \
-        "$prefix/$LIB_DIR/libFadewell.so" "$desktop" "$metainfo" "$icon"; do
+        "$prefix/$LIB_DIR/libvbase.so.1" "$prefix/$LIB_DIR/libFadewell.so" "$desktop" "$metainfo" "$icon"; do
         [ -e "$f" ] || fail "not installed: ${f#"$prefix"/}"
     done
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -96,6 +96,7 @@ install)
     check_resolves "$prefix/$BIN_DIR/Vantrel"
     check_resolves "$prefix/$LIB_DIR/libFadewell.so"
     check_resolves "$prefix/$LIB_DIR/libvtoolkit.so.1"
+    check_resolves "$prefix/$LIB_DIR/libvbase.so.1"
     if [ -n "${DESIGNER_DIR:-}" ]; then
         plugin=$prefix/$DESIGNER_DIR/libfadewell_designer.so
         [ -e "$plugin" ] || fail "not installed: the Designer plugin"
