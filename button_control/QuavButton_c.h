@@ -142,6 +142,4 @@ private:
     // The gradient rows painted so far, per input and density; see paintPanel.
     struct PaintedRows;
     std::unique_ptr<PaintedRows> m_paintedRows;
-    // The face's benchmark times PaintFace on its own.
-    friend class bench_paintface;
 };

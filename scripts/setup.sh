@@ -9,6 +9,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # The start-up benchmark watches the window's first frame as another X
+  # client, through the Damage extension.
+  libxdamage-dev
   curl nginx
   # The test servers: a TLS certificate made by openssl, and a private D-Bus
   # session bus.

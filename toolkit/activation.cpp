@@ -62,26 +62,10 @@ public:
         return m_getClassObject(&c, &i, object);
     }
 
-    // The host's own deep copy of a type library that the library declares,
-    // made once per declaration: the declaration is the library's data, which
-    // stays mapped as long as this object lives. Null when it does not copy.
-    std::shared_ptr<const TypeLibrary> copyOf(const TypeLibrary &declared)
-    {
-        const QMutexLocker lock(&m_copiesLock);
-        std::shared_ptr<const TypeLibrary> &copy = m_copies[&declared];
-        if (!copy) {
-            if (auto made = detail::TypeLibraryFromJson(detail::TypeLibraryToJson(declared), nullptr))
-                copy = std::make_shared<const TypeLibrary>(std::move(*made));
-        }
-        return copy;
-    }
-
 private:
     QString m_file;
     QLibrary m_library;
     DllGetClassObjectFn m_getClassObject = nullptr;
-    QMutex m_copiesLock;
-    std::map<const TypeLibrary *, std::shared_ptr<const TypeLibrary>> m_copies;
 };
 
 namespace {
@@ -287,11 +271,11 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                            .arg(library->file(), clsidText)
                            .arg(quint32(hr), 8, 16, QLatin1Char('0')));
     const std::unique_ptr<ClassFactory> factory(static_cast<ClassFactory *>(object));
-    // The handle keeps a deep copy, independent of the library and shared
-    // with the other instances of its classes.
+    // The library's own declaration, which stays mapped as long as the
+    // library is loaded: the handle keeps the library.
     std::shared_ptr<const TypeLibrary> typeLibrary;
     if (const TypeLibrary *declared = factory->typeLibrary())
-        typeLibrary = library->copyOf(*declared);
+        typeLibrary = std::shared_ptr<const TypeLibrary>(library, declared);
     UserControl *control = factory->CreateInstance(parent);
     if (!control)
         return failure(ActivationError::FactoryFailed,

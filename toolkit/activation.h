@@ -52,8 +52,8 @@ public:
     UserControl *operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-    // The class's type library (a copy the handle owns) and its parts;
-    // nullptr when absent.
+    // The class's type library, as the serving library declares it, and its
+    // parts; nullptr when absent. Valid as long as the handle.
     const TypeLibrary *typeLibrary() const { return m_typeLibrary.get(); }
     const ClassDesc *classDesc() const;
     const InterfaceDesc *defaultInterface() const;

@@ -1,5 +1,4 @@
 #include "DisplayPlatform.h"
-#include "FirstPaintMark.h"
 #include "Form1.h"
 #include "platform.h"
 
@@ -23,7 +22,6 @@ int main(int argc, char *argv[])
     Form1 window;
     // The program's icon, drawn once by the window, for every other window too.
     QApplication::setWindowIcon(window.windowIcon());
-    const FirstPaintMark mark(window);
     // A request to end closes the window as its close box would, so the
     // settings are written, and leaves any dialog that is open.
     tk::WatchEndRequests(&window, [&window] {

@@ -1,4 +1,4 @@
-#include "FolderArgument.h"
+#include "FolderChooserRules.h"
 #include "folderdialog.h"
 #include "modApiFileHandle.h"
 #include "modalwindow.h"
