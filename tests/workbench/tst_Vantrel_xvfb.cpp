@@ -140,8 +140,9 @@ QString tst_Vantrel_xvfb::start(bool withLibrary, const QString &name)
     const QString program = m_dir->filePath(name);
     if (!QFile::copy(QStringLiteral(VANTREL), program))
         return QString();
-    // The toolkit lies beside the program, as it is shipped.
+    // The toolkit and the base library lie beside the program, as they are shipped.
     QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
+                          QFileInfo(QStringLiteral(BASE)).fileName() + u'*',
                           QFileInfo(QStringLiteral(CURLFETCH)).fileName()};
     if (withLibrary)
         libraries << QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*';
