@@ -61,7 +61,8 @@ QString runWriter(const QStringList &wrapper, const QStringList &args,
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString folder = QFileInfo(writer).absolutePath();
     const QString paths = env.value(QStringLiteral("LD_LIBRARY_PATH"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), paths.isEmpty() ? folder : folder + u':' + paths);
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               paths.isEmpty() ? folder : folder + u':' + paths);
     // A sanitizer build's leak check needs /proc too; this short program is
     // not what it is for.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
@@ -100,17 +101,18 @@ void tst_modIniFile::readValue_data()
     const QString pos = QStringLiteral("POSITION");
     const QString left = QStringLiteral("Left");
     QTest::newRow("no file") << QByteArray() << pos << left << noValue;
-    QTest::newRow("no such section")
-        << QByteArray("[PATHS]\r\nLeft=5\r\n") << pos << left << noValue;
-    QTest::newRow("no such key") << QByteArray("[POSITION]\r\nTop=5\r\n") << pos << left << noValue;
+    QTest::newRow("no such section") << QByteArray("[PATHS]\r\nLeft=5\r\n") << pos << left
+                                     << noValue;
+    QTest::newRow("no such key") << QByteArray("[POSITION]\r\nTop=5\r\n") << pos << left
+                                 << noValue;
     QTest::newRow("key of another section")
         << QByteArray("[POSITION]\r\nTop=5\r\n[PATHS]\r\nLeft=7\r\n") << pos << left << noValue;
     QTest::newRow("empty value") << QByteArray("[POSITION]\r\nLeft=\r\n") << pos << left
                                  << QString();
     QTest::newRow("negative position") << QByteArray("[POSITION]\r\nLeft=-150\r\nTop=-75\r\n")
                                        << pos << QStringLiteral("Top") << QStringLiteral("-75");
-    QTest::newRow("digits and letters")
-        << QByteArray("[POSITION]\r\nLeft=120abc\r\n") << pos << left << QStringLiteral("120abc");
+    QTest::newRow("digits and letters") << QByteArray("[POSITION]\r\nLeft=120abc\r\n") << pos
+                                        << left << QStringLiteral("120abc");
     QTest::newRow("lower-case names in the file")
         << QByteArray("[position]\r\nleft=975\r\n") << pos << left << QStringLiteral("975");
     QTest::newRow("lower-case names asked for")
@@ -119,8 +121,8 @@ void tst_modIniFile::readValue_data()
     QTest::newRow("duplicate keys: the first wins")
         << QByteArray("[POSITION]\r\nLeft=1\r\nTop=9\r\nleft=2\r\n") << pos << left
         << QStringLiteral("1");
-    QTest::newRow("line feeds only")
-        << QByteArray("[POSITION]\nLeft=3\n") << pos << left << QStringLiteral("3");
+    QTest::newRow("line feeds only") << QByteArray("[POSITION]\nLeft=3\n") << pos << left
+                                     << QStringLiteral("3");
     QTest::newRow("comments around") << QByteArray("; by hand\r\n[POSITION]\r\n; old\r\nLeft=4\r\n")
                                      << pos << left << QStringLiteral("4");
     QTest::newRow("blanks around the value are dropped")
@@ -129,14 +131,13 @@ void tst_modIniFile::readValue_data()
         << QByteArray("[PATHS]\r\nDestination=\"\"/a b \"\"\r\n") << QStringLiteral("PATHS")
         << QStringLiteral("Destination") << QStringLiteral("\"/a b \"");
     QTest::newRow("carriage returns alone end lines")
-        << QByteArray("[PATHS]\rLeft=8\r[POSITION]\rLeft=9\r") << pos << left
-        << QStringLiteral("9");
-    QTest::newRow("a NUL ends a line")
-        << QByteArrayLiteral("[POSITION]\0Left=6\0") << pos << left << QStringLiteral("6");
+        << QByteArray("[PATHS]\rLeft=8\r[POSITION]\rLeft=9\r") << pos << left << QStringLiteral("9");
+    QTest::newRow("a NUL ends a line") << QByteArrayLiteral("[POSITION]\0Left=6\0") << pos << left
+                                       << QStringLiteral("6");
     QTest::newRow("a section left open hides the keys after it")
         << QByteArray("[POSITION]\r\n[Other\r\nLeft=5\r\n") << pos << left << noValue;
-    QTest::newRow("a name asked for with a NUL")
-        << QByteArray("[POSITION]\r\nLeft=5\r\n") << pos << QStringLiteral("Left\0x") << noValue;
+    QTest::newRow("a name asked for with a NUL") << QByteArray("[POSITION]\r\nLeft=5\r\n")
+                                                 << pos << QStringLiteral("Left\0x") << noValue;
     const QByteArray longPath = "/home/user/" + QByteArray(289, 'd');
     QTest::newRow("300-character destination: its first 255")
         << QByteArray("[PATHS]\r\nDestination=" + longPath + "\r\n") << QStringLiteral("PATHS")
@@ -188,18 +189,17 @@ void tst_modIniFile::firstRun()
     // What the window's unload writes after a start without a settings file.
     QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), iniPath()),
              noValue);
-    QVERIFY(WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("0"),
+    QVERIFY(WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"),
+                          QStringLiteral("0"), iniPath()));
+    QVERIFY(WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"),
+                          QStringLiteral("-150"), iniPath()));
+    QVERIFY(WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), noValue,
                           iniPath()));
-    QVERIFY(WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), QStringLiteral("-150"),
-                          iniPath()));
-    QVERIFY(
-        WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), noValue, iniPath()));
 
     // The profile writer's layout: no spaces, CR LF, no byte-order mark,
     // order of first insertion.
-    QCOMPARE(
-        readAll(iniPath()),
-        QByteArray("[POSITION]\r\nLeft=0\r\nTop=-150\r\n[PATHS]\r\nDestination=<no value>\r\n"));
+    QCOMPARE(readAll(iniPath()),
+             QByteArray("[POSITION]\r\nLeft=0\r\nTop=-150\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), iniPath()),
              QStringLiteral("-150"));
     QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), iniPath()),
@@ -225,12 +225,13 @@ void tst_modIniFile::writeKeepsTheRest_data()
         << QStringLiteral("POSITION") << QStringLiteral("Top") << QStringLiteral("5")
         << QByteArray("[POSITION]\r\nLeft=1\r\nTop=5\r\n\r\n[PATHS]\r\nDestination=/d\r\n");
     QTest::newRow("new section at the end of a file without a last line end")
-        << QByteArray("[Other]\r\nx=1") << QStringLiteral("PATHS") << QStringLiteral("Destination")
-        << QStringLiteral("/media/drop zone")
+        << QByteArray("[Other]\r\nx=1") << QStringLiteral("PATHS")
+        << QStringLiteral("Destination") << QStringLiteral("/media/drop zone")
         << QByteArray("[Other]\r\nx=1\r\n[PATHS]\r\nDestination=/media/drop zone\r\n");
     QTest::newRow("names found without regard to case keep their spelling")
         << QByteArray("[position]\r\nleft = 1\r\n") << QStringLiteral("POSITION")
-        << QStringLiteral("Left") << QStringLiteral("7") << QByteArray("[position]\r\nleft=7\r\n");
+        << QStringLiteral("Left") << QStringLiteral("7")
+        << QByteArray("[position]\r\nleft=7\r\n");
     QTest::newRow("duplicate keys: the first is the one replaced")
         << QByteArray("[POSITION]\r\nLeft=1\r\nLeft=2\r\n") << QStringLiteral("POSITION")
         << QStringLiteral("Left") << QStringLiteral("3")
@@ -312,9 +313,9 @@ void tst_modIniFile::refusedWrite_data()
         << QStringLiteral("Vantrel.ini");
     QTest::newRow("missing folder") << QStringLiteral("PATHS") << QStringLiteral("Destination")
                                     << QStringLiteral("/d") << QStringLiteral("gone/Vantrel.ini");
-    QTest::newRow("a folder of that name")
-        << QStringLiteral("PATHS") << QStringLiteral("Destination") << QStringLiteral("/d")
-        << QStringLiteral("folder");
+    QTest::newRow("a folder of that name") << QStringLiteral("PATHS")
+                                           << QStringLiteral("Destination") << QStringLiteral("/d")
+                                           << QStringLiteral("folder");
 }
 
 void tst_modIniFile::refusedWrite()
@@ -342,12 +343,12 @@ void tst_modIniFile::settingsFileOfExecutable_data()
 
     QTest::newRow("Vantrel") << QStringLiteral("/opt/vantrel/Vantrel")
                              << QStringLiteral("/opt/vantrel/Vantrel.ini");
-    QTest::newRow("with an extension")
-        << QStringLiteral("/opt/vantrel/Vantrel.exe") << QStringLiteral("/opt/vantrel/Vantrel.ini");
+    QTest::newRow("with an extension") << QStringLiteral("/opt/vantrel/Vantrel.exe")
+                                       << QStringLiteral("/opt/vantrel/Vantrel.ini");
     QTest::newRow("another name, another file") << QStringLiteral("/opt/vantrel/Vantrel-test")
                                                 << QStringLiteral("/opt/vantrel/Vantrel-test.ini");
-    QTest::newRow("a period in the folder")
-        << QStringLiteral("/home/u/my.tools/strip") << QStringLiteral("/home/u/my.tools/strip.ini");
+    QTest::newRow("a period in the folder") << QStringLiteral("/home/u/my.tools/strip")
+                                            << QStringLiteral("/home/u/my.tools/strip.ini");
 }
 
 void tst_modIniFile::settingsFileOfExecutable()
@@ -364,11 +365,12 @@ void tst_modIniFile::unwritableFolder()
 {
     const QByteArray earlier = "[POSITION]\r\nLeft=1\r\n";
     QVERIFY(writeBytes(iniPath(), earlier));
-    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                          QFile::ReadOther | QFile::ExeOther;
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(m_dir->path(), readOnly));
-    const auto restore =
-        qScopeGuard([&] { QFile::setPermissions(m_dir->path(), readOnly | QFile::WriteOwner); });
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(m_dir->path(), readOnly | QFile::WriteOwner);
+    });
 
     // Whoever may write into a read-only folder anyway (root) writes as
     // nobody instead.
@@ -423,9 +425,9 @@ void tst_modIniFile::writeKilledHalfway()
         "[POSITION]\r\nLeft=1\r\n; " + QByteArray(20000, 'x') + "\r\n[PATHS]\r\nDestination=/d\r\n";
     QVERIFY(writeBytes(iniPath(), earlier));
 
-    const QString outcome = runWriter(
-        {prlimit, QStringLiteral("--fsize=4096")},
-        {QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("2"), iniPath()});
+    const QString outcome = runWriter({prlimit, QStringLiteral("--fsize=4096")},
+                                      {QStringLiteral("POSITION"), QStringLiteral("Left"),
+                                       QStringLiteral("2"), iniPath()});
     QVERIFY2(outcome == QLatin1String("<crashed>") || outcome == QLatin1String("false"),
              qPrintable(outcome));
     QCOMPARE(readAll(iniPath()), earlier);
