@@ -97,8 +97,8 @@ void tst_DesignerPlugin::identity()
     QCOMPARE(size, QSize(2610 / 15, 390 / 15));
     const auto button = create();
     QCOMPARE(button->size(), size);
-    // Designer accepts a widget of a class that inherits the one it asked for.
-    QVERIFY(button->inherits("QuavButton_c"));
+    // Exactly the class a form names, so Designer saves and reopens it as such.
+    QCOMPARE(QByteArray(button->metaObject()->className()), QByteArray("QuavButton_c"));
 }
 
 void tst_DesignerPlugin::toolboxPicture()
