@@ -40,10 +40,12 @@ struct QuavButtonState;
 class FADEWELL_EXPORT QuavButton_c : public tk::UserControl
 {
     Q_OBJECT
+    // In the order of a saved instance, which forms keep: the preset goes
+    // first, so a caption colour chosen after it survives a reload.
+    Q_PROPERTY(AppearanceConst Appearance READ appearance WRITE setAppearance)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(QColor ForeColor READ foreColor WRITE setForeColor)
     Q_PROPERTY(QFont Font READ captionFont WRITE setFont)
-    Q_PROPERTY(AppearanceConst Appearance READ appearance WRITE setAppearance)
     Q_PROPERTY(QPixmap ButtonIcon READ buttonIcon WRITE setButtonIcon)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
     Q_PROPERTY(QColor BackColorTop READ backColorTop WRITE setBackColorTop)
