@@ -154,7 +154,8 @@ QuavButton_c::QuavButton_c(Hosted, QWidget *parent)
 // land is a function of the panel's twips per pixel, so each (input, density)
 // is run once: a repaint replays the members the loop leaves and fills each
 // device row once. The numbers stay text in the state record as before.
-struct QuavButton_c::PaintedRows
+// Hidden, though inside an exported class: nothing of it leaves the library.
+struct Q_DECL_HIDDEN QuavButton_c::PaintedRows
 {
     struct Key
     {

@@ -279,6 +279,13 @@ devdeb)
     # Both unpacked into one root link a program through pkg-config alone.
     dpkg-deb -x "$runtime" "$work/root"
     dpkg-deb -x "$dev" "$work/root"
+    # Fadewell exports the server's entry points and the class, nothing else.
+    exported=$(nm -DC --defined-only "$work/root$lib/libFadewell.so" | cut -d' ' -f3-)
+    others=$(echo "$exported" |
+        grep -vE '^((non-virtual |virtual )?thunk to )?(QuavButton_c::.*|(typeinfo|typeinfo name|vtable) for QuavButton_c|Dll(RegisterServer|UnregisterServer|GetClassObject|CanUnloadNow)|_edata|_end|__bss_start)$' || true)
+    [ -z "$others" ] || fail "Fadewell exports more than the class and the entry points: $others"
+    grep -qxF 'QuavButton_c::QuavButton_c(QWidget*)' <<<"$exported" ||
+        fail "Fadewell does not export QuavButton_c"
     cat >"$work/host.cpp" <<'CPP'
 #include <QApplication>
 #include <QuavButton_c.h>
