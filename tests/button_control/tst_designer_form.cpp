@@ -493,7 +493,11 @@ void tst_DesignerForm::hostBuiltAgainstTheInstalledTree()
     QVERIFY2(run(QStringLiteral(CMAKE_COMMAND),
                  {QStringLiteral("-S"), m_forms, QStringLiteral("-B"), build,
                   QStringLiteral("-DCMAKE_PREFIX_PATH=") + m_prefix,
-                  QStringLiteral("-DCMAKE_BUILD_TYPE=Release")},
+                  QStringLiteral("-DCMAKE_BUILD_TYPE=Release"),
+                  // The build's compiler, and its sanitizers when the
+                  // installed libraries carry them.
+                  QStringLiteral("-DCMAKE_CXX_COMPILER=" HOST_CXX),
+                  QStringLiteral("-DCMAKE_CXX_FLAGS=" HOST_CXX_FLAGS)},
                  m_dir.path(), &out),
              out.constData());
     QVERIFY2(

@@ -20,7 +20,9 @@
 #                          against the two unpacked together through
 #                          pkg-config and runs
 # The build's CMake passes the layout in the environment: CMAKE, CPACK,
-# BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY.
+# BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY,
+# INCLUDE_DIR, CMAKE_DIR, PKGCONFIG_DIR, and the compiler and flags of a
+# program built against the tree, HOST_CXX and HOST_CXX_FLAGS.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -300,7 +302,7 @@ CPP
     flags=$(PKG_CONFIG_PATH=$work/root/usr/$PKGCONFIG_DIR pkg-config --cflags --libs fadewell) ||
         fail "pkg-config does not know fadewell"
     # shellcheck disable=SC2086
-    c++ -std=c++20 -fPIC -o "$work/host" "$work/host.cpp" $flags 2>"$work/host.err" ||
+    "${HOST_CXX:-c++}" -std=c++20 -fPIC ${HOST_CXX_FLAGS:-} -o "$work/host" "$work/host.cpp" $flags 2>"$work/host.err" ||
         { cat "$work/host.err" >&2; fail "a program does not build through pkg-config fadewell"; }
     "$work/host" 2>"$work/host.run" || { cat "$work/host.run" >&2; fail "the program built through pkg-config failed"; }
     ;;
