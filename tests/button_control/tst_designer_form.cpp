@@ -27,6 +27,7 @@
 #include <QtDesigner/dynamicpropertysheet.h>
 #include <QtDesigner/private/formwindowbase_p.h>
 #include <QtDesigner/private/qdesigner_dnditem_p.h>
+#include <QtDesigner/private/qdesigner_utils_p.h>
 #include <QtDesigner/private/ui4_p.h>
 #include <QtDesigner/propertysheet.h>
 #include <QtTest>
@@ -192,11 +193,14 @@ private slots:
 private:
     void rows();
     QDesignerFormWindowInterface *newForm(const QString &className);
+    // A property value as Designer's property editor hands it over.
+    QVariant designerValue(const QByteArray &name, const QVariant &value) const;
     QWidget *buttonOf(QDesignerFormWindowInterface *form) const;
 
     QTemporaryDir m_dir;
     QString m_prefix;
     QString m_forms;
+    QString m_icon;
     QDesignerFormEditorInterface *m_core = nullptr;
     QDesignerCustomWidgetInterface *m_plugin = nullptr;
     // The button of each form as Designer painted it.
@@ -212,6 +216,13 @@ void tst_DesignerForm::initTestCase()
     m_prefix = m_dir.filePath(QStringLiteral("prefix"));
     m_forms = m_dir.filePath(QStringLiteral("host"));
     QVERIFY(QDir().mkpath(m_forms));
+    // An icon file beside the forms, as a developer picks one in Designer.
+    QImage icon(16, 14, QImage::Format_RGB32);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            icon.setPixel(x, y, qRgb(16 * x, 200, 18 * y));
+    m_icon = m_forms + QStringLiteral("/icon.png");
+    QVERIFY(icon.save(m_icon));
     QByteArray out;
     QVERIFY2(run(QStringLiteral(CMAKE_COMMAND),
                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
@@ -283,6 +294,12 @@ void tst_DesignerForm::rows()
                                                   {"Caption", QStringLiteral("Custom")}}
                                     << QStringList{"Appearance=enum:QuavButton_c::Custom",
                                                    "BackColorTop=color:red=32 green=128 blue=240"};
+    // The icon is a file the form names; "ButtonIcon" takes its path here.
+    QTest::newRow("icon") << "IconForm"
+                          << Properties{{"Appearance", 7},
+                                        {"ButtonIcon", QStringLiteral("icon.png")},
+                                        {"Caption", QStringLiteral("About")}}
+                          << QStringList{"Appearance=enum:QuavButton_c::Blue"};
     QTest::newRow("font, size and disabled")
         << "FontForm"
         << Properties{{"Appearance", 13},
@@ -300,6 +317,15 @@ QDesignerFormWindowInterface *tst_DesignerForm::newForm(const QString &className
         return nullptr;
     m_core->formWindowManager()->setActiveFormWindow(form);
     return form;
+}
+
+QVariant tst_DesignerForm::designerValue(const QByteArray &name, const QVariant &value) const
+{
+    if (name != "ButtonIcon")
+        return value;
+    // Pixmaps are files (or resources) to Designer, kept by their path.
+    return QVariant::fromValue(qdesigner_internal::PropertySheetPixmapValue(
+        m_forms + QLatin1Char('/') + value.toString()));
 }
 
 QWidget *tst_DesignerForm::buttonOf(QDesignerFormWindowInterface *form) const
@@ -337,7 +363,8 @@ void tst_DesignerForm::placeSaveReopen()
     QWidget *button = buttonOf(made);
     QVERIFY(button);
     for (const auto &[name, value] : properties)
-        made->cursor()->setWidgetProperty(button, QString::fromLatin1(name), value);
+        made->cursor()->setWidgetProperty(button, QString::fromLatin1(name),
+                                          designerValue(name, value));
 
     const QString xml = made->contents();
     // The form names the public class and records its header.
@@ -398,6 +425,9 @@ void tst_DesignerForm::placeSaveReopen()
             QCOMPARE(shown.value<QFont>().family(), value.value<QFont>().family());
             QCOMPARE(shown.value<QFont>().pointSize(), value.value<QFont>().pointSize());
             QCOMPARE(shown.value<QFont>().bold(), value.value<QFont>().bold());
+        } else if (name == "ButtonIcon") {
+            QCOMPARE(shown.value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB32),
+                     QImage(m_icon).convertToFormat(QImage::Format_RGB32));
         } else if (name == "geometry")
             QCOMPARE(shown.toRect().size(), value.toRect().size());
         else
