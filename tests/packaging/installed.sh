@@ -285,6 +285,11 @@ devdeb)
     exported=$(nm -DC --defined-only "$work/root$lib/libFadewell.so" | cut -d' ' -f3-)
     others=$(echo "$exported" |
         grep -vE '^((non-virtual |virtual )?thunk to )?(QuavButton_c::.*|(typeinfo|typeinfo name|vtable) for QuavButton_c|Dll(RegisterServer|UnregisterServer|GetClassObject|CanUnloadNow)|_edata|_end|__bss_start)$' || true)
+    # A build checked for undefined behaviour also exports the type names its
+    # function-type checks compare.
+    if [[ ${HOST_CXX_FLAGS:-} == *undefined* ]]; then
+        others=$(grep -vE '^typeinfo (name )?for ' <<<"$others" || true)
+    fi
     [ -z "$others" ] || fail "Fadewell exports more than the class and the entry points: $others"
     grep -qxF 'QuavButton_c::QuavButton_c(QWidget*)' <<<"$exported" ||
         fail "Fadewell does not export QuavButton_c"
