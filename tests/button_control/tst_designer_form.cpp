@@ -29,6 +29,7 @@
 #include <QtDesigner/private/qdesigner_dnditem_p.h>
 #include <QtDesigner/private/qdesigner_utils_p.h>
 #include <QtDesigner/private/ui4_p.h>
+#include <QtDesigner/private/widgetfactory_p.h>
 #include <QtDesigner/propertysheet.h>
 #include <QtTest>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -410,6 +411,9 @@ void tst_DesignerForm::placeSaveReopen()
     QWidget *again = buttonOf(reopened);
     QVERIFY(again);
     QCOMPARE(QByteArray(again->metaObject()->className()), QByteArray("QuavButton_c"));
+    // The name the object inspector shows.
+    QCOMPARE(qdesigner_internal::WidgetFactory::classNameOf(m_core, again),
+             QStringLiteral("QuavButton_c"));
     auto *dynamic =
         qt_extension<QDesignerDynamicPropertySheetExtension *>(m_core->extensionManager(), again);
     auto *sheet =
