@@ -183,9 +183,11 @@ void Form1::startUp()
 
     // The header replaces the whole log; its last line break is the one
     // before the first entry's own leading CR LF.
-    logText = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")) +
-              crlf + QStringLiteral("Dest.path=") + destinationPath + crlf;
-    Text2->setPlainText(logText);
+    logText = LogLineText(
+                  QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy"))) +
+              crlf + QStringLiteral("Dest.path=") + LogLineText(destinationPath) + crlf;
+    paneLines = LogPaneLines();
+    Text2->setPlainText(paneLines.shown(logText));
     expanded = false;
 
     for (Place &bar : shape1Place) {

@@ -34,6 +34,7 @@ private slots:
     void windowBeforeFirstShow();
     void startUpPosition_data();
     void startUpPosition();
+    void header_data();
     void header();
     void arrow_data();
     void arrow();
@@ -282,15 +283,41 @@ void tst_Form1_window::startUpPosition()
     QCOMPARE(QFile::exists(iniPath()), !settings.isNull());
 }
 
+void tst_Form1_window::header_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the Destination line's value
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("shown"); // after "Dest.path="
+
+    QTest::newRow("a folder") << QByteArray("/srv/drops") << QStringLiteral("/srv/drops")
+                              << QStringLiteral("/srv/drops");
+    // Whatever the file holds, the header stays two lines; the destination
+    // itself keeps every character.
+    QTest::newRow("control characters and Unicode line breaks")
+        << QByteArray("/srv/a\x01"
+                      "b\x1B\tc\x7F"
+                      " d\xC2\x85"
+                      "e\xC2\x9B"
+                      "f\xE2\x80\xA8g\xE2\x80\xA9h")
+        << QStringLiteral("/srv/a\u0001b\u001B\tc\u007F d\u0085e\u009Bf\u2028g\u2029h")
+        << QStringLiteral("/srv/abc defgh");
+}
+
 void tst_Form1_window::header()
 {
-    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=/srv/drops\r\n"));
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, destination);
+    QFETCH(QString, shown);
+
+    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=" + stored + "\r\n"));
     const QDate before = QDate::currentDate();
     const std::unique_ptr<Form1> form = makeForm();
     const QDate after = QDate::currentDate();
+    QCOMPARE(form->DestinationPath(), destination);
 
     const QRegularExpression shape(QStringLiteral("^(\\d\\d)-([^-\\r\\n]+)-(\\d{4})\\r\\n"
-                                                  "Dest\\.path=/srv/drops\\r\\n$"));
+                                                  "Dest\\.path=") +
+                                   QRegularExpression::escape(shown) + QStringLiteral("\\r\\n$"));
     const QRegularExpressionMatch match = shape.match(form->LogText());
     QVERIFY2(match.hasMatch(), qPrintable(form->LogText()));
     const QDate day(match.captured(3).toInt(),
