@@ -224,12 +224,13 @@ void Form1::unload()
     if (unloaded)
         return;
     unloaded = true;
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath,
-                  settingsFile.writeTo);
+    // One replacement of the file for all three, so that another instance
+    // leaving at the same time cannot mix its keys into ours.
+    WriteIniValues(
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips)},
+         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips)},
+         {QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath}},
+        settingsFile.writeTo);
 }
 
 void Form1::Image5_Click()
