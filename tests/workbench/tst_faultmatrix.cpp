@@ -139,6 +139,7 @@ void tst_faultmatrix::init()
     for (const QString &dir : {m_dest, m_src, m_outside})
         QVERIFY(QDir().mkpath(dir));
     QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/logo\u2028gif"), kLogo));
     QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
     QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
     // Nobody ever writes to it: opening it for reading the usual way waits for ever.
@@ -242,6 +243,10 @@ void tst_faultmatrix::drop_data()
     // Sources.
     copy("FIFO source", plain, Before::EarlierFile, "{src}/pipe.gif", "{base}.gif", false,
          kEarlier);
+    // A Unicode line break among the last four characters would break the
+    // log line; it goes, as a control character does.
+    copy("line separator in the source's last four characters", plain, Before::Nothing,
+         "{src}/logo\u2028gif", "{base}gif", true, kLogo);
     // Reports size 0 and holds text all the same; the last four characters of
     // "/proc/version" make the suffix.
     copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", true,
