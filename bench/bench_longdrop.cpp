@@ -3,7 +3,8 @@
 // window has painted it:
 //   filename-drop-1mb            1 MB of text dropped on a fresh window;
 //   log-20000-1mb-drop           the same drop on a log of 20,000 entries, so
-//                                that the log holds one 1 MB line among them;
+//                                that the log holds one 1 MB line among them
+//                                (the pane shows its first 100,000 characters);
 //   log-20000-1mb-next-drop      the next name's drop on that log, whose line
 //                                starts right after the 1 MB line;
 //   log-20000-1mb-scroll         scrolling that log to the long line's end,

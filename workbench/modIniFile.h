@@ -33,9 +33,10 @@ struct IniSetting
 // was. A value holding a CR or an LF is written encoded, on one line: two
 // double quotes, the value with each backslash doubled, each CR written as
 // "\r" and each LF as "\n", then a backslash and one double quote, as in
-// Destination=""/media/two\nlines\". No value that reads back as itself
-// was ever written in that form: one in quotes that begins with a quote ends
-// in two quotes or in a blank and a quote. The file is replaced atomically,
+// Destination=""/media/two\nlines\". No other value was ever written in
+// that form (one in quotes that begins with a quote ends in two quotes or in
+// a blank and a quote), and a text in that form that holds no encoded line
+// break reads as it always did. The file is replaced atomically,
 // so a failed write leaves the earlier file whole. Refused, as names the
 // reader would not find again: a section or key that is empty, holds a line
 // break or a NUL, or has blanks at either end; a section holding "]"; a key
