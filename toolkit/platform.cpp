@@ -780,6 +780,13 @@ RegularFileContent ReadRegularFile(const QString &path)
         return content;
     QByteArray bytes;
     bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+#if defined(Q_OS_LINUX)
+    // A file the kernel makes up as it is read may never end.
+    struct statfs where
+    {
+    };
+    read = read && ::fstatfs(fd, &where) == 0 && !onPseudoFileSystem(long(where.f_type));
+#endif
     if (read) {
         // The size is only a hint: a file may grow while it is read.
         bytes.reserve(qsizetype(info.st_size) + 1);

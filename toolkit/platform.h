@@ -141,7 +141,8 @@ struct RegularFileContent
 // The whole content of the regular file at path, a link followed to it. It
 // never blocks and never reads without end: a FIFO, a device, a socket or a
 // folder under the name (or at the end of a link) is Refused without being
-// read, and the file is opened without waiting for a writer.
+// read, as is a file of the kernel's pseudo-file systems (proc, sysfs,
+// debugfs, tracefs); the file is opened without waiting for a writer.
 TOOLKIT_EXPORT RegularFileContent ReadRegularFile(const QString &path);
 
 } // namespace tk

@@ -388,6 +388,8 @@ void tst_modIniFile::noRegularFile_data()
     QTest::newRow("a link to /dev/zero") << QStringLiteral("-> /dev/zero");
     QTest::newRow("a link to /dev/null") << QStringLiteral("-> /dev/null");
     QTest::newRow("a link to a folder") << QStringLiteral("-> .");
+    // A file of the kernel's that reads without end.
+    QTest::newRow("a link to /proc/self/pagemap") << QStringLiteral("-> /proc/self/pagemap");
 }
 
 void tst_modIniFile::noRegularFile()
