@@ -10,6 +10,9 @@ PACKAGES=(
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
   curl nginx
+  # The test servers: a TLS certificate made by openssl, and a private D-Bus
+  # session bus.
+  openssl dbus-daemon
   qt6-tools-dev
   # Designer's form editor library, which a test drives; its CMake package
   # needs Qt's private headers and the OpenGL module's.
