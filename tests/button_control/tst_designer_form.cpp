@@ -419,6 +419,12 @@ void tst_DesignerForm::placeSaveReopen()
     auto *sheet =
         qt_extension<QDesignerPropertySheetExtension *>(m_core->extensionManager(), again);
     QVERIFY(dynamic && sheet);
+    // The same members in their automation types are for late binding, not
+    // for the property editor.
+    for (int i = 0; i < sheet->count(); ++i)
+        if (sheet->propertyName(i).startsWith(QLatin1String("ole")))
+            QVERIFY2(!sheet->isVisible(i), qPrintable(sheet->propertyName(i)));
+    QVERIFY(sheet->indexOf(QStringLiteral("oleForeColor")) >= 0);
     for (const auto &[name, value] : properties) {
         const int index = sheet->indexOf(QString::fromLatin1(name));
         QVERIFY2(index >= 0 && !dynamic->isDynamicProperty(index), name.constData());
