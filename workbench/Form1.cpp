@@ -4,6 +4,7 @@
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "SvgPicture.h"
+#include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
@@ -167,10 +168,9 @@ bool staysInFolder(const QString &name)
 Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
 
 Form1::Form1(Form1Setup setup, QWidget *parent)
-    : QWidget(parent),
-      settingsFile(setup.settingsFile.isEmpty()
-                       ? ProgramFile(IniFilePath())
-                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
+    : QWidget(parent), settingsFile(setup.settingsFile.isEmpty()
+                                        ? ProgramFile(IniFilePath())
+                                        : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
       programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : setup.programFolder),
       endProgram(std::move(setup.endProgram))
@@ -204,11 +204,16 @@ void Form1::buildControls()
     setPalette(windowPalette);
     setAutoFillBackground(true);
 
+    InstallWorkbenchAccessibility();
+    // The captions of Image1 to Image4 are Label1 3, 0, 1 and 2.
+    constexpr std::array<std::size_t, 4> iconCaptions{3, 0, 1, 2};
     std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
     for (std::size_t i = 0; i < images.size(); ++i) {
         auto *icon = new DropIcon(this);
         icon->setGeometry(toPixels(imagePlaces[i].place));
         icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
+        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconCaptions[i]].text));
+        connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
         *images[i] = icon;
     }
 
@@ -227,6 +232,7 @@ void Form1::buildControls()
 
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAccessibleName(QStringLiteral("Log"));
     Text2->setReadOnly(true);
     // A cleaned name has no blanks: wrapping one long name would cost time
     // that grows with the square of its length. Unwrapped, a long line needs
@@ -368,6 +374,15 @@ QString Form1::PictureName(int n) const
     return {};
 }
 
+void Form1::describeIcon(DropIcon *icon)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (Image(n) == icon)
+            icon->setAccessibleDescription(DropIconStateWords(PictureName(n), icon->acceptsDrops(),
+                                                              baseName, icon->toolTip()));
+    }
+}
+
 // Every drop begins with this, before it looks at what was dropped. After the
 // warning the drop goes on, and its paths then begin with the separator.
 void Form1::warnIfNoDestination()
@@ -394,6 +409,8 @@ void Form1::dropName(const DropData &data)
     // towards the end of this collection.
     nameSet = true;
     AppendLog(crlf + u'<' + baseName + u'>');
+    // Its picture may be the same as before, the name is not.
+    describeIcon(Image1);
 }
 
 void Form1::dropText(const DropData &data)
