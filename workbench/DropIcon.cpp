@@ -136,9 +136,15 @@ void DropIcon::paste(QClipboard::Mode mode)
     const QMimeData *mime = clipboard->mimeData(mode);
     if (!mime)
         return;
-    // Sent like the window system's drop, so whatever watches this icon's
-    // drops (a window that refuses them for a while) sees this one too.
-    QDropEvent drop(QRectF(rect()).center(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    // Sent like the window system's drag and drop, so whatever watches this
+    // icon's drops (a window that refuses them for a while) sees this one too:
+    // the drag enters, and only when the icon lets it in does the drop follow.
+    const QPointF centre = QRectF(rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(centre, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &drop);
 }
 
