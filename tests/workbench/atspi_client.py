@@ -6,6 +6,10 @@
 #                                       and for text its text, JSON-quoted
 #   atspi_client.py PID press ROLE NAME runs the action "Press" of the
 #                                       showing object with that role and name
+#   atspi_client.py PID tab-to ROLE NAME
+#                                       types Tab (xdotool) until that object
+#                                       is announced as focused; prints each
+#                                       focus announcement, role and name
 # Exit status 2 when the program or the object is not (yet) there.
 import json
 import sys
@@ -69,7 +73,42 @@ def main():
                 if action.getName(i) == "Press":
                     return 0 if action.doAction(i) else 1
         return 2
+    if sys.argv[2] == "tab-to":
+        return tab_to(sys.argv[3], sys.argv[4])
     return 1
+
+
+def tab_to(role, name):
+    import subprocess
+    from gi.repository import GLib
+
+    result = {"found": False}
+
+    def tab():
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        return False
+
+    def on_focus(event):
+        if not event.detail1 or event.source is None:
+            return
+        source = event.source
+        if source.get_process_id() != int(sys.argv[1]):
+            return
+        print(json.dumps({"role": source.getRoleName(), "name": source.name}), flush=True)
+        if source.getRoleName() == role and source.name == name:
+            result["found"] = True
+            pyatspi.Registry.stop()
+        elif source.getRoleName() != "filler":
+            # A panel that takes a control's keys is announced first; the
+            # control itself follows it without another key.
+            GLib.idle_add(tab)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.idle_add(tab)
+    # A bound for a fault, not a pace: the object normally comes far sooner.
+    GLib.timeout_add_seconds(30, pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+    return 0 if result["found"] else 2
 
 
 if __name__ == "__main__":

@@ -51,6 +51,8 @@ private slots:
     void whatAScreenReaderHears();
     void pressRunsTheCommand_data();
     void pressRunsTheCommand();
+    void focusNamesTheButton_data();
+    void focusNamesTheButton();
 
 private:
     // Starts the program from a folder of the test's own, with the settings
@@ -319,6 +321,42 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
         QFAIL(qPrintable(QStringLiteral("no %1 \"%2\" among %3")
                              .arg(role, name, windows.join(QStringLiteral(", ")))));
     }
+}
+
+void tst_Vantrel_atspi::focusNamesTheButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("first") << "HowTo + About";
+    QTest::newRow("last") << "Exit";
+}
+
+// Tab onto a button: the screen reader is told that the button has the
+// focus, not only the panel inside it that takes the keys.
+void tst_Vantrel_atspi::focusNamesTheButton()
+{
+    QFETCH(QString, button);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is not installed (scripts/setup.sh installs it)");
+    QVERIFY(start());
+    QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
+                            30000));
+    // Without a window manager the keyboard focus is given by hand.
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(m_vantrel->processId()),
+                  QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader$")});
+    QVERIFY(search.waitForFinished(10000));
+    const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+    QVERIFY(!window.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                               {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                window.split(u'\n').first()}),
+             0);
+    QByteArray said;
+    const int found =
+        client({QStringLiteral("tab-to"), QStringLiteral("push button"), button}, &said);
+    QVERIFY2(found == 0, said.constData());
 }
 
 QTEST_MAIN(tst_Vantrel_atspi)
