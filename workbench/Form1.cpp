@@ -168,9 +168,10 @@ bool staysInFolder(const QString &name)
 Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
 
 Form1::Form1(Form1Setup setup, QWidget *parent)
-    : QWidget(parent), settingsFile(setup.settingsFile.isEmpty()
-                                        ? ProgramFile(IniFilePath())
-                                        : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
+    : QWidget(parent),
+      settingsFile(setup.settingsFile.isEmpty()
+                       ? ProgramFile(IniFilePath())
+                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
       programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : setup.programFolder),
       endProgram(std::move(setup.endProgram))

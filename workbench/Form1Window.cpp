@@ -169,10 +169,10 @@ void Form1::startUp()
     text2Place.width = windowWidth - 40;
 
     // Whole twips; a text that does not begin with a number counts as 0.
-    leftTwips = roundHalfEven(LeadingNumber(
-        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
-    topTwips = roundHalfEven(LeadingNumber(
-        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
+    leftTwips = roundHalfEven(LeadingNumber(ReadIniValue(
+        QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
+    topTwips = roundHalfEven(LeadingNumber(ReadIniValue(
+        QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
     applyPosition();
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
@@ -303,8 +303,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonDblClick) {
             arrowDoubleClicked = true;
         } else if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton) {
-            const bool clicked =
-                !arrowDoubleClicked && Image5->rect().contains(mouseEvent->position().toPoint());
+            const bool clicked = !arrowDoubleClicked &&
+                                 Image5->rect().contains(mouseEvent->position().toPoint());
             arrowDoubleClicked = false;
             if (clicked)
                 Image5_Click();
@@ -312,9 +312,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
 
-    const bool handle = watched == Image1 || watched == Image2 || watched == Image3 ||
-                        watched == Image4 ||
-                        std::find(Label1.cbegin(), Label1.cend(), watched) != Label1.cend();
+    const bool handle =
+        watched == Image1 || watched == Image2 || watched == Image3 || watched == Image4 ||
+        std::find(Label1.cbegin(), Label1.cend(), watched) != Label1.cend();
     if (!handle)
         return QWidget::eventFilter(watched, event);
     const QPointF at = toTwips(mouseEvent->position());

@@ -145,9 +145,9 @@ void FadewellHostingTest::accessKeysClickThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Status created =
-        window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
-                                     QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    const tk::Status created = window.Create(
+        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
     QVERIFY2(created, qPrintable(created.error));
     const tk::HostedControl *disabled = window.control(QStringLiteral("Command1"), 3);
     QVERIFY(disabled);
@@ -194,9 +194,9 @@ void FadewellHostingTest::screenReaderPressesThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Status created =
-        window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
-                                     QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    const tk::Status created = window.Create(
+        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
     QVERIFY2(created, qPrintable(created.error));
     tk::HostedControl *button = window.control(QStringLiteral("Command1"), index);
     QVERIFY(button);
