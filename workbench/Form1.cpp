@@ -402,9 +402,13 @@ QString Form1::PictureName(int n) const
 void Form1::describeIcon(DropIcon *icon)
 {
     for (int n = 1; n <= 4; ++n) {
-        if (Image(n) == icon)
-            icon->setAccessibleDescription(DropIconStateWords(PictureName(n), icon->acceptsDrops(),
-                                                              baseName, icon->toolTip()));
+        if (Image(n) != icon)
+            continue;
+        const QString words =
+            DropIconStateWords(PictureName(n), icon->acceptsDrops(), baseName, icon->toolTip());
+        // Each change is announced to a screen reader: only real ones.
+        if (words != icon->accessibleDescription())
+            icon->setAccessibleDescription(words);
     }
 }
 
