@@ -53,6 +53,8 @@ private slots:
     void pressRunsTheCommand();
     void focusNamesTheButton_data();
     void focusNamesTheButton();
+    void pasteHeardAsTheIconsState_data();
+    void pasteHeardAsTheIconsState();
 
 private:
     // Starts the program from a folder of the test's own, with the settings
@@ -66,6 +68,9 @@ private:
     // Runs the press action of the showing object with role and name.
     int press(const QString &role, const QString &name) const;
     int client(const QStringList &args, QByteArray *output = nullptr) const;
+    // Gives the program's window the keyboard focus, as a window manager
+    // would on a click; its X id, empty when it has none.
+    QString focusWindow() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_bus;
@@ -201,6 +206,24 @@ std::optional<Seen> tst_Vantrel_atspi::find(const QString &role, const QString &
         }
     }
     return std::nullopt;
+}
+
+QString tst_Vantrel_atspi::focusWindow() const
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(m_vantrel->processId()),
+                  QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader$")});
+    if (!search.waitForFinished(10000))
+        return QString();
+    const QString window =
+        QString::fromLatin1(search.readAllStandardOutput()).trimmed().split(u'\n').first();
+    if (window.isEmpty() ||
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}) != 0)
+        return QString();
+    return window;
 }
 
 int tst_Vantrel_atspi::press(const QString &role, const QString &name) const
@@ -341,22 +364,72 @@ void tst_Vantrel_atspi::focusNamesTheButton()
     QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
                             30000));
     // Without a window manager the keyboard focus is given by hand.
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(m_vantrel->processId()),
-                  QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader$")});
-    QVERIFY(search.waitForFinished(10000));
-    const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+    const QString window = focusWindow();
     QVERIFY(!window.isEmpty());
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                               {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                window.split(u'\n').first()}),
-             0);
     QByteArray said;
     const int found =
         client({QStringLiteral("tab-to"), QStringLiteral("push button"), button}, &said);
     QVERIFY2(found == 0, said.constData());
+}
+
+void tst_Vantrel_atspi::pasteHeardAsTheIconsState_data()
+{
+    QTest::addColumn<QString>("selection"); // xclip's name for it
+    QTest::addColumn<QStringList>("keys");  // typed on the FileName icon; none: a middle click
+    QTest::newRow("middle click") << "primary" << QStringList{};
+    QTest::newRow("Ctrl+V") << "clipboard" << QStringList{QStringLiteral("ctrl+v")};
+}
+
+// A name pasted from another program's selection onto the real program's
+// FileName icon: what the screen reader then reads of the icons.
+void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, keys);
+    for (const char *tool : {"xdotool", "xclip"})
+        QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
+    QVERIFY(start());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return find(QStringLiteral("image"), QStringLiteral("FileName")).has_value(); },
+        30000));
+    const QString window = focusWindow();
+    QVERIFY(!window.isEmpty());
+
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                          selection, QStringLiteral("-i")});
+    QVERIFY(owner.waitForStarted());
+    owner.write("My Project");
+    owner.closeWriteChannel();
+    const auto owned = [&] {
+        QProcess reader;
+        reader.start(QStringLiteral("xclip"),
+                     {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
+        return reader.waitForFinished(10000) && reader.readAllStandardOutput() == "My Project";
+    };
+    QVERIFY(QTest::qWaitFor(owned, 10000));
+
+    // The FileName icon's centre: 90 twips in, 32 pixels wide.
+    QStringList input{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                      QStringLiteral("22"), QStringLiteral("22")};
+    if (keys.isEmpty())
+        input << QStringLiteral("click") << QStringLiteral("2");
+    else
+        input << QStringLiteral("click") << QStringLiteral("1") << QStringLiteral("key") << keys;
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), input), 0);
+
+    const auto described = [this](const char *name, const char *words) {
+        const std::optional<Seen> icon = find(QStringLiteral("image"), QString::fromLatin1(name));
+        return icon && icon->description == QLatin1String(words);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return described("FileName", "done: My_Project"); }, 30000));
+    QVERIFY(described("Text", "waiting for a drop"));
+    QVERIFY(described("Zip", "waiting for a drop"));
+    const std::optional<Seen> log = find(QStringLiteral("text"), QStringLiteral("Log"));
+    QVERIFY(log);
+    QVERIFY2(log->text.endsWith(QLatin1String("\n<My_Project>")), qPrintable(log->text));
+    owner.kill();
+    owner.waitForFinished();
 }
 
 QTEST_MAIN(tst_Vantrel_atspi)
