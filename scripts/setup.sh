@@ -13,6 +13,9 @@ PACKAGES=(
   # Python's AT-SPI client, a second process that owns the selections.
   at-spi2-core python3-pyatspi dbus-daemon xclip
   curl nginx
+  # The test servers: a TLS certificate made by openssl, and a private D-Bus
+  # session bus.
+  openssl dbus-daemon
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's

@@ -182,7 +182,7 @@ void tst_Form1_access::iconsNamedByCaptions()
 void tst_Form1_access::iconStatesInWords_data()
 {
     // Steps, each one letter: N a name drop ("My Project"), M another name
-    // ("Other"), T a text drop, F a text drop that fails, W the failure's
+    // ("Other"), T a text drop, F a text drop that fails, W another
     // reason put on the Text icon's tooltip, R a double-click on FileName.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QStringList>("words"); // FileName, Text, Image, Zip
@@ -198,10 +198,13 @@ void tst_Form1_access::iconStatesInWords_data()
     QTest::newRow("text stored") << "NT"
                                  << QStringList{QStringLiteral("done: My_Project"),
                                                 QStringLiteral("done"), waiting, waiting};
-    QTest::newRow("text failed") << "NF"
-                                 << QStringList{QStringLiteral("done: My_Project"),
-                                                QStringLiteral("failed"), waiting, waiting};
-    QTest::newRow("text failed, and why")
+    // The reason is the failed icon's tooltip, which the description follows.
+    QTest::newRow("text failed")
+        << "NF"
+        << QStringList{QStringLiteral("done: My_Project"),
+                       QStringLiteral("failed: cannot create the file: No such file or directory"),
+                       waiting, waiting};
+    QTest::newRow("text failed, another reason")
         << "NFW"
         << QStringList{QStringLiteral("done: My_Project"),
                        QStringLiteral("failed: no space left on the device"), waiting, waiting};
@@ -278,7 +281,7 @@ void tst_Form1_access::busyAndRefusingWhileAnItemRuns()
     QVERIFY(!m_form->TextDone());
     QVERIFY(m_form->ItemRunning());
     m_form->CancelItem();
-    QCOMPARE(descriptionOf(m_form->Image(4)), QStringLiteral("failed"));
+    QCOMPARE(descriptionOf(m_form->Image(4)), QStringLiteral("failed: cancelled"));
 }
 
 void tst_Form1_access::pasteIsADrop_data()
