@@ -1,5 +1,6 @@
 #include "QuavButton_c.h"
 
+#include "QuavButtonAccessible.h"
 #include "QuavButtonIds.h"
 #include "QuavFace.h"
 #include "QuavInput.h"
@@ -147,6 +148,8 @@ QuavButton_c::QuavButton_c(Hosted, QWidget *parent)
     connect(keys, &tk::ElementInput::keyUp, this, [this](qint16 keyCode, qint16 shift) {
         FireEvent(QStringLiteral("KeyUp"), {keyCode, shift});
     });
+
+    fadewell::MakeAccessible(this);
 }
 
 // The gradient loop of a panel is a function of its input (components, height

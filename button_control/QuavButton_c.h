@@ -269,4 +269,6 @@ private:
     std::unique_ptr<PaintedRows> m_paintedRows;
     // The face's benchmark times PaintFace on its own.
     friend class bench_paintface;
+    // A screen reader's press raises Click through FireEvent.
+    friend class QuavButtonAccessible;
 };

@@ -9,6 +9,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # Screen-reader and selection tests: the accessibility bus, the system
+  # Python's AT-SPI client, a second process that owns the selections.
+  at-spi2-core python3-pyatspi dbus-daemon xclip
   curl nginx
   # The test servers: a TLS certificate made by openssl, and a private D-Bus
   # session bus.

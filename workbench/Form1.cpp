@@ -5,6 +5,7 @@
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "SvgPicture.h"
+#include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
@@ -237,11 +238,16 @@ void Form1::buildControls()
     setPalette(windowPalette);
     setAutoFillBackground(true);
 
+    InstallWorkbenchAccessibility();
+    // The captions of Image1 to Image4 are Label1 3, 0, 1 and 2.
+    constexpr std::array<std::size_t, 4> iconCaptions{3, 0, 1, 2};
     std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
     for (std::size_t i = 0; i < images.size(); ++i) {
         auto *icon = new DropIcon(this);
         icon->setGeometry(toPixels(imagePlaces[i].place));
         icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
+        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconCaptions[i]].text));
+        connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
         *images[i] = icon;
     }
 
@@ -257,6 +263,7 @@ void Form1::buildControls()
 
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAccessibleName(QStringLiteral("Log"));
     Text2->setReadOnly(true);
     // A cleaned name has no blanks: wrapping one long name would cost time
     // that grows with the square of its length. Unwrapped, a long line needs
@@ -409,6 +416,19 @@ QString Form1::PictureName(int n) const
     return {};
 }
 
+void Form1::describeIcon(DropIcon *icon)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (Image(n) != icon)
+            continue;
+        const QString words =
+            DropIconStateWords(PictureName(n), icon->acceptsDrops(), baseName, icon->toolTip());
+        // Each change is announced to a screen reader: only real ones.
+        if (words != icon->accessibleDescription())
+            icon->setAccessibleDescription(words);
+    }
+}
+
 // Every drop begins with this, before it looks at what was dropped. After the
 // warning the drop goes on, and its paths then begin with the separator.
 void Form1::warnIfNoDestination()
@@ -436,6 +456,8 @@ void Form1::dropName(const DropData &data)
     // towards the end of this collection.
     nameSet = true;
     appendLogParts({crlf, u"<", LogLineText(baseName), u">"});
+    // Its picture may be the same as before, the name is not.
+    describeIcon(Image1);
 }
 
 void Form1::dropText(const DropData &data)

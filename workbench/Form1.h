@@ -186,6 +186,10 @@ private:
     void logItem(const QString &itemName, bool ok);
     void appendLogParts(std::initializer_list<QStringView> parts);
     void resetWhenComplete();
+    // Gives icon's accessible description its state in words.
+    void describeIcon(DropIcon *icon);
+    // Moves the keyboard focus to the drop icon step places right of from.
+    bool stepIconFocus(QObject *from, int step);
 
     DropIcon *Image1 = nullptr;        // FileName
     DropIcon *Image2 = nullptr;        // Text
@@ -238,6 +242,7 @@ private:
     bool logShown = false;
     bool dragging = false;
     bool arrowDoubleClicked = false;
+    bool middleClick = false; // a middle press on a drop icon, the window not moved since
     int pressX = 0;
     int pressY = 0;
     bool unloaded = false;

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -282,6 +284,19 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (refusedWhileFetching(watched, event))
         return true;
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        // The arrow keys walk along the drop icons.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return stepIconFocus(watched, -1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return stepIconFocus(watched, 1);
+        default:
+            break;
+        }
+    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
                        type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if (!mouse)
@@ -309,22 +324,42 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (!handle)
         return QWidget::eventFilter(watched, event);
     const QPointF at = toTwips(mouseEvent->position());
+    auto *icon = qobject_cast<DropIcon *>(watched);
     switch (type) {
     case QEvent::MouseButtonPress:
         dragPress(at);
+        // A middle click that does not move the window pastes the selection.
+        middleClick = icon && mouseEvent->button() == Qt::MiddleButton;
         return true;
     case QEvent::MouseButtonDblClick:
         // The second press of a double-click; the drop icons take the
         // double-click itself.
         dragPress(at);
+        middleClick = false;
         return false;
     case QEvent::MouseMove:
+        if (roundHalfEven(at.x()) != pressX || roundHalfEven(at.y()) != pressY)
+            middleClick = false;
         DragWindow(roundHalfEven(at.x()), roundHalfEven(at.y()));
         return true;
     default:
         dragging = false;
+        if (std::exchange(middleClick, false) && icon && mouseEvent->button() == Qt::MiddleButton)
+            icon->paste(QClipboard::Selection);
         return true;
     }
+}
+
+bool Form1::stepIconFocus(QObject *from, int step)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (Image(n) != from)
+            continue;
+        if (DropIcon *next = Image(n + step))
+            next->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void Form1::moveEvent(QMoveEvent *event)

@@ -9,6 +9,8 @@
 #include "server.h"
 #include "windowdescription.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLibrary>
 #include <QtTest>
@@ -59,6 +61,8 @@ private slots:
     void accessKeysClickThroughTheWindow();
     void lateBindingKeepsAutomationTypes_data();
     void lateBindingKeepsAutomationTypes();
+    void screenReaderPressesThroughTheWindow_data();
+    void screenReaderPressesThroughTheWindow();
 };
 
 // The host reads a caption, describes the window and closes it; afterwards
@@ -222,6 +226,56 @@ void FadewellHostingTest::lateBindingKeepsAutomationTypes()
     QVERIFY2(read, qPrintable(read.error));
     QCOMPARE(read.value.metaType(), got.metaType());
     QCOMPARE(read.value, got);
+}
+
+void FadewellHostingTest::screenReaderPressesThroughTheWindow_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("first") << 0 << "Quit" << true;
+    QTest::newRow("second") << 1 << "Save" << true;
+    QTest::newRow("doubled mark") << 2 << "Save & Load" << true;
+    QTest::newRow("disabled") << 3 << "Exit" << false;
+}
+
+// The library's interface reaches a host that knows nothing of it: each
+// button is a push button named by its caption and described by the tooltip
+// the host's site holds, and its press raises that button's Click.
+void FadewellHostingTest::screenReaderPressesThroughTheWindow()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(bool, clicks);
+    QWidget form;
+    tk::HostedWindow window(&form,
+                            tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
+    QList<tk::HostedEvent> events;
+    window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
+    const tk::Status created = window.Create(
+        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    QVERIFY2(created, qPrintable(created.error));
+    tk::HostedControl *button = window.control(QStringLiteral("Command1"), index);
+    QVERIFY(button);
+    QVERIFY(
+        tk::DispLet(window.control(QStringLiteral("Command1"), 3)->handle, dispid::Enabled, false));
+    button->site.SetToolTipText(QStringLiteral("tip %1").arg(index));
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button->control());
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("tip %1").arg(index));
+    QCOMPARE(bool(iface->state().disabled), !clicks);
+    QVERIFY(iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(events.size(), clicks ? 1 : 0);
+    if (clicks) {
+        QCOMPARE(events[0].event, QStringLiteral("Click"));
+        QCOMPARE(events[0].index, index);
+    }
 }
 
 int main(int argc, char *argv[])
