@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # A window manager for the tests of the program on a framing desktop.
+  openbox
   curl nginx
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
