@@ -12,6 +12,9 @@ PACKAGES=(
   # A window manager for the tests of the program on a framing desktop.
   openbox
   curl nginx
+  # The test servers: a TLS certificate made by openssl, and a private D-Bus
+  # session bus.
+  openssl dbus-daemon
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's

@@ -17,6 +17,7 @@ class ItemDownload;
 class QLabel;
 class QPlainTextEdit;
 struct DropData;
+struct FailureReason;
 
 // Where a Form1 finds what lies beside the executable. The defaults are the
 // running program's; tests point them elsewhere.
@@ -180,7 +181,8 @@ private:
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
     void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
-    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done);
+    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+                 const FailureReason &failure);
     void logItem(const QString &itemName, bool ok);
     void resetWhenComplete();
 
