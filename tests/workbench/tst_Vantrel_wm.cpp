@@ -1,4 +1,5 @@
-// The real Vantrel program on an X server of its own with a window manager
+// The real Vantrel program, installed as a user installs it (cmake --install
+// into the test's folder), on an X server of its own with a window manager
 // (openbox) that frames its windows, as on a user's desktop: where the About
 // window and its title bar appear beside the strip, and that Esc closes it
 // with the focus on its button.
@@ -34,19 +35,22 @@ private slots:
     void aboutWindowOnTheDesktop();
 
 private:
-    // Copies the program, its toolkit and Fadewell into the test's folder, so
-    // its settings file lies there, and starts it. The strip's X id; empty
-    // when it did not appear.
+    // Starts the installed program; its settings file lies beside it. The
+    // strip's X id; empty when it did not appear.
     QString start();
+    QString iniPath() const
+    {
+        return QFileInfo(m_program).dir().filePath(QStringLiteral("Vantrel.ini"));
+    }
     // The program's visible window named by the pattern; empty for none.
     QString windowNamed(const QString &pattern) const;
     // A left click at p, in screen pixels.
     static bool clickAt(QPoint p);
 
-    std::unique_ptr<QTemporaryDir> m_wmHome;
+    std::unique_ptr<QTemporaryDir> m_home; // the installed tree, the window manager's home
+    QString m_program;
     std::unique_ptr<QProcess> m_wm;
     QRect m_workArea;
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_vantrel;
 };
 
@@ -90,16 +94,22 @@ void tst_Vantrel_wm::initTestCase()
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
     }
-    QVERIFY2(QFile::exists(QStringLiteral(VANTREL)), VANTREL);
     QVERIFY2(!windowManagerRuns(), "the X server has a window manager already");
 
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    const QString prefix = m_home->filePath(QStringLiteral("prefix"));
+    m_program = prefix + QStringLiteral("/" BIN_DIR "/Vantrel");
+    QVERIFY(
+        run(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                                            QStringLiteral("--prefix"), prefix}));
+    QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
+
     // Its own configuration folder: the default configuration, nothing of the user's.
-    m_wmHome = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_wmHome->isValid());
     m_wm = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_wmHome->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_wmHome->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), m_home->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("wmconfig")));
     m_wm->setProcessEnvironment(env);
     m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_wm->start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
@@ -133,8 +143,7 @@ void tst_Vantrel_wm::cleanupTestCase()
 
 void tst_Vantrel_wm::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    QFile::remove(iniPath());
 }
 
 void tst_Vantrel_wm::cleanup()
@@ -144,29 +153,17 @@ void tst_Vantrel_wm::cleanup()
         m_vantrel->waitForFinished(5000);
     }
     m_vantrel.reset();
-    m_dir.reset();
 }
 
 QString tst_Vantrel_wm::start()
 {
-    const QString program = m_dir->filePath(QStringLiteral("Vantrel"));
-    if (!QFile::copy(QStringLiteral(VANTREL), program))
-        return QString();
-    const QDir built = QFileInfo(QStringLiteral(FADEWELL)).dir();
-    const QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
-                                QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'};
-    for (const QString &name : built.entryList(libraries, QDir::Files)) {
-        if (!QFile::copy(built.filePath(name), m_dir->filePath(name)))
-            return QString();
-    }
-
     m_vantrel = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Its component registry is the test's own.
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_vantrel->start(program, {});
+    m_vantrel->start(m_program, {});
     if (!m_vantrel->waitForStarted(10000))
         return QString();
     QString strip;
@@ -233,7 +230,7 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
     QFETCH(QPoint, strip);
     QFETCH(QRect, frame);
 
-    QVERIFY(testfiles::writeBytes(m_dir->filePath(QStringLiteral("Vantrel.ini")),
+    QVERIFY(testfiles::writeBytes(iniPath(),
                                   "[POSITION]\r\nLeft=" + QByteArray::number(strip.x() * 15) +
                                       "\r\nTop=" + QByteArray::number(strip.y() * 15) +
                                       "\r\n[PATHS]\r\nDestination=/srv/drops\r\n"));
