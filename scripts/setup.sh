@@ -16,6 +16,9 @@ PACKAGES=(
   # session bus.
   openssl dbus-daemon
   qt6-tools-dev
+  # Designer's form editor library, which a test drives; its CMake package
+  # needs Qt's private headers and the OpenGL module's.
+  qt6-tools-private-dev qt6-base-private-dev libqt6opengl6-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
   # runtime, and llvm-symbolizer for readable reports.

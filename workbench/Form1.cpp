@@ -102,21 +102,13 @@ QString cleanAsName(const QString &text)
     return CleanFileName(text, false, true, QStringLiteral("_"), QString());
 }
 
-// name with its control characters (codes 0 to 31 and 127) cleaned as a
-// dropped name's are; everything else stays. A name taken from a source would
-// otherwise carry them into a file name, and a line break in the log could
-// forge an entry.
+// name without the control characters and line breaks that a log line is
+// cleaned of; everything else stays. A name taken from a source would
+// otherwise carry them into a file name, and the stored file and its log
+// entry keep one name.
 QString withoutControlCharacters(const QString &name)
 {
-    QString result;
-    result.reserve(name.size());
-    for (const QChar ch : name) {
-        if (ch.unicode() < 32 || ch.unicode() == 127)
-            result += cleanAsName(QString(ch));
-        else
-            result += ch;
-    }
-    return result;
+    return LogLineText(name);
 }
 
 // The last segment of a path or an address, decoded and safe as a file name
@@ -263,9 +255,6 @@ void Form1::buildControls()
         Label1[i] = label;
     }
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->hide();
-
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setReadOnly(true);
@@ -349,12 +338,21 @@ void Form1::setDestinationPath(const QString &path)
 
 void Form1::AppendLog(const QString &text)
 {
-    logText += text;
+    appendLogParts({text});
+}
+
+// The parts go straight into the log, so that a very long one is never held
+// twice on the way.
+void Form1::appendLogParts(std::initializer_list<QStringView> parts)
+{
+    const qsizetype start = logText.size();
+    for (const QStringView part : parts)
+        logText.append(part);
     // Only the new text goes to the pane, so appending stays cheap however long
     // the log grows.
     QTextCursor cursor = Text2->textCursor();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(paneLines.shown(QStringView(logText).mid(start)));
     Text2->setTextCursor(cursor);
     Text2->ensureCursorVisible();
 }
@@ -437,7 +435,7 @@ void Form1::dropName(const DropData &data)
     // A new name does not reset the flags: items of the earlier name count
     // towards the end of this collection.
     nameSet = true;
-    AppendLog(crlf + u'<' + baseName + u'>');
+    appendLogParts({crlf, u"<", LogLineText(baseName), u">"});
 }
 
 void Form1::dropText(const DropData &data)
@@ -446,7 +444,6 @@ void Form1::dropText(const DropData &data)
     if (!data.hasText)
         return;
     text1Content = data.text;
-    Text1->setPlainText(text1Content);
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
     FailureReason failure;
@@ -549,8 +546,8 @@ void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done
 
 void Form1::logItem(const QString &itemName, bool ok)
 {
-    AppendLog(crlf + u' ' + itemName + crlf +
-              (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    appendLogParts({crlf, u" ", LogLineText(itemName), crlf,
+                    ok ? QStringView(u"> Succes!") : QStringView(u">>>> Failure!")});
 }
 
 void Form1::resetWhenComplete()
@@ -624,7 +621,7 @@ void Form1::chooseDestination()
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line. A folder's name may
     // hold line breaks, which must not forge log lines.
-    AppendLog(QStringLiteral("Dest.path: ") + withoutControlCharacters(destinationPath) + crlf);
+    appendLogParts({u"Dest.path: ", LogLineText(destinationPath), crlf});
     if (tk::HostedControl *button = cmd(Destination))
         button->site.SetToolTipText(destinationPath);
     // The settings file gets the destination when the window unloads.

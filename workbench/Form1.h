@@ -2,6 +2,7 @@
 
 #include "ProgramFiles.h"
 #include "activation.h"
+#include "modLogText.h"
 #include "windowdescription.h"
 
 #include <QIcon>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class DropIcon;
@@ -184,15 +186,15 @@ private:
     void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
                  const FailureReason &failure);
     void logItem(const QString &itemName, bool ok);
+    void appendLogParts(std::initializer_list<QStringView> parts);
     void resetWhenComplete();
 
-    DropIcon *Image1 = nullptr;       // FileName
-    DropIcon *Image2 = nullptr;       // Text
-    DropIcon *Image3 = nullptr;       // Image
-    DropIcon *Image4 = nullptr;       // Zip
-    std::array<QLabel *, 4> Label1{}; // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
-    QPlainTextEdit *Text1 = nullptr;  // hidden; holds the last description
-    QPlainTextEdit *Text2 = nullptr;  // the log pane
+    DropIcon *Image1 = nullptr;        // FileName
+    DropIcon *Image2 = nullptr;        // Text
+    DropIcon *Image3 = nullptr;        // Image
+    DropIcon *Image4 = nullptr;        // Zip
+    std::array<QLabel *, 4> Label1{};  // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
+    QPlainTextEdit *Text2 = nullptr;   // the log pane
     std::array<QWidget *, 3> Shape1{}; // separator bars
     QLabel *Image5 = nullptr;          // the expand/collapse arrow
     QLabel *Label2 = nullptr;          // caption "Log"
@@ -218,8 +220,11 @@ private:
 
     ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
 
-    QString text1Content; // Text1's text as dropped; the widget changes line breaks
+    // Text1, the hidden text box: the last description as dropped. It is never
+    // shown, so no widget holds it; a text box would lay out every text dropped.
+    QString text1Content;
     QString logText;
+    LogPaneLines paneLines; // what the pane shows of logText
 
     // The window part: places in twips, as pixels lose the odd twips.
     ProgramFilePlace settingsFile;

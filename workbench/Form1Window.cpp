@@ -190,9 +190,11 @@ void Form1::startUp()
 
     // The header replaces the whole log; its last line break is the one
     // before the first entry's own leading CR LF.
-    logText = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")) +
-              crlf + QStringLiteral("Dest.path=") + destinationPath + crlf;
-    Text2->setPlainText(logText);
+    logText = LogLineText(
+                  QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy"))) +
+              crlf + QStringLiteral("Dest.path=") + LogLineText(destinationPath) + crlf;
+    paneLines = LogPaneLines();
+    Text2->setPlainText(paneLines.shown(logText));
     expanded = false;
 
     for (Place &bar : shape1Place) {
@@ -229,12 +231,13 @@ void Form1::unload()
     if (unloaded)
         return;
     unloaded = true;
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath,
-                  settingsFile.writeTo);
+    // One replacement of the file for all three, so that another instance
+    // leaving at the same time cannot mix its keys into ours.
+    WriteIniValues(
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips)},
+         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips)},
+         {QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath}},
+        settingsFile.writeTo);
 }
 
 void Form1::Image5_Click()

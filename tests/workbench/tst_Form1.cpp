@@ -295,25 +295,35 @@ void tst_Form1::nameCleaning_data()
 {
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("baseName");
+    // The name's line as the pane shows it; empty: "<", the name, ">".
+    QTest::addColumn<QString>("paneLine");
 
     QTest::newRow("spaces around")
-        << QStringLiteral(" My Project ") << QStringLiteral("My_Project");
+        << QStringLiteral(" My Project ") << QStringLiteral("My_Project") << QString();
     QTest::newRow("punctuation") << QStringLiteral("Code: Ver 2.0 (beta)")
-                                 << QStringLiteral("Code_Ver_2.0_(beta)");
-    QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32");
+                                 << QStringLiteral("Code_Ver_2.0_(beta)") << QString();
+    QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32")
+                                << QString();
     QTest::newRow("space before line break")
-        << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_");
-    QTest::newRow("spaces only") << QStringLiteral("   ") << QString();
-    QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString();
+        << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_") << QString();
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << QString();
+    QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString() << QString();
+    QTest::newRow("Unicode line breaks and C1 controls")
+        << QStringLiteral("A\u2028B\u2029C\u0085D\u009BE") << QStringLiteral("ABCDE") << QString();
     // No blank to break it at: the pane must not wrap it.
     QTest::newRow("long name") << QStringLiteral("Long").repeated(2000)
-                               << QStringLiteral("Long").repeated(2000);
+                               << QStringLiteral("Long").repeated(2000) << QString();
+    // The log keeps it whole; the pane shows its first 100,000 characters.
+    const QString huge = QStringLiteral("Long_Name_").repeated(30000);
+    QTest::newRow("name longer than a line the pane shows")
+        << huge << huge << u'<' + huge.left(99999) + u'\u2026';
 }
 
 void tst_Form1::nameCleaning()
 {
     QFETCH(QString, dropped);
     QFETCH(QString, baseName);
+    QFETCH(QString, paneLine);
 
     const QString header = m_form->LogText();
     openCollection(dropped);
@@ -321,14 +331,21 @@ void tst_Form1::nameCleaning()
     QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(),
-             QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
+    const QString paneHeader = QString(header).replace(crlf, QStringLiteral("\n"));
+    if (paneLine.isEmpty())
+        paneLine = u'<' + baseName + u'>';
+    QCOMPARE(pane->toPlainText(), paneHeader + u'\n' + paneLine);
     QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
         QVERIFY(m_form->Image(n)->acceptsDrops());
     }
+
+    // The next entry starts a line of its own, shown whole.
+    openCollection(QStringLiteral("Next"));
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + QStringLiteral(">\r\n<Next>"));
+    QCOMPARE(pane->toPlainText(), paneHeader + u'\n' + paneLine + QStringLiteral("\n<Next>"));
 }
 
 void tst_Form1::itemOutcome_data()
@@ -740,6 +757,13 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::newRow("picture address whose cleaned segment is a parent step")
         << 3 << Drag::Picture << QStringLiteral("<closed>/img/.%09.") << QStringLiteral("127.0.0.1")
         << false;
+    QTest::newRow("zip address with Unicode line breaks and C1 controls")
+        << 4 << Drag::Link
+        << QStringLiteral("<closed>/a%E2%80%A8b%E2%80%A9c%C2%85d%C2%9Be%C2%80f.zip")
+        << QStringLiteral("abcdef.zip") << false;
+    QTest::newRow("picture file with Unicode line breaks in its name")
+        << 3 << Drag::LocalFile << QStringLiteral("lo\u2028go\u0085\u2029.gif")
+        << QStringLiteral("logo.gif") << true;
     QTest::newRow("picture file with control characters in its name")
         << 3 << Drag::LocalFile << QStringLiteral("lo\x01go\r\n.gif") << QStringLiteral("logo.gif")
         << true;
