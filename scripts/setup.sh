@@ -12,6 +12,8 @@ PACKAGES=(
   # Screen-reader and selection tests: the accessibility bus, the system
   # Python's AT-SPI client, a second process that owns the selections.
   at-spi2-core python3-pyatspi dbus-daemon xclip
+  # A window manager for the tests of the program on a framing desktop.
+  openbox
   curl nginx
   # The test servers: a TLS certificate made by openssl, and a private D-Bus
   # session bus.

@@ -521,7 +521,12 @@ void Form1::dropImage(const DropData &data)
 void Form1::dropZip(const DropData &data)
 {
     warnIfNoDestination();
-    if (!data.hasText)
+    // A file manager offers a file as a URL list of file: URLs with text
+    // beside it, a browser a link the same way: a file is no link, whatever
+    // text comes with it.
+    const bool files = std::any_of(data.urls.cbegin(), data.urls.cend(),
+                                   [](const QUrl &url) { return url.isLocalFile(); });
+    if (!data.hasText || files)
         return;
     const QString &source = data.text;
     Image4->setPictureNow(imgClosed);

@@ -64,8 +64,9 @@ class Form1 : public QWidget
 
 public:
     // Builds the window from its description and runs its start-up: position
-    // and destination from the settings file, the compact height, kept on
-    // top, the log header. The window is not shown yet.
+    // and destination from the settings file (a place that meets no screen
+    // goes onto the nearest one), the compact height, kept on top, the log
+    // header. The window is not shown yet.
     explicit Form1(QWidget *parent = nullptr);
     explicit Form1(Form1Setup setup, QWidget *parent = nullptr);
     // Unloads the window (see closeEvent) unless that already happened.
@@ -167,6 +168,7 @@ private:
     void dragPress(QPointF twips);
     void DragWindow(int x, int y);
     void moveWindowBy(int dx, int dy);
+    void keepReachable();
     void applyPosition();
     void applyHeight(int twips);
     void placeControl(QWidget *widget, const Place &place);

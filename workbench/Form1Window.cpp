@@ -6,6 +6,7 @@
 
 #include "DropIcon.h"
 #include "QuavButtonIds.h"
+#include "ScreenPlace.h"
 #include "SvgPicture.h"
 #include "basAlwaysOnTop.h"
 #include "dispatch.h"
@@ -16,10 +17,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
@@ -174,6 +177,7 @@ void Form1::startUp()
         QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
     topTwips = roundHalfEven(LeadingNumber(ReadIniValue(
         QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
+    keepReachable();
     applyPosition();
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
@@ -402,7 +406,26 @@ void Form1::moveWindowBy(int dx, int dy)
     applyPosition();
 }
 
-// A saved place off every screen is used as it is.
+// A borderless strip off every screen could never be dragged back: it goes to
+// the nearest screen, wholly inside. A place that meets a screen, even partly,
+// is the user's and stays. The settings file learns of the change only when
+// the window unloads.
+void Form1::keepReachable()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect saved(pixels(leftTwips), pixels(topTwips), pixels(windowWidth),
+                      pixels(compactHeight()));
+    const QRect placed = ReachablePlace(saved, screens);
+    if (placed == saved)
+        return;
+    // Rounded up, so that the twips cut back to the same pixel.
+    const double tpp = tk::TwipsPerPixelX(this);
+    leftTwips = clampTwips(qint64(std::ceil(placed.left() * tpp)));
+    topTwips = clampTwips(qint64(std::ceil(placed.top() * tpp)));
+}
+
 void Form1::applyPosition()
 {
     move(pixels(leftTwips), pixels(topTwips));

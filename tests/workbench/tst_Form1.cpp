@@ -174,6 +174,8 @@ private slots:
 private:
     void openCollection(const QString &name);
     QString closedAddress(const QString &path) const;
+    // The address of path on the test's server, which answers it with bytes.
+    QString servedAddress(const QString &path, const QByteArray &bytes) const;
 
     quint16 m_closedPort = 0;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
@@ -229,6 +231,12 @@ void tst_Form1::openCollection(const QString &name)
 QString tst_Form1::closedAddress(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_closedPort).arg(path);
+}
+
+QString tst_Form1::servedAddress(const QString &path, const QByteArray &bytes) const
+{
+    m_server->setAnswer(path.toLatin1(), bytes);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->port()).arg(path);
 }
 
 void tst_Form1::completeCollectionLog()
@@ -345,8 +353,9 @@ void tst_Form1::itemOutcome_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
     // Text, an address, or a file name in the source folder; "<closed>" stands
-    // for an address on a port that refuses connections, "<src>" in text for
-    // the source folder.
+    // for an address on a port that refuses connections, "<served>" for the
+    // test's server, which answers the path with the bytes, "<src>" in text
+    // for the source folder.
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("itemName");
@@ -387,7 +396,7 @@ void tst_Form1::itemOutcome_data()
         QStringLiteral("Item.png"), {});
     // The source is empty, so the item fails; the picture stays until then.
     row("empty file list", 3, Drag::EmptyUrlList, QString(), {}, QStringLiteral("Item"), {});
-    row("zip link to a file", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+    row("zip link", 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
         QStringLiteral("Item.zip"), archive);
     row("zip link refused", 4, Drag::Link, QStringLiteral("<closed>/code.zip"), {},
         QStringLiteral("Item.zip"), {});
@@ -399,7 +408,7 @@ void tst_Form1::itemOutcome_data()
         QStringLiteral("Item_about.txt"), "again\r\n", QString(), true);
     row("picture dropped twice", 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
         QStringLiteral("Item.gif"), picture, QString(), true);
-    row("zip dropped twice", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+    row("zip dropped twice", 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
         QStringLiteral("Item.zip"), archive, QString(), true);
 
     // Sources that would be stored anywhere else.
@@ -412,7 +421,7 @@ void tst_Form1::itemOutcome_data()
             QStringLiteral("Item_about.txt"), {}, where);
         row(name("picture"), 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
             QStringLiteral("Item.gif"), {}, where);
-        row(name("zip"), 4, Drag::Link, QStringLiteral("code.zip"), archive,
+        row(name("zip"), 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
             QStringLiteral("Item.zip"), {}, where);
     }
 }
@@ -430,6 +439,8 @@ void tst_Form1::itemOutcome()
 
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (payload.startsWith(QLatin1String("<served>"))) {
+        payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (payload.startsWith(QLatin1String("<src>"))) {
         payload.replace(QStringLiteral("<src>"), m_src + u'/');
         QVERIFY(writeFile(payload, bytes));
@@ -542,27 +553,41 @@ void tst_Form1::wrongKindIgnored_data()
 {
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
+    // An address, or "<file>" for an archive in the source folder, which a
+    // copy would store.
+    QTest::addColumn<QString>("payload");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("text on Image") << 3 << Drag::SelectedText << QByteArray();
+    const QString address = QStringLiteral("http://example.invalid/x.zip");
+    const QString file = QStringLiteral("<file>");
+    QTest::newRow("text on Image") << 3 << Drag::SelectedText << address << QByteArray();
     QTest::newRow("bytes that are no picture on Image")
-        << 3 << Drag::PictureBytes << QByteArray("PK\x03\x04 not a picture");
-    QTest::newRow("address without text on Text") << 2 << Drag::UrlsOnly << QByteArray();
-    QTest::newRow("address without text on Zip") << 4 << Drag::UrlsOnly << QByteArray();
+        << 3 << Drag::PictureBytes << address << QByteArray("PK\x03\x04 not a picture");
+    QTest::newRow("address without text on Text") << 2 << Drag::UrlsOnly << address << QByteArray();
+    QTest::newRow("address without text on Zip") << 4 << Drag::UrlsOnly << address << QByteArray();
+    // The text beside the URL list does not make a file a link.
+    QTest::newRow("file from a file manager on Zip")
+        << 4 << Drag::ManagedFile << file << QByteArray();
+    QTest::newRow("a file among links on Zip") << 4 << Drag::LinkAndFile << address << QByteArray();
 }
 
 void tst_Form1::wrongKindIgnored()
 {
     QFETCH(int, icon);
     QFETCH(Drag, kind);
+    QFETCH(QString, payload);
     QFETCH(QByteArray, bytes);
 
+    if (payload == QLatin1String("<file>")) {
+        payload = m_src + QStringLiteral("/code.zip");
+        QVERIFY(writeFile(payload, "PK\x03\x04 an archive on the disk"));
+    }
     openCollection(QStringLiteral("Item"));
     const QString logBefore = m_form->LogText();
     // Let in, so that the drop can be judged when it lands.
-    QVERIFY(dragAndDrop(m_form->Image(icon),
-                        *browserData(kind, QStringLiteral("http://example.invalid/x.zip"), bytes)));
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));
 
+    QVERIFY(!m_form->ItemRunning());
     QCOMPARE(m_form->LogText(), logBefore);
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgOpenPutIn"));
     QVERIFY(!m_form->TextDone() && !m_form->ImageDone() && !m_form->ZipDone());
@@ -696,15 +721,16 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
     // A file name in the source folder (stored there first), or an address;
-    // "<closed>" stands for an address on a port that refuses connections.
+    // "<closed>" stands for an address on a port that refuses connections,
+    // "<served>" for the test's server, which answers with the bytes.
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("itemName");
     QTest::addColumn<bool>("ok");
 
     QTest::newRow("picture file") << 3 << Drag::LocalFile << QStringLiteral("logo.gif")
                                   << QStringLiteral("logo.gif") << true;
-    QTest::newRow("zip file link")
-        << 4 << Drag::Link << QStringLiteral("code.zip") << QStringLiteral("code.zip") << true;
+    QTest::newRow("zip link") << 4 << Drag::Link << QStringLiteral("<served>/files/code.zip")
+                              << QStringLiteral("code.zip") << true;
     QTest::newRow("picture address")
         << 3 << Drag::Picture << QStringLiteral("<closed>/img/shot.png?size=2")
         << QStringLiteral("shot.png") << false;
@@ -757,6 +783,8 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
     const QByteArray bytes = kind == Drag::PictureBytes ? pngBytes() : "the source's bytes";
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (payload.startsWith(QLatin1String("<served>"))) {
+        payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (kind != Drag::SelectedText && kind != Drag::PictureBytes) {
         const QString path = m_src + u'/' + payload;
         QVERIFY(writeFile(path, bytes));
@@ -948,6 +976,8 @@ void tst_Form1::destinationWarning_data()
         << 1 << Drag::UrlsOnly << QStringLiteral("http://example.invalid/") << QString();
     QTest::newRow("wrong kind on Image")
         << 3 << Drag::SelectedText << QStringLiteral("words") << QString();
+    QTest::newRow("file on Zip") << 4 << Drag::ManagedFile << QStringLiteral("/srv/drops/code.zip")
+                                 << QString();
     QTest::newRow("zip") << 4 << Drag::Link << QStringLiteral("<closed>/w.zip")
                          << QStringLiteral("\r\n Item.zip\r\n>>>> Failure!");
 }
@@ -981,6 +1011,8 @@ void tst_Form1::destinationWarning()
         QCOMPARE(m_form->BaseName(), nameBefore);
         QCOMPARE(m_form->NameSet(), icon != 1);
         QVERIFY(!m_form->ImageDone());
+        QVERIFY(!m_form->ZipDone());
+        QVERIFY(!m_form->ItemRunning());
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,8 +250,29 @@ void tst_Form1_window::startUpPosition_data()
     QTest::newRow("saved place") << QByteArray("[POSITION]\r\nLeft=975\r\nTop=3000\r\n"
                                                "[PATHS]\r\nDestination=/srv/drops\r\n")
                                  << 975 << 3000 << "/srv/drops";
-    QTest::newRow("left of and above the primary screen")
-        << QByteArray("[POSITION]\r\nLeft=-150\r\nTop=-1500\r\n") << -150 << -1500
+    // A place that meets a screen, even partly, is the user's. One that meets
+    // none would leave the borderless strip out of reach: it goes onto the
+    // nearest screen, wholly.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto position = [](int left, int top) {
+        return "[POSITION]\r\nLeft=" + QByteArray::number(left) +
+               "\r\nTop=" + QByteArray::number(top) + "\r\n";
+    };
+    QTest::newRow("partly above the screen: as saved")
+        << position(-150, -600) << -150 << -600 << "<no value>";
+    QTest::newRow("one pixel on the screen: as saved")
+        << position(-2610, -855) << -2610 << -855 << "<no value>";
+    QTest::newRow("above the screen: onto it") << position(-150, -1500) << 0 << 0 << "<no value>";
+    QTest::newRow("just left of the screen: onto it")
+        << position(-2625, 1500) << 0 << 1500 << "<no value>";
+    QTest::newRow("right of the screen: onto it")
+        << position((screen.right() + 1) * 15 + 3000, 1500) << (screen.right() + 1 - 175) * 15
+        << 1500 << "<no value>";
+    QTest::newRow("below the screen's lower right corner: onto it")
+        << position((screen.right() + 1) * 15, (screen.bottom() + 1) * 15)
+        << (screen.right() + 1 - 175) * 15 << (screen.bottom() + 1 - 58) * 15 << "<no value>";
+    QTest::newRow("far away: onto it")
+        << position(99999999, -99999999) << (screen.right() + 1 - 175) * 15 << screen.top() * 15
         << "<no value>";
     QTest::newRow("digits followed by letters, letters first")
         << QByteArray("[POSITION]\r\nLeft=120abc\r\nTop=abc\r\n") << 120 << 0 << "<no value>";
@@ -291,20 +313,29 @@ void tst_Form1_window::startUpPosition()
     QCOMPARE(form->Left(), left);
     QCOMPARE(form->Top(), top);
     QCOMPARE(form->DestinationPath(), destination);
-    // Placed before the first show; an off-screen place is kept as it is.
+    // Placed before the first show.
     QCOMPARE(form->pos(), QPoint(px(left), px(top)));
     showForm(*form);
     QCOMPARE(form->pos(), QPoint(px(left), px(top)));
-    // Reading leaves the file alone.
+    // Reading leaves the file alone, with the user's values.
     QCOMPARE(QFileInfo(iniPath()).isSymLink() || QFile::exists(iniPath()), !settings.isNull());
+    if (!settings.isNull() && !fifo && !deviceLink)
+        QCOMPARE(readAll(iniPath()), settings);
 
     form.reset();
     if (fifo)
         QCOMPARE(QProcess::execute(QStringLiteral("test"), {QStringLiteral("-p"), iniPath()}), 0);
     if (deviceLink)
         QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QStringLiteral("/dev/zero"));
-    if (fifo || deviceLink)
+    if (fifo || deviceLink) {
         QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
+    } else {
+        // The unload writes the place the window has.
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), iniPath()),
+                 QString::number(left));
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), iniPath()),
+                 QString::number(top));
+    }
 }
 
 void tst_Form1_window::header_data()
