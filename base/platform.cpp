@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <iterator>
 
 #if defined(Q_OS_WIN)
@@ -764,5 +765,95 @@ bool WatchEndRequests(QObject *, std::function<void()>)
     return false;
 }
 #endif
+
+} // namespace tk
+
+// ---- Reading regular files ------------------------------------------------
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFile>
+#include <QFileInfo>
+#endif
+
+namespace tk {
+
+RegularFileContent ReadRegularFile(const QString &path)
+{
+    RegularFileContent content;
+#if defined(Q_OS_UNIX)
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening some devices does something.
+    struct stat info
+    {
+    };
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        content.outcome =
+            errno == ENOENT || name.isEmpty() ? FileReadOutcome::Missing : FileReadOutcome::Refused;
+        return content;
+    }
+    content.outcome = FileReadOutcome::Refused;
+    if (!S_ISREG(info.st_mode))
+        return content;
+    // Non-blocking, so that a FIFO put under the name since opens at once;
+    // fstat then refuses it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return content;
+    QByteArray bytes;
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+#if defined(Q_OS_LINUX)
+    // A file the kernel makes up as it is read may never end.
+    struct statfs where
+    {
+    };
+    read = read && ::fstatfs(fd, &where) == 0 && !onPseudoFileSystem(long(where.f_type));
+#endif
+    if (read) {
+        // The size is only a hint: a file may grow while it is read.
+        bytes.reserve(qsizetype(info.st_size) + 1);
+        for (;;) {
+            if (bytes.size() == bytes.capacity())
+                bytes.reserve(bytes.capacity() * 2 + 65536);
+            const qsizetype room = bytes.capacity() - bytes.size();
+            const qsizetype at = bytes.size();
+            bytes.resize(bytes.capacity());
+            const ssize_t n = ::read(fd, bytes.data() + at, size_t(room));
+            bytes.resize(at + std::max<ssize_t>(n, 0));
+            if (n == 0)
+                break;
+            if (n < 0 && errno != EINTR) {
+                read = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (read) {
+        content.outcome = FileReadOutcome::Read;
+        content.bytes = std::move(bytes);
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        content.outcome = FileReadOutcome::Missing;
+        return content;
+    }
+    content.outcome = FileReadOutcome::Refused;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return content;
+    QByteArray bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError) {
+        content.outcome = FileReadOutcome::Read;
+        content.bytes = std::move(bytes);
+    }
+#endif
+    return content;
+}
 
 } // namespace tk

@@ -183,6 +183,7 @@ void tst_faultmatrix::init()
     for (const QString &dir : {m_dest, m_src, m_outside})
         QVERIFY(QDir().mkpath(dir));
     QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/logo\u2028gif"), kLogo));
     QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
     QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
     QVERIFY(writeBytes(m_src + QStringLiteral("/empty.gif"), QByteArray()));
@@ -321,6 +322,10 @@ void tst_faultmatrix::drop_data()
          kEarlier, "cannot open the source: No such file or directory");
     copy("empty source", plain, Before::EarlierFile, "{src}/empty.gif", "{base}.gif", false,
          kEarlier, "the file is empty");
+    // A Unicode line break among the last four characters would break the
+    // log line; it goes, as a control character does.
+    copy("line separator in the source's last four characters", plain, Before::Nothing,
+         "{src}/logo\u2028gif", "{base}gif", true, kLogo, "");
     // Files the kernel makes up as they are read are refused before any byte
     // is copied; the last four characters of the path make the suffix.
     const QString noDisk = QStringLiteral("the source is no file on a disk");
