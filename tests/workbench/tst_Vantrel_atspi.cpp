@@ -138,13 +138,14 @@ void tst_Vantrel_atspi::cleanup()
 
 bool tst_Vantrel_atspi::start()
 {
-    // The program, its toolkit, its download module and Fadewell, as shipped
-    // side by side; the settings file lies beside the program.
+    // The program, its toolkit and base library, its download module and
+    // Fadewell, as shipped side by side; the settings file lies beside the program.
     const QString program = m_dir->filePath(QStringLiteral("Vantrel"));
     if (!QFile::copy(QStringLiteral(VANTREL), program))
         return false;
     const QDir built = QFileInfo(QStringLiteral(FADEWELL)).dir();
     const QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
+                                QFileInfo(QStringLiteral(BASE)).fileName() + u'*',
                                 QFileInfo(QStringLiteral(CURLFETCH)).fileName(),
                                 QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'};
     for (const QString &name : built.entryList(libraries, QDir::Files)) {
