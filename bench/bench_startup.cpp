@@ -214,7 +214,8 @@ private:
         const int y1 = std::min(watched.height, damaged.area.y + int(damaged.area.height));
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                auto pixel = watched.drawn[size_t(y) * size_t(watched.width) + size_t(x)];
+                std::vector<bool>::reference pixel =
+                    watched.drawn[size_t(y) * size_t(watched.width) + size_t(x)];
                 if (!pixel) {
                     pixel = true;
                     --watched.left;
