@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -94,6 +95,12 @@ struct ActivationResult
 
     explicit operator bool() const { return code == ActivationError::None; }
 };
+
+// The folders a program's own libraries are looked for in, in order:
+// programFolder (the executable's folder), then the private library folder
+// of an installed copy, relative to it, so an installed program needs no
+// registration step and no search path.
+TOOLKIT_EXPORT QStringList ProgramLibraryFolders(const QString &programFolder);
 
 // Creates controls. Registered classes load from the file the registry
 // names; others from the referenced libraries in sideBySideFolder.

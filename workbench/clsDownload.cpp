@@ -1,5 +1,6 @@
 #include "clsDownload.h"
 
+#include "activation.h"
 #include "curlfetch.h"
 #include "platform.h"
 
@@ -86,15 +87,32 @@ bool reportFetch(void *target, long long done, long long total)
 
 const char moduleAnchor = 0;
 
-// The download module, which lies beside the executable or library that holds
-// this code, loaded on the first call; nullptr when it cannot be loaded.
+// The download module, loaded on the first call from the first folder that
+// holds a loadable one; nullptr when none does, which is said once on the
+// standard error with every place looked in.
 CurlFetchFunction curlFetch()
 {
     static const CurlFetchFunction function = [] {
-        const QString folder = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
-        // Never unloaded: libcurl's state lives until the process ends.
-        QLibrary module(folder + QStringLiteral("/vantrel_curlfetch"));
-        return reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol));
+        QStringList reasons;
+        // Where the program's libraries are: the folder of the executable
+        // that holds this code, then an installed copy's library folder.
+        const QString beside = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
+        for (const QString &folder : tk::ProgramLibraryFolders(beside)) {
+            // Never unloaded: libcurl's state lives until the process ends.
+            QLibrary module(folder + QStringLiteral("/vantrel_curlfetch"));
+            if (!module.load()) {
+                reasons << module.errorString();
+                continue;
+            }
+            if (const auto fetch =
+                    reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol)))
+                return fetch;
+            reasons << QStringLiteral("%1 has no %2")
+                           .arg(module.fileName(), QLatin1String(kCurlFetchSymbol));
+        }
+        qWarning("Vantrel: no downloads: the download module cannot be loaded: %s",
+                 qPrintable(reasons.join(QLatin1String("; "))));
+        return CurlFetchFunction{nullptr};
     }();
     return function;
 }
