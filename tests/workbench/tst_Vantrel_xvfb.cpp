@@ -199,8 +199,10 @@ bool tst_Vantrel_xvfb::makeTree()
         m_made = {iniPath(), iniPath(QStringLiteral("Strip")), logPath(),
                   binFolder() + QStringLiteral("/Strip")};
         for (const QString &file : std::as_const(m_made)) {
-            if (QFileInfo::exists(file))
+            if (QFileInfo::exists(file)) {
+                qWarning("%s is in the way", qPrintable(file));
                 return false;
+            }
         }
         return QFileInfo(m_program).isExecutable();
     }
