@@ -418,8 +418,8 @@ void tst_Vantrel_xvfb::namesTheDesktopSees()
 }
 
 // Without its download module the program still collects: each download
-// fails as ">>>> Failure!", and one line on the standard error says that
-// downloads cannot work, naming every place the module was looked for.
+// fails as ">>>> Failure!", and one line on the standard error, once, says
+// that downloads cannot work, naming every place the module was looked for.
 void tst_Vantrel_xvfb::withoutDownloadModule()
 {
     if (!m_ownTree)
@@ -469,9 +469,11 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
                  log.contains("\r\n My_Project.zip\r\n>>>> Failure!"),
              log.constData());
     QCOMPARE(testfiles::entries(dest), QStringList());
-    const QStringList lines = QString::fromLocal8Bit(m_vantrel->readAllStandardError())
-                                  .split(u'\n', Qt::SkipEmptyParts)
-                                  .filter(QRegularExpression(QStringLiteral("^Vantrel")));
+    // Beside the line each failed item gets.
+    const QStringList lines =
+        QString::fromLocal8Bit(m_vantrel->readAllStandardError())
+            .split(u'\n', Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^Vantrel: no downloads: ")));
     QCOMPARE(lines.size(), 1);
     for (const QString &folder :
          {binFolder(), QDir::cleanPath(m_prefix + QStringLiteral("/" LIB_DIR))}) {
