@@ -134,24 +134,13 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
     return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
 }
 
-// The folders searched for a referenced library, in order. The default is
-// the executable's folder, then the library folder of an installed copy
-// (TOOLKIT_INSTALLED_LIBRARY_DIR, relative to the executable's folder), so an
-// installed program needs no registration step. A folder the host names is
-// the only one searched.
+// The folders searched for a referenced library: the program's own (see
+// ProgramLibraryFolders); a folder the host names is the only one searched.
 QStringList referenceFolders(const QString &hostFolder)
 {
     if (!hostFolder.isEmpty())
         return {hostFolder};
-    const QString beside = QCoreApplication::applicationDirPath();
-    QStringList folders{beside};
-#ifdef TOOLKIT_INSTALLED_LIBRARY_DIR
-    const QString installed =
-        QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TOOLKIT_INSTALLED_LIBRARY_DIR));
-    if (installed != QDir::cleanPath(beside))
-        folders << installed;
-#endif
-    return folders;
+    return ProgramLibraryFolders(QCoreApplication::applicationDirPath());
 }
 
 // The first of folders that holds the referenced file; otherwise the reason

@@ -4,6 +4,7 @@
 // from the registry first, else side by side from a library that the host
 // references and ships beside its executable.
 
+#include "libraryfolders.h"
 #include "registry.h"
 #include "toolkit_export.h"
 #include "typelib.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 #include <memory>

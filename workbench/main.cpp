@@ -16,8 +16,12 @@ int main(int argc, char *argv[])
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the
+    // captions are the windows' own. The name is also the class of the
+    // windows (WM_CLASS), which the desktop entry's StartupWMClass names; the
+    // desktop file name ties the windows to that entry.
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
 
     Form1 window;
     // The program's icon, drawn once by the window, for every other window too.
