@@ -9,7 +9,6 @@
 #include "modApiFileHandle.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
-#include "modStringTrim.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -65,20 +64,6 @@ constexpr std::array<Caption, 4> label1Captions{{
 
 const QColor windowColour(50, 110, 160);
 
-const QString crlf = QStringLiteral("\r\n");
-
-// Removes leading and trailing spaces (code 32 only; tabs and line breaks stay).
-QString trimSpaces(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == u' ')
-        ++first;
-    while (last > first && text.at(last - 1) == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 // The system's fixed-pitch font, or, where that resolves to a font that is
 // not fixed-pitch after all (some monospaced fonts declare no spacing, and
 // then count as proportional), the first installed fixed-pitch family.
@@ -96,44 +81,6 @@ QFont fixedPitchFont()
     return font;
 }
 
-// The FileName drop's cleaning: lenient, each space an underscore, the
-// forbidden characters removed.
-QString cleanAsName(const QString &text)
-{
-    return CleanFileName(text, false, true, QStringLiteral("_"), QString());
-}
-
-// name without the control characters and line breaks that a log line is
-// cleaned of; everything else stays. A name taken from a source would
-// otherwise carry them into a file name, and the stored file and its log
-// entry keep one name.
-QString withoutControlCharacters(const QString &name)
-{
-    return LogLineText(name);
-}
-
-// The last segment of a path or an address, decoded and safe as a file name
-// inside one folder: it holds no separator and no control character, and is
-// never "." or "..". For an address whose path ends in a separator it is the
-// host. Empty when nothing is left.
-QString lastSegment(const QString &source)
-{
-    const auto tail = [](const QString &path) {
-        const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-        return withoutControlCharacters(path.mid(cut + 1));
-    };
-    const auto usable = [](const QString &name) {
-        return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
-    };
-    const QUrl url(source);
-    // One letter before a colon is a drive, not a scheme.
-    if (url.isValid() && url.scheme().size() > 1) {
-        const QString segment = usable(tail(url.path(QUrl::FullyDecoded)));
-        return segment.isEmpty() ? usable(tail(url.host())) : segment;
-    }
-    return usable(tail(source));
-}
-
 // The usual file suffix of the picture format of bytes, such as "png";
 // empty when the bytes are no picture.
 QString pictureSuffix(const QByteArray &bytes)
@@ -145,39 +92,6 @@ QString pictureSuffix(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
-}
-
-// The last characters of a source, as an item name takes them: control
-// characters and separators are cleaned as a dropped name's forbidden
-// characters are, so that the name stays one path component.
-QString takenSuffix(const QString &source)
-{
-    const QString suffix = withoutControlCharacters(source.right(4));
-    QString result;
-    result.reserve(suffix.size());
-    for (const QChar ch : suffix)
-        result += ch == u'/' || ch == u'\\' ? cleanAsName(QString(ch)) : QString(ch);
-    return result;
-}
-
-// A cleaned name made only of full stops would make hidden items ("..zip",
-// "._about.txt"): it counts as no name.
-QString usableBaseName(const QString &cleaned)
-{
-    return std::all_of(cleaned.cbegin(), cleaned.cend(), [](QChar ch) { return ch == u'.'; })
-               ? QString()
-               : cleaned;
-}
-
-// The full path of the item named itemName in folder, or empty (which every
-// writer refuses) when the name is not exactly one path component: empty, ".",
-// "..", or holding a separator or a NUL.
-QString itemPath(const QString &folder, const QString &itemName)
-{
-    const bool one = !itemName.isEmpty() && itemName != QLatin1String(".") &&
-                     itemName != QLatin1String("..") && !itemName.contains(u'/') &&
-                     !itemName.contains(u'\\') && !itemName.contains(QChar(0));
-    return one ? folder + u'/' + itemName : QString();
 }
 
 // What a failed item's icon and the error output say of the failure.
@@ -201,10 +115,9 @@ QString shortenedName(const QString &name)
 Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
 
 Form1::Form1(Form1Setup setup, QWidget *parent)
-    : QWidget(parent),
-      settingsFile(setup.settingsFile.isEmpty()
-                       ? ProgramFile(IniFilePath())
-                       : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
+    : QWidget(parent), settingsFile(setup.settingsFile.isEmpty()
+                                        ? ProgramFile(IniFilePath())
+                                        : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
       programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : setup.programFolder),
       endProgram(std::move(setup.endProgram))
@@ -345,16 +258,8 @@ void Form1::setDestinationPath(const QString &path)
 
 void Form1::AppendLog(const QString &text)
 {
-    appendLogParts({text});
-}
-
-// The parts go straight into the log, so that a very long one is never held
-// twice on the way.
-void Form1::appendLogParts(std::initializer_list<QStringView> parts)
-{
     const qsizetype start = logText.size();
-    for (const QStringView part : parts)
-        logText.append(part);
+    logText.append(text);
     // Only the new text goes to the pane, so appending stays cheap however long
     // the log grows.
     QTextCursor cursor = Text2->textCursor();
@@ -366,7 +271,7 @@ void Form1::appendLogParts(std::initializer_list<QStringView> parts)
 
 void Form1::ResetCollection()
 {
-    baseName.clear();
+    collection.reset();
     Image1->setPicture(imgOpenPutIn);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgClosed);
@@ -374,10 +279,6 @@ void Form1::ResetCollection()
     }
     for (DropIcon *icon : {Image2, Image3, Image4})
         icon->setToolTip(QString());
-    nameSet = false;
-    textDone = false;
-    imageDone = false;
-    zipDone = false;
 }
 
 DropIcon *Form1::Image(int n) const
@@ -421,8 +322,8 @@ void Form1::describeIcon(DropIcon *icon)
     for (int n = 1; n <= 4; ++n) {
         if (Image(n) != icon)
             continue;
-        const QString words =
-            DropIconStateWords(PictureName(n), icon->acceptsDrops(), baseName, icon->toolTip());
+        const QString words = DropIconStateWords(PictureName(n), icon->acceptsDrops(),
+                                                 collection.baseName(), icon->toolTip());
         // Each change is announced to a screen reader: only real ones.
         if (words != icon->accessibleDescription())
             icon->setAccessibleDescription(words);
@@ -445,17 +346,14 @@ void Form1::dropName(const DropData &data)
     warnIfNoDestination();
     if (!data.hasText)
         return;
-    baseName = usableBaseName(cleanAsName(trimSpaces(data.text)));
+    const QString entry = collection.takeName(data.text);
     Image1->setPicture(imgClosedOK);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
         icon->setToolTip(QString());
         icon->setAcceptsDrops(true);
     }
-    // A new name does not reset the flags: items of the earlier name count
-    // towards the end of this collection.
-    nameSet = true;
-    appendLogParts({crlf, u"<", LogLineText(baseName), u">"});
+    AppendLog(entry);
     // Its picture may be the same as before, the name is not.
     describeIcon(Image1);
 }
@@ -467,11 +365,11 @@ void Form1::dropText(const DropData &data)
         return;
     text1Content = data.text;
     Image2->setPictureNow(imgClosed);
-    const QString itemName = baseName + QStringLiteral("_about.txt");
+    const QString itemName = collection.textItemName();
     FailureReason failure;
-    const bool ok = SaveTextFile(text1Content, itemPath(destinationPath, itemName),
+    const bool ok = SaveTextFile(text1Content, Collection::itemPath(destinationPath, itemName),
                                  tk::LinkAtTarget::Replace, &failure);
-    endItem(Image2, itemName, ok, textDone, failure);
+    endItem(Image2, CollectionItem::Text, itemName, ok, failure);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -489,10 +387,8 @@ void Form1::dropImage(const DropData &data)
     FailureReason failure;
     if (bytesOnly) {
         Image3->setPictureNow(imgClosed);
-        // Without a name the bytes get a visible name of their own rather than
-        // a bare suffix, which would make a hidden file.
-        itemName = (baseName.isEmpty() ? QStringLiteral("picture") : baseName) + u'.' + suffix;
-        ok = SaveBytesFile(data.pictureBytes, itemPath(destinationPath, itemName),
+        itemName = collection.pictureBytesItemName(suffix);
+        ok = SaveBytesFile(data.pictureBytes, Collection::itemPath(destinationPath, itemName),
                            tk::LinkAtTarget::Replace, &failure);
     } else {
         QString source;
@@ -506,16 +402,14 @@ void Form1::dropImage(const DropData &data)
                          : first.toString(QUrl::FullyEncoded);
             Image3->setPictureNow(imgClosed);
         }
-        // Without a name the source is all there is to name the file by, and
-        // only its last segment keeps the file inside the destination folder.
-        itemName = baseName.isEmpty() ? lastSegment(source) : baseName + takenSuffix(source);
-        if (!itemPath(destinationPath, itemName).isEmpty()) {
-            fetchItem(Image3, source, itemName, imageDone);
+        itemName = collection.imageItemName(source);
+        if (!Collection::itemPath(destinationPath, itemName).isEmpty()) {
+            fetchItem(Image3, CollectionItem::Image, source, itemName);
             return;
         }
         failure = {FailureKind::Target, QStringLiteral("no usable file name")};
     }
-    endItem(Image3, itemName, ok, imageDone, failure);
+    endItem(Image3, CollectionItem::Image, itemName, ok, failure);
 }
 
 void Form1::dropZip(const DropData &data)
@@ -530,28 +424,29 @@ void Form1::dropZip(const DropData &data)
         return;
     const QString &source = data.text;
     Image4->setPictureNow(imgClosed);
-    const QString itemName =
-        baseName.isEmpty() ? lastSegment(source) : baseName + QStringLiteral(".zip");
-    fetchItem(Image4, source, itemName, zipDone);
+    const QString itemName = collection.zipItemName(source);
+    fetchItem(Image4, CollectionItem::Zip, source, itemName);
 }
 
 // The drop returns at once; the item ends when the fetch does.
-void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done)
+void Form1::fetchItem(DropIcon *icon, CollectionItem item, const QString &source,
+                      const QString &itemName)
 {
-    itemDownload = new ItemDownload(source, itemPath(destinationPath, itemName), itemName, this);
-    connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
+    itemDownload =
+        new ItemDownload(source, Collection::itemPath(destinationPath, itemName), itemName, this);
+    connect(itemDownload, &ItemDownload::finished, this, [this, icon, item, itemName](bool ok) {
         const FailureReason failure = itemDownload->failure();
         // Deleted later: the item is still emitting.
         itemDownload->deleteLater();
         itemDownload = nullptr;
-        endItem(icon, itemName, ok, done, failure);
+        endItem(icon, item, itemName, ok, failure);
     });
     itemDownload->start();
 }
 
 // A failed icon says why in its tooltip, until the collection resets or the
 // icon waits for an item again; the log keeps its one word for it.
-void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+void Form1::endItem(DropIcon *icon, CollectionItem item, const QString &itemName, bool ok,
                     const FailureReason &failure)
 {
     icon->setPicture(ok ? imgSucces : imgError);
@@ -560,22 +455,11 @@ void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done
     if (!ok)
         qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
                  qUtf8Printable(reason));
-    logItem(itemName, ok);
-    done = true;
-    resetWhenComplete();
-    emit itemEnded();
-}
-
-void Form1::logItem(const QString &itemName, bool ok)
-{
-    appendLogParts({crlf, u" ", LogLineText(itemName), crlf,
-                    ok ? QStringView(u"> Succes!") : QStringView(u">>>> Failure!")});
-}
-
-void Form1::resetWhenComplete()
-{
-    if (nameSet && textDone && imageDone && zipDone)
+    bool completed = false;
+    AppendLog(collection.endItem(item, itemName, ok, &completed));
+    if (completed)
         ResetCollection();
+    emit itemEnded();
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -641,9 +525,8 @@ void Form1::chooseDestination()
     if (!chosen.isEmpty())
         destinationPath = chosen;
     // Right after whatever the log ends with: after a drop entry, which has no
-    // closing line break, this continues its last line. A folder's name may
-    // hold line breaks, which must not forge log lines.
-    appendLogParts({u"Dest.path: ", LogLineText(destinationPath), crlf});
+    // closing line break, this continues its last line.
+    AppendLog(Collection::destinationLogText(destinationPath));
     if (tk::HostedControl *button = cmd(Destination))
         button->site.SetToolTipText(destinationPath);
     // The settings file gets the destination when the window unloads.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Collection.h"
 #include "ProgramFilePlace.h"
 #include "activation.h"
 #include "modLogText.h"
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 class DropIcon;
@@ -76,11 +76,12 @@ public:
     void setDestinationPath(const QString &path);
 
     // The state of the current collection.
-    const QString &BaseName() const { return baseName; }
-    bool NameSet() const { return nameSet; }
-    bool TextDone() const { return textDone; }
-    bool ImageDone() const { return imageDone; }
-    bool ZipDone() const { return zipDone; }
+    const Collection &CurrentCollection() const { return collection; }
+    const QString &BaseName() const { return collection.baseName(); }
+    bool NameSet() const { return collection.nameSet(); }
+    bool TextDone() const { return collection.textDone(); }
+    bool ImageDone() const { return collection.imageDone(); }
+    bool ZipDone() const { return collection.zipDone(); }
 
     // The log pane's text with its exact characters (CR LF line breaks).
     const QString &LogText() const { return logText; }
@@ -182,12 +183,10 @@ private:
     void dropText(const DropData &data);
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
-    void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
-    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+    void fetchItem(DropIcon *icon, CollectionItem item, const QString &source,
+                   const QString &itemName);
+    void endItem(DropIcon *icon, CollectionItem item, const QString &itemName, bool ok,
                  const FailureReason &failure);
-    void logItem(const QString &itemName, bool ok);
-    void appendLogParts(std::initializer_list<QStringView> parts);
-    void resetWhenComplete();
     // Gives icon's accessible description its state in words.
     void describeIcon(DropIcon *icon);
     // Moves the keyboard focus to the drop icon step places right of from.
@@ -216,11 +215,7 @@ private:
     QString image5Picture;
 
     QString destinationPath;
-    QString baseName;
-    bool nameSet = false;
-    bool textDone = false;
-    bool imageDone = false;
-    bool zipDone = false;
+    Collection collection;
 
     ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
 

@@ -16,8 +16,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -40,7 +40,6 @@ constexpr int logShownHeight = 3800;
 constexpr double maxTwips = 1 << 28;
 
 const QColor barColour(224, 224, 224);
-const QString crlf = QStringLiteral("\r\n");
 
 // The window's own controls as placed in the designer.
 constexpr std::array<Place, 3> shape1Placed{{
@@ -173,10 +172,10 @@ void Form1::startUp()
     text2Place.width = windowWidth - 40;
 
     // Whole twips; a text that does not begin with a number counts as 0.
-    leftTwips = roundHalfEven(LeadingNumber(ReadIniValue(
-        QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
-    topTwips = roundHalfEven(LeadingNumber(ReadIniValue(
-        QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
+    leftTwips = roundHalfEven(LeadingNumber(
+        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
+    topTwips = roundHalfEven(LeadingNumber(
+        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
     keepReachable();
     applyPosition();
     // "<no value>" when there is none: carried like any folder.
@@ -190,11 +189,8 @@ void Form1::startUp()
     applyHeight(compactHeight());
     MakeTopmost(*this);
 
-    // The header replaces the whole log; its last line break is the one
-    // before the first entry's own leading CR LF.
-    logText = LogLineText(
-                  QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy"))) +
-              crlf + QStringLiteral("Dest.path=") + LogLineText(destinationPath) + crlf;
+    // The header replaces the whole log.
+    logText = Collection::headerLogText(QDate::currentDate(), destinationPath);
     paneLines = LogPaneLines();
     Text2->setPlainText(paneLines.shown(logText));
     expanded = false;
@@ -313,8 +309,8 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonDblClick) {
             arrowDoubleClicked = true;
         } else if (type == QEvent::MouseButtonRelease && mouseEvent->button() == Qt::LeftButton) {
-            const bool clicked = !arrowDoubleClicked &&
-                                 Image5->rect().contains(mouseEvent->position().toPoint());
+            const bool clicked =
+                !arrowDoubleClicked && Image5->rect().contains(mouseEvent->position().toPoint());
             arrowDoubleClicked = false;
             if (clicked)
                 Image5_Click();
@@ -322,9 +318,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
 
-    const bool handle =
-        watched == Image1 || watched == Image2 || watched == Image3 || watched == Image4 ||
-        std::find(Label1.cbegin(), Label1.cend(), watched) != Label1.cend();
+    const bool handle = watched == Image1 || watched == Image2 || watched == Image3 ||
+                        watched == Image4 ||
+                        std::find(Label1.cbegin(), Label1.cend(), watched) != Label1.cend();
     if (!handle)
         return QWidget::eventFilter(watched, event);
     const QPointF at = toTwips(mouseEvent->position());
