@@ -198,7 +198,7 @@ void Form1::buildControls()
     Text2->setFont(logFont);
 
     Image1->setPicture(imgOpenPutIn);
-    Image1->setAcceptsDrops(true);
+    Image1->setLetsDragsIn(true);
     for (DropIcon *icon : {Image2, Image3, Image4})
         icon->setPicture(imgClosed);
 
@@ -275,7 +275,7 @@ void Form1::ResetCollection()
     Image1->setPicture(imgOpenPutIn);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgClosed);
-        icon->setAcceptsDrops(false);
+        icon->setLetsDragsIn(false);
     }
     for (DropIcon *icon : {Image2, Image3, Image4})
         icon->setToolTip(QString());
@@ -322,7 +322,7 @@ void Form1::describeIcon(DropIcon *icon)
     for (int n = 1; n <= 4; ++n) {
         if (Image(n) != icon)
             continue;
-        const QString words = DropIconStateWords(PictureName(n), icon->acceptsDrops(),
+        const QString words = DropIconStateWords(PictureName(n), icon->letsDragsIn(),
                                                  collection.baseName(), icon->toolTip());
         // Each change is announced to a screen reader: only real ones.
         if (words != icon->accessibleDescription())
@@ -351,7 +351,7 @@ void Form1::dropName(const DropData &data)
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
         icon->setToolTip(QString());
-        icon->setAcceptsDrops(true);
+        icon->setLetsDragsIn(true);
     }
     AppendLog(entry);
     // Its picture may be the same as before, the name is not.
@@ -523,7 +523,7 @@ void Form1::chooseDestination()
     const QString chosen = BrowseForFolder(this, prompt, startFolder);
     // Cancelled, or nothing with a path: the destination stays.
     if (!chosen.isEmpty())
-        destinationPath = chosen;
+        setDestinationPath(chosen);
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line.
     AppendLog(Collection::destinationLogText(destinationPath));

@@ -72,6 +72,9 @@ public:
     // Unloads the window (see closeEvent) unless that already happened.
     ~Form1() override;
 
+    // The folder the items are stored in, as the Destination command or the
+    // settings file set it. Setting it writes nothing: the settings file gets
+    // it when the window unloads.
     const QString &DestinationPath() const { return destinationPath; }
     void setDestinationPath(const QString &path);
 
@@ -113,7 +116,6 @@ public:
     // expanded window shows the log pane too.
     bool Expanded() const { return expanded; }
     bool LogShown() const { return logShown; }
-    void setLogShown(bool shown) { logShown = shown; }
     // "imgUp" or "imgDown": the picture the arrow shows.
     QString ArrowPictureName() const { return image5Picture; }
 
