@@ -4,6 +4,7 @@
 #include "FailureReason.h"
 #include "Form2.h"
 #include "ItemDownload.h"
+#include "LogPane.h"
 #include "SvgPicture.h"
 #include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
@@ -14,15 +15,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDropEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QUrl>
 
 #include <algorithm>
@@ -63,23 +60,6 @@ constexpr std::array<Caption, 4> label1Captions{{
 }};
 
 const QColor windowColour(50, 110, 160);
-
-// The system's fixed-pitch font, or, where that resolves to a font that is
-// not fixed-pitch after all (some monospaced fonts declare no spacing, and
-// then count as proportional), the first installed fixed-pitch family.
-QFont fixedPitchFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontInfo(font).fixedPitch())
-        return font;
-    for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
-            font.setFamily(family);
-            break;
-        }
-    }
-    return font;
-}
 
 // The usual file suffix of the picture format of bytes, such as "png";
 // empty when the bytes are no picture.
@@ -174,28 +154,7 @@ void Form1::buildControls()
         Label1[i] = label;
     }
 
-    Text2 = new QPlainTextEdit(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setAccessibleName(QStringLiteral("Log"));
-    Text2->setReadOnly(true);
-    // A cleaned name has no blanks: wrapping one long name would cost time
-    // that grows with the square of its length. Unwrapped, a long line needs
-    // the horizontal bar; kept on, it never changes the pane's height, so the
-    // first long line is not laid out and painted a second time.
-    Text2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text2->setFrameShape(QFrame::NoFrame);
-    // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
-    QFont logFont = fixedPitchFont();
-    logFont.setStyleHint(QFont::TypeWriter);
-    logFont.setFixedPitch(true);
-    logFont.setPixelSize(8);
-    logFont.setBold(true);
-    // The log's plain text needs no ligatures; without shaping a long line is
-    // laid out in a fraction of the time.
-    logFont.setStyleStrategy(QFont::PreferNoShaping);
-    Text2->setFont(logFont);
+    logPane = std::make_unique<LogPane>(this);
 
     Image1->setPicture(imgOpenPutIn);
     Image1->setLetsDragsIn(true);
@@ -256,17 +215,14 @@ void Form1::setDestinationPath(const QString &path)
     destinationPath = path;
 }
 
+const QString &Form1::LogText() const
+{
+    return logPane->text();
+}
+
 void Form1::AppendLog(const QString &text)
 {
-    const qsizetype start = logText.size();
-    logText.append(text);
-    // Only the new text goes to the pane, so appending stays cheap however long
-    // the log grows.
-    QTextCursor cursor = Text2->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(paneLines.shown(QStringView(logText).mid(start)));
-    Text2->setTextCursor(cursor);
-    Text2->ensureCursorVisible();
+    logPane->append(text);
 }
 
 void Form1::ResetCollection()
@@ -537,7 +493,7 @@ void Form1::exitProgram()
     // Beside the executable, or in the user's configuration folder when the
     // program's folder takes no files. The user's own file: a link under its
     // name is followed. A failure is silent; the program ends all the same.
-    SaveTextFile(logText, ProgramFile(programFolder + QStringLiteral("/dl.log")).writeTo,
+    SaveTextFile(logPane->text(), ProgramFile(programFolder + QStringLiteral("/dl.log")).writeTo,
                  tk::LinkAtTarget::Follow);
     close();
     unload(); // should the window not have been open

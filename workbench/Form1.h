@@ -3,7 +3,6 @@
 #include "Collection.h"
 #include "ProgramFilePlace.h"
 #include "activation.h"
-#include "modLogText.h"
 #include "windowdescription.h"
 
 #include <QIcon>
@@ -16,8 +15,8 @@
 
 class DropIcon;
 class ItemDownload;
+class LogPane;
 class QLabel;
-class QPlainTextEdit;
 struct DropData;
 struct FailureReason;
 
@@ -87,7 +86,7 @@ public:
     bool ZipDone() const { return collection.zipDone(); }
 
     // The log pane's text with its exact characters (CR LF line breaks).
-    const QString &LogText() const { return logText; }
+    const QString &LogText() const;
     // Appends text at the very end of the log pane.
     void AppendLog(const QString &text);
 
@@ -199,7 +198,6 @@ private:
     DropIcon *Image3 = nullptr;        // Image
     DropIcon *Image4 = nullptr;        // Zip
     std::array<QLabel *, 4> Label1{};  // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
-    QPlainTextEdit *Text2 = nullptr;   // the log pane
     std::array<QWidget *, 3> Shape1{}; // separator bars
     QLabel *Image5 = nullptr;          // the expand/collapse arrow
     QLabel *Label2 = nullptr;          // caption "Log"
@@ -224,8 +222,7 @@ private:
     // Text1, the hidden text box: the last description as dropped. It is never
     // shown, so no widget holds it; a text box would lay out every text dropped.
     QString text1Content;
-    QString logText;
-    LogPaneLines paneLines; // what the pane shows of logText
+    std::unique_ptr<LogPane> logPane; // Text2
 
     // The window part: places in twips, as pixels lose the odd twips.
     ProgramFilePlace settingsFile;

@@ -5,6 +5,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "LogPane.h"
 #include "QuavButtonIds.h"
 #include "ScreenPlace.h"
 #include "SvgPicture.h"
@@ -190,9 +191,7 @@ void Form1::startUp()
     MakeTopmost(*this);
 
     // The header replaces the whole log.
-    logText = Collection::headerLogText(QDate::currentDate(), destinationPath);
-    paneLines = LogPaneLines();
-    Text2->setPlainText(paneLines.shown(logText));
+    logPane->replace(Collection::headerLogText(QDate::currentDate(), destinationPath));
     expanded = false;
 
     for (Place &bar : shape1Place) {
@@ -203,7 +202,7 @@ void Form1::startUp()
         placeControl(Shape1[i], shape1Place[i]);
     placeControl(Image5, image5Place);
     placeControl(Label2, label2Place);
-    placeControl(Text2, text2Place);
+    placeControl(logPane->view(), text2Place);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::unload);
 }
