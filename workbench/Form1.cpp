@@ -1,11 +1,11 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "DropStrip.h"
 #include "FailureReason.h"
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "LogPane.h"
-#include "SvgPicture.h"
 #include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
 #include "modIniFile.h"
@@ -29,36 +29,6 @@
 
 namespace {
 
-constexpr int twipsPerPixel = 15;
-
-QRect toPixels(const Place &place)
-{
-    const auto px = [](int twips) { return qRound(double(twips) / twipsPerPixel); };
-    return {px(place.left), px(place.top), px(place.width), px(place.height)};
-}
-
-struct Caption
-{
-    Place place;
-    const char *text;
-};
-
-// Image1 to Image4; the text is the control's name.
-constexpr std::array<Caption, 4> imagePlaces{{
-    {{90, 90, 480, 480}, "Image1"},   // FileName
-    {{750, 90, 480, 480}, "Image2"},  // Text
-    {{1410, 90, 480, 480}, "Image3"}, // Image
-    {{2070, 90, 480, 480}, "Image4"}, // Zip
-}};
-
-// Indexed as Label1.
-constexpr std::array<Caption, 4> label1Captions{{
-    {{675, 585, 510, 195}, "Text"},
-    {{1395, 585, 510, 195}, "Image"},
-    {{2070, 585, 510, 195}, "Zip"},
-    {{45, 585, 645, 195}, "FileName"},
-}};
-
 const QColor windowColour(50, 110, 160);
 
 // The usual file suffix of the picture format of bytes, such as "png";
@@ -72,6 +42,20 @@ QString pictureSuffix(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+}
+
+// The drop icon of item.
+int iconOf(CollectionItem item)
+{
+    switch (item) {
+    case CollectionItem::Text:
+        return 2;
+    case CollectionItem::Image:
+        return 3;
+    case CollectionItem::Zip:
+        break;
+    }
+    return 4;
 }
 
 // What a failed item's icon and the error output say of the failure.
@@ -105,12 +89,6 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
     Q_INIT_RESOURCE(vantrel);
-    // Drawn once each, for the drop icons' 32 pixels at device pixel ratios 1 and 2.
-    imgOpenPutIn = SvgPicture(QStringLiteral(":/imgOpenPutIn.svg"), {32, 64});
-    imgClosedOK = SvgPicture(QStringLiteral(":/imgClosedOK.svg"), {32, 64});
-    imgClosed = SvgPicture(QStringLiteral(":/imgClosed.svg"), {32, 64});
-    imgSucces = SvgPicture(QStringLiteral(":/imgSucces.svg"), {32, 64});
-    imgError = SvgPicture(QStringLiteral(":/imgError.svg"), {32, 64});
     buildControls();
     buildWindowControls(setup);
     startUp();
@@ -132,40 +110,19 @@ void Form1::buildControls()
     setAutoFillBackground(true);
 
     InstallWorkbenchAccessibility();
-    // The captions of Image1 to Image4 are Label1 3, 0, 1 and 2.
-    constexpr std::array<std::size_t, 4> iconCaptions{3, 0, 1, 2};
-    std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        auto *icon = new DropIcon(this);
-        icon->setGeometry(toPixels(imagePlaces[i].place));
-        icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
-        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconCaptions[i]].text));
+    strip = std::make_unique<DropStrip>(this);
+    for (int n = 1; n <= 4; ++n) {
+        DropIcon *icon = Image(n);
         connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
-        *images[i] = icon;
+        describeIcon(icon);
     }
-
-    QFont captionFont = font();
-    captionFont.setPixelSize(9);
-    for (std::size_t i = 0; i < Label1.size(); ++i) {
-        auto *label = new QLabel(QString::fromLatin1(label1Captions[i].text), this);
-        label->setGeometry(toPixels(label1Captions[i].place));
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFont(captionFont);
-        Label1[i] = label;
-    }
-
     logPane = std::make_unique<LogPane>(this);
 
-    Image1->setPicture(imgOpenPutIn);
-    Image1->setLetsDragsIn(true);
-    for (DropIcon *icon : {Image2, Image3, Image4})
-        icon->setPicture(imgClosed);
-
-    connect(Image1, &DropIcon::dropped, this, &Form1::dropName);
-    connect(Image2, &DropIcon::dropped, this, &Form1::dropText);
-    connect(Image3, &DropIcon::dropped, this, &Form1::dropImage);
-    connect(Image4, &DropIcon::dropped, this, &Form1::dropZip);
-    connect(Image1, &DropIcon::doubleClicked, this, &Form1::ResetCollection);
+    connect(Image(1), &DropIcon::dropped, this, &Form1::dropName);
+    connect(Image(2), &DropIcon::dropped, this, &Form1::dropText);
+    connect(Image(3), &DropIcon::dropped, this, &Form1::dropImage);
+    connect(Image(4), &DropIcon::dropped, this, &Form1::dropZip);
+    connect(Image(1), &DropIcon::doubleClicked, this, &Form1::ResetCollection);
 }
 
 // While an item is fetched the icons refuse every drag on entry, so the
@@ -173,9 +130,7 @@ void Form1::buildControls()
 // the window.
 bool Form1::refusedWhileFetching(QObject *watched, QEvent *event)
 {
-    const bool icon =
-        watched == Image1 || watched == Image2 || watched == Image3 || watched == Image4;
-    if (!icon || !ItemRunning())
+    if (strip->iconNumber(watched) == 0 || !ItemRunning())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -228,62 +183,29 @@ void Form1::AppendLog(const QString &text)
 void Form1::ResetCollection()
 {
     collection.reset();
-    Image1->setPicture(imgOpenPutIn);
-    for (DropIcon *icon : {Image2, Image3, Image4}) {
-        icon->setPicture(imgClosed);
-        icon->setLetsDragsIn(false);
-    }
-    for (DropIcon *icon : {Image2, Image3, Image4})
-        icon->setToolTip(QString());
+    strip->showNoCollection();
 }
 
 DropIcon *Form1::Image(int n) const
 {
-    switch (n) {
-    case 1:
-        return Image1;
-    case 2:
-        return Image2;
-    case 3:
-        return Image3;
-    case 4:
-        return Image4;
-    default:
-        return nullptr;
-    }
+    return strip->icon(n);
 }
 
 QString Form1::PictureName(int n) const
 {
-    const DropIcon *icon = Image(n);
-    if (!icon)
-        return {};
-    const struct
-    {
-        const QIcon &holder;
-        const char *name;
-    } holders[] = {
-        {imgOpenPutIn, "imgOpenPutIn"}, {imgClosedOK, "imgClosedOK"}, {imgClosed, "imgClosed"},
-        {imgSucces, "imgSucces"},       {imgError, "imgError"},
-    };
-    for (const auto &holder : holders) {
-        if (holder.holder.cacheKey() == icon->picture().cacheKey())
-            return QString::fromLatin1(holder.name);
-    }
-    return {};
+    return strip->pictureName(n);
 }
 
 void Form1::describeIcon(DropIcon *icon)
 {
-    for (int n = 1; n <= 4; ++n) {
-        if (Image(n) != icon)
-            continue;
-        const QString words = DropIconStateWords(PictureName(n), icon->letsDragsIn(),
-                                                 collection.baseName(), icon->toolTip());
-        // Each change is announced to a screen reader: only real ones.
-        if (words != icon->accessibleDescription())
-            icon->setAccessibleDescription(words);
-    }
+    const int n = strip->iconNumber(icon);
+    if (n == 0)
+        return;
+    const QString words = DropIconStateWords(PictureName(n), icon->letsDragsIn(),
+                                             collection.baseName(), icon->toolTip());
+    // Each change is announced to a screen reader: only real ones.
+    if (words != icon->accessibleDescription())
+        icon->setAccessibleDescription(words);
 }
 
 // Every drop begins with this, before it looks at what was dropped. After the
@@ -303,15 +225,10 @@ void Form1::dropName(const DropData &data)
     if (!data.hasText)
         return;
     const QString entry = collection.takeName(data.text);
-    Image1->setPicture(imgClosedOK);
-    for (DropIcon *icon : {Image2, Image3, Image4}) {
-        icon->setPicture(imgOpenPutIn);
-        icon->setToolTip(QString());
-        icon->setLetsDragsIn(true);
-    }
+    strip->showCollectionOpen();
     AppendLog(entry);
     // Its picture may be the same as before, the name is not.
-    describeIcon(Image1);
+    describeIcon(Image(1));
 }
 
 void Form1::dropText(const DropData &data)
@@ -320,12 +237,12 @@ void Form1::dropText(const DropData &data)
     if (!data.hasText)
         return;
     text1Content = data.text;
-    Image2->setPictureNow(imgClosed);
+    strip->showHandling(2);
     const QString itemName = collection.textItemName();
     FailureReason failure;
     const bool ok = SaveTextFile(text1Content, Collection::itemPath(destinationPath, itemName),
                                  tk::LinkAtTarget::Replace, &failure);
-    endItem(Image2, CollectionItem::Text, itemName, ok, failure);
+    endItem(CollectionItem::Text, itemName, ok, failure);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -342,7 +259,7 @@ void Form1::dropImage(const DropData &data)
     bool ok = false;
     FailureReason failure;
     if (bytesOnly) {
-        Image3->setPictureNow(imgClosed);
+        strip->showHandling(3);
         itemName = collection.pictureBytesItemName(suffix);
         ok = SaveBytesFile(data.pictureBytes, Collection::itemPath(destinationPath, itemName),
                            tk::LinkAtTarget::Replace, &failure);
@@ -356,16 +273,16 @@ void Form1::dropImage(const DropData &data)
             source = first.isLocalFile() && first.host().isEmpty()
                          ? first.toLocalFile()
                          : first.toString(QUrl::FullyEncoded);
-            Image3->setPictureNow(imgClosed);
+            strip->showHandling(3);
         }
         itemName = collection.imageItemName(source);
         if (!Collection::itemPath(destinationPath, itemName).isEmpty()) {
-            fetchItem(Image3, CollectionItem::Image, source, itemName);
+            fetchItem(CollectionItem::Image, source, itemName);
             return;
         }
         failure = {FailureKind::Target, QStringLiteral("no usable file name")};
     }
-    endItem(Image3, CollectionItem::Image, itemName, ok, failure);
+    endItem(CollectionItem::Image, itemName, ok, failure);
 }
 
 void Form1::dropZip(const DropData &data)
@@ -379,35 +296,31 @@ void Form1::dropZip(const DropData &data)
     if (!data.hasText || files)
         return;
     const QString &source = data.text;
-    Image4->setPictureNow(imgClosed);
+    strip->showHandling(4);
     const QString itemName = collection.zipItemName(source);
-    fetchItem(Image4, CollectionItem::Zip, source, itemName);
+    fetchItem(CollectionItem::Zip, source, itemName);
 }
 
 // The drop returns at once; the item ends when the fetch does.
-void Form1::fetchItem(DropIcon *icon, CollectionItem item, const QString &source,
-                      const QString &itemName)
+void Form1::fetchItem(CollectionItem item, const QString &source, const QString &itemName)
 {
     itemDownload =
         new ItemDownload(source, Collection::itemPath(destinationPath, itemName), itemName, this);
-    connect(itemDownload, &ItemDownload::finished, this, [this, icon, item, itemName](bool ok) {
+    connect(itemDownload, &ItemDownload::finished, this, [this, item, itemName](bool ok) {
         const FailureReason failure = itemDownload->failure();
         // Deleted later: the item is still emitting.
         itemDownload->deleteLater();
         itemDownload = nullptr;
-        endItem(icon, item, itemName, ok, failure);
+        endItem(item, itemName, ok, failure);
     });
     itemDownload->start();
 }
 
-// A failed icon says why in its tooltip, until the collection resets or the
-// icon waits for an item again; the log keeps its one word for it.
-void Form1::endItem(DropIcon *icon, CollectionItem item, const QString &itemName, bool ok,
+void Form1::endItem(CollectionItem item, const QString &itemName, bool ok,
                     const FailureReason &failure)
 {
-    icon->setPicture(ok ? imgSucces : imgError);
     const QString reason = ok ? QString() : reasonText(failure);
-    icon->setToolTip(reason);
+    strip->showEnded(iconOf(item), ok, reason);
     if (!ok)
         qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
                  qUtf8Printable(reason));

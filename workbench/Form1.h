@@ -14,6 +14,7 @@
 #include <memory>
 
 class DropIcon;
+class DropStrip;
 class ItemDownload;
 class LogPane;
 class QLabel;
@@ -184,32 +185,22 @@ private:
     void dropText(const DropData &data);
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
-    void fetchItem(DropIcon *icon, CollectionItem item, const QString &source,
-                   const QString &itemName);
-    void endItem(DropIcon *icon, CollectionItem item, const QString &itemName, bool ok,
+    void fetchItem(CollectionItem item, const QString &source, const QString &itemName);
+    void endItem(CollectionItem item, const QString &itemName, bool ok,
                  const FailureReason &failure);
     // Gives icon's accessible description its state in words.
     void describeIcon(DropIcon *icon);
     // Moves the keyboard focus to the drop icon step places right of from.
     bool stepIconFocus(QObject *from, int step);
 
-    DropIcon *Image1 = nullptr;        // FileName
-    DropIcon *Image2 = nullptr;        // Text
-    DropIcon *Image3 = nullptr;        // Image
-    DropIcon *Image4 = nullptr;        // Zip
-    std::array<QLabel *, 4> Label1{};  // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
+    std::unique_ptr<DropStrip> strip;  // Image1 to Image4 and their captions
     std::array<QWidget *, 3> Shape1{}; // separator bars
     QLabel *Image5 = nullptr;          // the expand/collapse arrow
     QLabel *Label2 = nullptr;          // caption "Log"
     // The command buttons cmd(0) to cmd(3), created from the description.
     std::unique_ptr<tk::HostedWindow> hosted;
 
-    // The hidden picture holders the drop icons take their pictures from.
-    QIcon imgOpenPutIn;
-    QIcon imgClosedOK;
-    QIcon imgClosed;
-    QIcon imgSucces;
-    QIcon imgError;
+    // The arrow's hidden picture holders.
     QIcon imgUp;
     QIcon imgDown;
     QString image5Picture;

@@ -5,6 +5,7 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "DropStrip.h"
 #include "LogPane.h"
 #include "QuavButtonIds.h"
 #include "ScreenPlace.h"
@@ -103,14 +104,13 @@ void Form1::buildWindowControls(const Form1Setup &setup)
     Label2 = new QLabel(QStringLiteral("Log"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2->setFont(Label1[0]->font());
+    Label2->setFont(strip->captions()[0]->font());
     label2Place = label2Placed;
     text2Place = text2Placed;
 
-    for (QWidget *handle : {static_cast<QWidget *>(Image1), static_cast<QWidget *>(Image2),
-                            static_cast<QWidget *>(Image3), static_cast<QWidget *>(Image4)})
-        handle->installEventFilter(this);
-    for (QLabel *caption : Label1)
+    for (int n = 1; n <= 4; ++n)
+        Image(n)->installEventFilter(this);
+    for (QLabel *caption : strip->captions())
         caption->installEventFilter(this);
 
     hosted = std::make_unique<tk::HostedWindow>(this, setup.activator);
@@ -317,10 +317,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
 
-    const bool handle = watched == Image1 || watched == Image2 || watched == Image3 ||
-                        watched == Image4 ||
-                        std::find(Label1.cbegin(), Label1.cend(), watched) != Label1.cend();
-    if (!handle)
+    if (!strip->holds(watched))
         return QWidget::eventFilter(watched, event);
     const QPointF at = toTwips(mouseEvent->position());
     auto *icon = qobject_cast<DropIcon *>(watched);
@@ -351,14 +348,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 bool Form1::stepIconFocus(QObject *from, int step)
 {
-    for (int n = 1; n <= 4; ++n) {
-        if (Image(n) != from)
-            continue;
-        if (DropIcon *next = Image(n + step))
-            next->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    return false;
+    const int n = strip->iconNumber(from);
+    if (n == 0)
+        return false;
+    if (DropIcon *next = Image(n + step))
+        next->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void Form1::moveEvent(QMoveEvent *event)
