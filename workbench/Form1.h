@@ -2,6 +2,7 @@
 
 #include "Collection.h"
 #include "ProgramFilePlace.h"
+#include "WindowMotion.h"
 #include "activation.h"
 #include "windowdescription.h"
 
@@ -109,8 +110,8 @@ public:
     void CancelItem();
 
     // The window's place on the screen and its height, in twips.
-    int Left() const { return leftTwips; }
-    int Top() const { return topTwips; }
+    int Left() const { return motion.left(); }
+    int Top() const { return motion.top(); }
     int Height() const { return heightTwips; }
     // Whether the window shows more than the drop strip, and whether an
     // expanded window shows the log pane too.
@@ -168,11 +169,6 @@ private:
     void chooseDestination();
     void toggleLog();
     void exitProgram();
-    void dragPress(QPointF twips);
-    void DragWindow(int x, int y);
-    void moveWindowBy(int dx, int dy);
-    void keepReachable();
-    void applyPosition();
     void applyHeight(int twips);
     void placeControl(QWidget *widget, const Place &place);
     QPointF toTwips(QPointF pixels) const;
@@ -222,16 +218,12 @@ private:
     Place image5Place;
     Place label2Place;
     Place text2Place;
-    int leftTwips = 0;
-    int topTwips = 0;
+    WindowMotion motion{*this}; // the window's place and its dragging
     int heightTwips = 0;
     bool expanded = false;
     bool logShown = false;
-    bool dragging = false;
     bool arrowDoubleClicked = false;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
-    int pressX = 0;
-    int pressY = 0;
     bool unloaded = false;
 
     // The commands' part.

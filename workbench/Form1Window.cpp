@@ -8,8 +8,8 @@
 #include "DropStrip.h"
 #include "LogPane.h"
 #include "QuavButtonIds.h"
-#include "ScreenPlace.h"
 #include "SvgPicture.h"
+#include "WindowMotion.h"
 #include "basAlwaysOnTop.h"
 #include "dispatch.h"
 #include "modIniFile.h"
@@ -38,9 +38,6 @@ constexpr int windowWidth = 2625;
 // pane too.
 constexpr int expandedHeight = 2020;
 constexpr int logShownHeight = 3800;
-// Positions beyond this are no screen's; kept in range so sums cannot overflow.
-constexpr double maxTwips = 1 << 28;
-
 const QColor barColour(224, 224, 224);
 
 // The window's own controls as placed in the designer.
@@ -52,20 +49,6 @@ constexpr std::array<Place, 3> shape1Placed{{
 constexpr Place image5Placed{1125, 585, 240, 240};
 constexpr Place label2Placed{90, 2115, 1725, 195};
 constexpr Place text2Placed{45, 2340, 1950, 1410};
-
-// Rounds to the nearest whole number, halves to the even neighbour (the
-// default rounding mode), within the range of screen positions.
-int roundHalfEven(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return int(std::clamp(std::nearbyint(value), -maxTwips, maxTwips));
-}
-
-int clampTwips(qint64 twips)
-{
-    return int(std::clamp<qint64>(twips, qint64(-maxTwips), qint64(maxTwips)));
-}
 
 } // namespace
 
@@ -172,13 +155,14 @@ void Form1::startUp()
     text2Place.left = 20;
     text2Place.width = windowWidth - 40;
 
-    // Whole twips; a text that does not begin with a number counts as 0.
-    leftTwips = roundHalfEven(LeadingNumber(
-        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
-    topTwips = roundHalfEven(LeadingNumber(
-        ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
-    keepReachable();
-    applyPosition();
+    // Whole twips; a text that does not begin with a number counts as 0. The
+    // settings file learns of a place moved onto a screen only when the
+    // window unloads.
+    motion.placeAt(LeadingNumber(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"),
+                                              settingsFile.readFrom)),
+                   LeadingNumber(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"),
+                                              settingsFile.readFrom)),
+                   windowWidth, compactHeight());
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
@@ -231,8 +215,8 @@ void Form1::unload()
     // One replacement of the file for all three, so that another instance
     // leaving at the same time cannot mix its keys into ours.
     WriteIniValues(
-        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips)},
-         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips)},
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(motion.left())},
+         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(motion.top())},
          {QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath}},
         settingsFile.writeTo);
 }
@@ -261,21 +245,18 @@ void Form1::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    dragPress(toTwips(event->position()));
+    motion.press(toTwips(event->position()));
 }
 
 void Form1::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!dragging)
-        return;
-    const QPointF at = toTwips(event->position());
-    moveWindowBy(roundHalfEven(at.x() - pressX), roundHalfEven(at.y() - pressY));
+    motion.dragBy(toTwips(event->position()));
 }
 
 void Form1::mouseReleaseEvent(QMouseEvent *event)
 {
     Q_UNUSED(event);
-    dragging = false;
+    motion.release();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
@@ -323,23 +304,23 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     auto *icon = qobject_cast<DropIcon *>(watched);
     switch (type) {
     case QEvent::MouseButtonPress:
-        dragPress(at);
+        motion.press(at);
         // A middle click that does not move the window pastes the selection.
         middleClick = icon && mouseEvent->button() == Qt::MiddleButton;
         return true;
     case QEvent::MouseButtonDblClick:
         // The second press of a double-click; the drop icons take the
         // double-click itself.
-        dragPress(at);
+        motion.press(at);
         middleClick = false;
         return false;
     case QEvent::MouseMove:
-        if (roundHalfEven(at.x()) != pressX || roundHalfEven(at.y()) != pressY)
+        if (!motion.atPress(at))
             middleClick = false;
-        DragWindow(roundHalfEven(at.x()), roundHalfEven(at.y()));
+        motion.dragTo(at);
         return true;
     default:
-        dragging = false;
+        motion.release();
         if (std::exchange(middleClick, false) && icon && mouseEvent->button() == Qt::MiddleButton)
             icon->paste(QClipboard::Selection);
         return true;
@@ -359,66 +340,7 @@ bool Form1::stepIconFocus(QObject *from, int step)
 void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // Someone else moved the window (the window manager, the keyboard): its
-    // place is now where it stands. While dragging, the window system may
-    // still report places of earlier moves.
-    if (!isWindow() || dragging)
-        return;
-    if (pos() != QPoint(pixels(leftTwips), pixels(topTwips))) {
-        const double tpp = tk::TwipsPerPixelX(this);
-        leftTwips = clampTwips(qRound64(pos().x() * tpp));
-        topTwips = clampTwips(qRound64(pos().y() * tpp));
-    }
-}
-
-// Any mouse button starts a drag; the pressed point is kept in twips
-// relative to the control that was pressed.
-void Form1::dragPress(QPointF twips)
-{
-    dragging = true;
-    pressX = roundHalfEven(twips.x());
-    pressY = roundHalfEven(twips.y());
-}
-
-// The pressed control moves with the window, so each move brings the pressed
-// point back under the mouse.
-void Form1::DragWindow(int x, int y)
-{
-    if (!dragging)
-        return;
-    moveWindowBy(x - pressX, y - pressY);
-}
-
-void Form1::moveWindowBy(int dx, int dy)
-{
-    leftTwips = clampTwips(qint64(leftTwips) + dx);
-    topTwips = clampTwips(qint64(topTwips) + dy);
-    applyPosition();
-}
-
-// A borderless strip off every screen could never be dragged back: it goes to
-// the nearest screen, wholly inside. A place that meets a screen, even partly,
-// is the user's and stays. The settings file learns of the change only when
-// the window unloads.
-void Form1::keepReachable()
-{
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    const QRect saved(pixels(leftTwips), pixels(topTwips), pixels(windowWidth),
-                      pixels(compactHeight()));
-    const QRect placed = ReachablePlace(saved, screens);
-    if (placed == saved)
-        return;
-    // Rounded up, so that the twips cut back to the same pixel.
-    const double tpp = tk::TwipsPerPixelX(this);
-    leftTwips = clampTwips(qint64(std::ceil(placed.left() * tpp)));
-    topTwips = clampTwips(qint64(std::ceil(placed.top() * tpp)));
-}
-
-void Form1::applyPosition()
-{
-    move(pixels(leftTwips), pixels(topTwips));
+    motion.windowMoved();
 }
 
 void Form1::applyHeight(int twips)
@@ -440,14 +362,13 @@ void Form1::placeControl(QWidget *widget, const Place &place)
 
 QPointF Form1::toTwips(QPointF pixelPoint) const
 {
-    return pixelPoint * tk::TwipsPerPixelX(this);
+    return motion.toTwips(pixelPoint);
 }
 
-// Twips to pixels by truncation, as the hosted controls are placed, so the
-// window and its buttons end on the same pixel.
+// By truncation, so the window and its buttons end on the same pixel.
 int Form1::pixels(int twips) const
 {
-    return int(std::floor(twips / tk::TwipsPerPixelX(this)));
+    return motion.pixels(twips);
 }
 
 Place Form1::PlaceOf(const QString &control, int index) const
