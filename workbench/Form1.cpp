@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CommandColumn.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
 #include "FailureReason.h"
@@ -396,8 +397,7 @@ void Form1::chooseDestination()
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line.
     AppendLog(Collection::destinationLogText(destinationPath));
-    if (tk::HostedControl *button = cmd(Destination))
-        button->site.SetToolTipText(destinationPath);
+    commands->showDestination(destinationPath);
     // The settings file gets the destination when the window unloads.
 }
 

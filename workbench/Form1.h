@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Collection.h"
+#include "Place.h"
 #include "ProgramFilePlace.h"
 #include "WindowMotion.h"
 #include "activation.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class CommandColumn;
 class DropIcon;
 class DropStrip;
 class ItemDownload;
@@ -43,16 +45,6 @@ struct Form1Setup
     // Empty means the real end: every other window goes, no further event
     // runs, and the process exits with code 0.
     std::function<void()> endProgram;
-};
-
-// A control's place in twips.
-struct Place
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Place &, const Place &) = default;
 };
 
 // The workbench's main window: four drop icons that gather one submission
@@ -189,12 +181,11 @@ private:
     // Moves the keyboard focus to the drop icon step places right of from.
     bool stepIconFocus(QObject *from, int step);
 
-    std::unique_ptr<DropStrip> strip;  // Image1 to Image4 and their captions
-    std::array<QWidget *, 3> Shape1{}; // separator bars
-    QLabel *Image5 = nullptr;          // the expand/collapse arrow
-    QLabel *Label2 = nullptr;          // caption "Log"
-    // The command buttons cmd(0) to cmd(3), created from the description.
-    std::unique_ptr<tk::HostedWindow> hosted;
+    std::unique_ptr<DropStrip> strip;        // Image1 to Image4 and their captions
+    std::array<QWidget *, 3> Shape1{};       // separator bars
+    QLabel *Image5 = nullptr;                // the expand/collapse arrow
+    QLabel *Label2 = nullptr;                // caption "Log"
+    std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
 
     // The arrow's hidden picture holders.
     QIcon imgUp;
@@ -214,7 +205,6 @@ private:
     // The window part: places in twips, as pixels lose the odd twips.
     ProgramFilePlace settingsFile;
     std::array<Place, 3> shape1Place{};
-    std::array<Place, 4> cmdPlace{};
     Place image5Place;
     Place label2Place;
     Place text2Place;

@@ -4,14 +4,13 @@
 
 #include "Form1.h"
 
+#include "CommandColumn.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
 #include "LogPane.h"
-#include "QuavButtonIds.h"
 #include "SvgPicture.h"
 #include "WindowMotion.h"
 #include "basAlwaysOnTop.h"
-#include "dispatch.h"
 #include "modIniFile.h"
 #include "platform.h"
 
@@ -96,59 +95,17 @@ void Form1::buildWindowControls(const Form1Setup &setup)
     for (QLabel *caption : strip->captions())
         caption->installEventFilter(this);
 
-    hosted = std::make_unique<tk::HostedWindow>(this, setup.activator);
-    hosted->EventSink = [this](const tk::HostedEvent &event) {
-        if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
-            event.event.compare(QLatin1String("Click"), Qt::CaseInsensitive) == 0)
-            startCommand(event.index);
-    };
-    const tk::Result<tk::WindowDescription> description =
-        tk::LoadWindowDescription(setup.description);
-    if (!description) {
-        qWarning("Vantrel: no command buttons: %s", qPrintable(description.error));
-        return;
-    }
-    for (const tk::HostedControlDesc &control : description->controls) {
-        if (control.name.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
-            control.index >= 0 && control.index < int(cmdPlace.size()))
-            cmdPlace[control.index] = {control.left, control.top, control.width, control.height};
-    }
     // Without its buttons the strip still works: drops need none of them.
-    const tk::Status created = hosted->Create(*description);
-    if (!created) {
-        // One line: the controls that are missing, then each distinct reason once
-        // (it names the file and where it was looked for).
-        QStringList controls;
-        QStringList reasons;
-        for (const QString &line : created.error.split(u'\n', Qt::SkipEmptyParts)) {
-            const qsizetype colon = line.indexOf(QLatin1String(": "));
-            controls << line.left(colon);
-            const QString reason = colon < 0 ? line : line.mid(colon + 2);
-            if (!reasons.contains(reason))
-                reasons << reason;
-        }
-        qWarning("Vantrel: cannot create %s: %s", qPrintable(controls.join(QLatin1String(", "))),
-                 qPrintable(reasons.join(QLatin1String("; "))));
-    }
+    commands = std::make_unique<CommandColumn>(this, setup.activator, setup.description,
+                                               [this](int index) { startCommand(index); });
 }
 
 void Form1::startUp()
 {
     // The button column under the drop strip; the first button overlaps the
     // middle bar by 10 twips.
-    int nextTop = shape1Place[1].top + shape1Place[1].height - 10;
-    for (int i = 0; i < int(cmdPlace.size()); ++i) {
-        Place &place = cmdPlace[i];
-        place.left = 0;
-        place.top = nextTop;
-        place.width = windowWidth;
-        if (tk::HostedControl *button = cmd(i)) {
-            button->site.Move(place.left, place.top, place.width, button->site.Height());
-            place.height = button->site.Height();
-        }
-        nextTop = place.top + place.height;
-    }
-    shape1Place[2].top = cmdPlace[3].top + cmdPlace[3].height;
+    shape1Place[2].top =
+        commands->layOut(shape1Place[1].top + shape1Place[1].height - 10, windowWidth);
     label2Place.top = shape1Place[2].top + shape1Place[2].height + 20;
     label2Place.left = 20;
     text2Place.top = label2Place.top + label2Place.height;
@@ -166,8 +123,7 @@ void Form1::startUp()
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
-    if (tk::HostedControl *button = cmd(1))
-        button->site.SetToolTipText(destinationPath);
+    commands->showDestination(destinationPath);
     // What an earlier run killed halfway through an item left there.
     tk::RemoveStaleTemporaries(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
@@ -378,12 +334,8 @@ Place Form1::PlaceOf(const QString &control, int index) const
     };
     if (is("Shape1") && index >= 0 && index < int(shape1Place.size()))
         return shape1Place[index];
-    if (is("cmd") && index >= 0 && index < int(cmdPlace.size())) {
-        if (const tk::HostedControl *button = cmd(index))
-            return {button->site.Left(), button->site.Top(), button->site.Width(),
-                    button->site.Height()};
-        return cmdPlace[index];
-    }
+    if (is("cmd"))
+        return commands->placeOf(index);
     if (index == -1 && is("Label2"))
         return label2Place;
     if (index == -1 && is("Text2"))
@@ -395,20 +347,18 @@ Place Form1::PlaceOf(const QString &control, int index) const
 
 tk::HostedControl *Form1::cmd(int index) const
 {
-    return hosted ? hosted->control(QStringLiteral("cmd"), index) : nullptr;
+    return commands->button(index);
 }
 
 tk::WindowDescription Form1::Describe() const
 {
-    return hosted ? hosted->Describe() : tk::WindowDescription();
+    return commands->describe();
 }
 
 // The caption names what the next click does.
 void Form1::toggleLog()
 {
     logShown = !logShown;
-    if (tk::HostedControl *button = cmd(2))
-        tk::DispLet(button->handle, fadewell::dispid::Caption,
-                    logShown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
+    commands->showLogShown(logShown);
     applyHeight(logShown ? logShownHeight : expandedHeight);
 }
