@@ -10,6 +10,9 @@ PACKAGES=(
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
   curl nginx
+  # The download tests' own https and ftp servers: certificates made with the
+  # openssl tool, ftp served by pyftpdlib.
+  openssl python3-pyftpdlib
   qt6-tools-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's

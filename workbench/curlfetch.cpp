@@ -1,9 +1,11 @@
 #include "curlfetch.h"
 
+#include <QByteArray>
 #include <QtCore/qglobal.h>
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -54,27 +56,86 @@ struct Target
     CurlFetchSink sink;
     CurlFetchProgress progress;
     void *data;
+    // Body bytes handed to the sink so far: the final response's only, since
+    // curl passes over the body of a response it follows or continues after.
+    long long delivered = 0;
+    // The response being read is one curl goes on from (an interim 1xx, or a
+    // 3xx with a Location it follows): its length is none of the caller's.
+    int status = 0;
+    bool location = false;
+    bool passedOver() const { return status / 100 == 1 || (status / 100 == 3 && location); }
 };
 
 size_t writeToSink(char *data, size_t size, size_t count, void *userdata)
 {
     // Returning less than was handed over makes curl abort the transfer.
-    const auto *target = static_cast<const Target *>(userdata);
-    return target->sink(target->data, data, size * count) ? size * count : 0;
+    auto *target = static_cast<Target *>(userdata);
+    if (!target->sink(target->data, data, size * count))
+        return 0;
+    target->delivered += static_cast<long long>(size * count);
+    return size * count;
+}
+
+bool startsWithNoCase(const char *line, size_t size, const char *prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= size || (line[i] | 0x20) != (prefix[i] | 0x20))
+            return false;
+    }
+    return true;
+}
+
+// Every header line of every response, status lines included; ftp's replies
+// come here too and never look like an http status line.
+size_t watchHeaders(char *line, size_t size, size_t count, void *userdata)
+{
+    auto *target = static_cast<Target *>(userdata);
+    const size_t length = size * count;
+    if (length > 5 && std::memcmp(line, "HTTP/", 5) == 0) {
+        const char *space = static_cast<const char *>(std::memchr(line, ' ', length));
+        target->status = 0;
+        target->location = false;
+        for (const char *c = space ? space + 1 : line + length;
+             c < line + length && *c >= '0' && *c <= '9' && target->status < 1000; ++c)
+            target->status = target->status * 10 + (*c - '0');
+    } else if (startsWithNoCase(line, length, "location:")) {
+        target->location = true;
+    }
+    return length;
 }
 
 // Called by curl while it transfers and at least once a second while it
-// waits; anything but 0 aborts the transfer.
-int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                 curl_off_t)
+// waits; anything but 0 aborts the transfer. Reports the final response's
+// body only, so the figures never go back when a redirect is followed.
+int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto *target = static_cast<const Target *>(clientp);
     // curl says 0 for a total it does not know yet.
-    return target->progress(target->data, downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0
-                                                                                              : 1;
+    const long long total = downloadTotal > 0 && !target->passedOver() ? downloadTotal : -1;
+    return target->progress(target->data, target->delivered, total) ? 0 : 1;
 }
 
-bool fetch(const char *url, const Target &target, long stallSeconds, long *status)
+// The certificate authorities the user names, the way the curl tool and
+// OpenSSL take them: CURL_CA_BUNDLE is a bundle file that overrides the rest;
+// otherwise SSL_CERT_FILE replaces the default bundle file and SSL_CERT_DIR
+// the default folder, each on its own. An empty or unset variable keeps the
+// default, so a server no known authority vouches for still fails.
+bool useUsersAuthorities(CURL *h)
+{
+    const QByteArray bundle = qgetenv("CURL_CA_BUNDLE");
+    if (!bundle.isEmpty())
+        return curl_easy_setopt(h, CURLOPT_CAINFO, bundle.constData()) == CURLE_OK;
+    bool ok = true;
+    const QByteArray file = qgetenv("SSL_CERT_FILE");
+    if (!file.isEmpty())
+        ok = curl_easy_setopt(h, CURLOPT_CAINFO, file.constData()) == CURLE_OK;
+    const QByteArray folder = qgetenv("SSL_CERT_DIR");
+    if (!folder.isEmpty())
+        ok = ok && curl_easy_setopt(h, CURLOPT_CAPATH, folder.constData()) == CURLE_OK;
+    return ok;
+}
+
+bool fetch(const char *url, Target &target, long stallSeconds, long *status)
 {
     if (!curlReady())
         return false;
@@ -99,9 +160,12 @@ bool fetch(const char *url, const Target &target, long stallSeconds, long *statu
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &watchHeaders) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_HEADERDATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    setUp = setUp && useUsersAuthorities(h);
     if (!setUp || curl_easy_perform(h) != CURLE_OK)
         return false;
     return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status) == CURLE_OK;
@@ -115,7 +179,8 @@ extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_2(const char *url, CurlFetchSin
 {
     try {
         *status = 0;
-        return fetch(url, Target{sink, progress, sinkData}, stallSeconds, status);
+        Target target{sink, progress, sinkData};
+        return fetch(url, target, stallSeconds, status);
     } catch (...) {
         return false;
     }

@@ -8,13 +8,15 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
-#include <QSemaphore>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace testhttp {
@@ -72,6 +74,7 @@ inline void bypassProxies()
 //   /notfound       404 with a page       /servererror  500 with a page
 //   /nocontent      204                   /empty        200 with no body
 //   /notmodified    304                   /redirect     302 to /ok
+//   /redirectbody   302 to /big, with a page of its own
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /short          promises 1000 bytes, sends 10 and closes
@@ -80,6 +83,7 @@ inline void bypassProxies()
 //                   for as long as the client stays
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
+// With setTls() before startListening() it speaks https instead.
 class TestHttpServer : public QThread
 {
 public:
@@ -87,10 +91,17 @@ public:
 
     ~TestHttpServer() override { stop(); }
 
+    // Serves https with config's certificate and key.
+    void setTls(const QSslConfiguration &config)
+    {
+        m_tls = config;
+        m_useTls = true;
+    }
+
     bool startListening()
     {
         start();
-        m_ready.acquire();
+        m_port = m_ready.get_future().get();
         return m_port != 0;
     }
     void stop()
@@ -120,17 +131,26 @@ public:
 protected:
     void run() override
     {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0)) {
-            m_ready.release();
+        std::unique_ptr<QTcpServer> server;
+        if (m_useTls) {
+            auto tls = std::make_unique<QSslServer>();
+            tls->setSslConfiguration(m_tls);
+            server = std::move(tls);
+        } else {
+            server = std::make_unique<QTcpServer>();
+        }
+        if (!server->listen(QHostAddress::LocalHost, 0)) {
+            m_ready.set_value(0);
             return;
         }
-        m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket *socket = server.nextPendingConnection())
-                serve(socket);
-        });
-        m_ready.release();
+        // Announced once a connection is ready to use: for https, after the
+        // handshake.
+        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(),
+                         [this, &server] {
+                             while (QTcpSocket *socket = server->nextPendingConnection())
+                                 serve(socket);
+                         });
+        m_ready.set_value(server->serverPort());
         exec();
     }
 
@@ -199,6 +219,8 @@ private:
             return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
         if (path == "/redirect")
             return redirect("/ok");
+        if (path == "/redirectbody")
+            return response("302 Found", "moved", "Location: /big\r\n");
         if (path == "/loop")
             return redirect("/loop");
         if (path == "/tofile") {
@@ -217,7 +239,11 @@ private:
         return response("404 Not Found", QByteArray());
     }
 
-    QSemaphore m_ready;
+    // The port once the server listens (0 when it cannot), handed over in a
+    // way the race checker sees.
+    std::promise<quint16> m_ready;
+    bool m_useTls = false;
+    QSslConfiguration m_tls;
     quint16 m_port = 0;
     std::atomic<int> m_requests{0};
     mutable QMutex m_mutex;
