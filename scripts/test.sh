@@ -8,7 +8,10 @@
 # With clang that build also has the libFuzzer targets of fuzz/, each a test
 # that fuzzes for VANTREL_FUZZ_SECONDS (20 s) from the seeds in
 # fuzz/corpus/<target>/. Without clang the fuzz targets are skipped.
-# Exits non-zero when any test of either run fails.
+# Then the race check: the tests that move transfers, cancels and Exit
+# between threads, built in build-tsan with ThreadSanitizer
+# (-DVANTREL_TSAN=ON), suppressions in scripts/tsan.supp.
+# Exits non-zero when any test of any run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -35,5 +38,19 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+# gcc's ThreadSanitizer: the runtime of clang 14 stops on an internal check
+# once Qt starts a child process (QProcess) from a process with threads.
+echo "== Race check (build-tsan)"
+raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix tst_Form1_commands)
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON \
+  -DCMAKE_CXX_COMPILER=g++
+cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
+# A race fails its test. The children QProcess starts (openssl, mkfifo,
+# mount, the ftp server) only exec: die_after_fork=0 lets them.
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:die_after_fork=0"
+pattern="^($(IFS='|'; echo "${raced[*]}"))\$"
+(cd build-tsan && ctest --output-on-failure -j"$jobs" --timeout 600 -R "$pattern") || status=1
 
 exit "$status"

@@ -59,7 +59,8 @@ struct Target
     // Body bytes handed to the sink so far: the final response's only, since
     // curl passes over the body of a response it follows or continues after.
     long long delivered = 0;
-    // The response being read is one curl goes on from (an interim 1xx, or a
+    // The code of the latest http status line (-1 when it held none). The
+    // response being read is one curl goes on from (an interim 1xx, or a
     // 3xx with a Location it follows): its length is none of the caller's.
     int status = 0;
     bool location = false;
@@ -85,6 +86,24 @@ bool startsWithNoCase(const char *line, size_t size, const char *prefix)
     return true;
 }
 
+// The code of an http status line: "HTTP/", a version, blanks, then three
+// digits that no further digit follows. -1 when the line holds none; curl
+// itself takes such a line for a 200.
+int statusCode(const char *line, size_t length)
+{
+    const char *const end = line + length;
+    const char *c = line + 5;
+    while (c < end && *c != ' ')
+        ++c;
+    while (c < end && *c == ' ')
+        ++c;
+    int code = 0;
+    int digits = 0;
+    for (; c < end && *c >= '0' && *c <= '9'; ++c, ++digits)
+        code = code * 10 + (*c - '0');
+    return digits == 3 ? code : -1;
+}
+
 // Every header line of every response, status lines included; ftp's replies
 // come here too and never look like an http status line.
 size_t watchHeaders(char *line, size_t size, size_t count, void *userdata)
@@ -92,12 +111,8 @@ size_t watchHeaders(char *line, size_t size, size_t count, void *userdata)
     auto *target = static_cast<Target *>(userdata);
     const size_t length = size * count;
     if (length > 5 && std::memcmp(line, "HTTP/", 5) == 0) {
-        const char *space = static_cast<const char *>(std::memchr(line, ' ', length));
-        target->status = 0;
+        target->status = statusCode(line, length);
         target->location = false;
-        for (const char *c = space ? space + 1 : line + length;
-             c < line + length && *c >= '0' && *c <= '9' && target->status < 1000; ++c)
-            target->status = target->status * 10 + (*c - '0');
     } else if (startsWithNoCase(line, length, "location:")) {
         target->location = true;
     }
@@ -168,7 +183,15 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
     setUp = setUp && useUsersAuthorities(h);
     if (!setUp || curl_easy_perform(h) != CURLE_OK)
         return false;
-    return curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status) == CURLE_OK;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status) != CURLE_OK)
+        return false;
+    // An http answer counts only with the code its own status line gives: a
+    // line curl could not read, and took for a 200, is no success.
+    const char *scheme = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme)
+        return false;
+    const bool http = startsWithNoCase(scheme, std::strlen(scheme), "http");
+    return !http || target.status == *status;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -68,6 +69,19 @@ inline void bypassProxies()
         qunsetenv(name);
 }
 
+// Sends every request curl makes, whatever its scheme and host, to the
+// server on port as its proxy: an address made up by a fuzzer still only
+// reaches 127.0.0.1.
+inline void proxyEverythingTo(quint16 port)
+{
+    const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(port);
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qputenv(name, proxy);
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+}
+
 // Runs in a thread of its own, since Get_File blocks the test's thread, and
 // remembers what it saw. Paths:
 //   /ok, /o%20k     200 with kBody        /big          200 with bigBody()
@@ -75,6 +89,7 @@ inline void bypassProxies()
 //   /nocontent      204                   /empty        200 with no body
 //   /notmodified    304                   /redirect     302 to /ok
 //   /redirectbody   302 to /big, with a page of its own
+//   /nocode         a status line without a code, which curl takes for 200
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /short          promises 1000 bytes, sends 10 and closes
@@ -83,7 +98,8 @@ inline void bypassProxies()
 //                   for as long as the client stays
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
-// With setTls() before startListening() it speaks https instead.
+// With setTls() before startListening() it speaks https instead. A request
+// through a proxy (an absolute address) is answered by its path.
 class TestHttpServer : public QThread
 {
 public:
@@ -120,6 +136,22 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_fileRedirect = url;
+    }
+    // From now on every request is answered with the bytes reply gives for
+    // its path, instead of the fixed answers; the paths seen so far are
+    // forgotten.
+    using ReplyFunction = std::function<QByteArray(const QByteArray &path)>;
+    void setReplyFunction(ReplyFunction reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replyFunction = std::move(reply);
+        m_paths.clear();
+    }
+    // The paths asked for since setReplyFunction, in order.
+    QList<QByteArray> paths() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_paths;
     }
     // From now on path (such as "/files/code.zip") answers 200 with body.
     void setAnswer(const QByteArray &path, const QByteArray &body)
@@ -175,7 +207,20 @@ private:
                 }
             }
             ++m_requests;
-            const QByteArray path = requestLine.value(1);
+            QByteArray path = requestLine.value(1);
+            if (const qsizetype scheme = path.indexOf("://"); scheme >= 0) {
+                const qsizetype slash = path.indexOf('/', scheme + 3);
+                path = slash < 0 ? QByteArray("/") : path.mid(slash);
+            }
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_replyFunction) {
+                    m_paths.append(path);
+                    socket->write(m_replyFunction(path));
+                    socket->disconnectFromHost();
+                    return;
+                }
+            }
             if (path == "/stall") {
                 // The connection stays open and silent until the client gives up.
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
@@ -219,6 +264,8 @@ private:
             return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
         if (path == "/redirect")
             return redirect("/ok");
+        if (path == "/nocode")
+            return "HTTP/'. 0 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
         if (path == "/redirectbody")
             return response("302 Found", "moved", "Location: /big\r\n");
         if (path == "/loop")
@@ -250,6 +297,8 @@ private:
     QByteArray m_userAgent;
     QByteArray m_fileRedirect;
     QHash<QByteArray, QByteArray> m_answers;
+    ReplyFunction m_replyFunction;
+    QList<QByteArray> m_paths;
 };
 
 } // namespace testhttp

@@ -181,6 +181,8 @@ void tst_clsDownload::remote_data()
     QTest::newRow("redirect to a file: URL")
         << "http://127.0.0.1:{port}/tofile" << false << QByteArray();
     QTest::newRow("body cut short") << "http://127.0.0.1:{port}/short" << false << QByteArray();
+    QTest::newRow("status line without a code")
+        << "http://127.0.0.1:{port}/nocode" << false << QByteArray();
     QTest::newRow("connection refused") << "http://127.0.0.1:{closed}/ok" << false << QByteArray();
     QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/code.zip" << true << kBody;
     QTest::newRow("ftp, a megabyte") << "ftp://127.0.0.1:{ftp}/big.zip" << true << bigBody();
