@@ -214,6 +214,9 @@ void tst_faultmatrix::drop_data()
     download("body cut short", plain, Before::EarlierFile, web + "/short", false, kEarlier);
     download("empty 200", plain, Before::EarlierFile, web + "/empty", false, kEarlier);
     download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none);
+    // curl itself takes such a line for a 200.
+    download("status line without a code", plain, Before::EarlierFile, web + "/nocode", false,
+             kEarlier);
     download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false,
              kEarlier);
 
