@@ -44,13 +44,24 @@ QString ModuleFileOf(const void *address)
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iterator>
+
 #if defined(Q_OS_UNIX)
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(Q_OS_LINUX)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #else
 #include <QSaveFile>
 #endif
@@ -111,15 +122,124 @@ struct Descriptor
     }
 };
 
+// What a named temporary file is called: hidden, saying what it is and which
+// process writes it, and short whatever the target's name is, so that every
+// name the file system takes can be stored.
+constexpr char kPartialMark[] = ".vantrel-partial-";
+constexpr int kNameKept = 64;
+constexpr int kRandomLetters = 6;
+
+std::atomic<bool> namedTemporariesOnly{false};
+
+QByteArray namedTemporary(const QByteArray &target)
+{
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    QByteArray name = target.mid(slash + 1);
+    if (name.size() > kNameKept) {
+        name.truncate(kNameKept);
+        // Never half a character of a UTF-8 name.
+        while (!name.isEmpty() && (uchar(name.back()) & 0xC0) == 0x80)
+            name.chop(1);
+        if (!name.isEmpty() && uchar(name.back()) >= 0xC0)
+            name.chop(1);
+    }
+    QByteArray result = folder + '.' + name + kPartialMark + QByteArray::number(::getpid()) + '-';
+    for (int i = 0; i < kRandomLetters; ++i)
+        result += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return result;
+}
+
+// The process id in the name of a named temporary file, or 0 when name is
+// none of them.
+pid_t temporaryOwner(const QByteArray &name)
+{
+    const qsizetype mark = name.lastIndexOf(kPartialMark);
+    if (!name.startsWith('.') || mark < 1)
+        return 0;
+    const QByteArray tail = name.mid(mark + qsizetype(sizeof kPartialMark - 1));
+    const qsizetype dash = tail.indexOf('-');
+    if (dash < 1 || tail.size() - dash - 1 != kRandomLetters)
+        return 0;
+    for (const char c : tail.left(dash))
+        if (c < '0' || c > '9')
+            return 0;
+    bool ok = false;
+    const long long pid = tail.left(dash).toLongLong(&ok);
+    return ok && pid > 0 && pid == pid_t(pid) ? pid_t(pid) : 0;
+}
+
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+// The name an unnamed file gets linked through. Without /proc (some
+// sandboxes) an unnamed file could never get a name, so none is made.
+const char *unnamedLinkSource(int fd, char (&buffer)[40])
+{
+    std::snprintf(buffer, sizeof buffer, "/proc/self/fd/%d", fd);
+    return buffer;
+}
+
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+#endif
+
+// File systems whose files are made up by the kernel as they are read: they
+// may never end (/proc/self/pagemap) or change the system by being read
+// (/proc/kmsg).
+bool onPseudoFileSystem(long type)
+{
+#if defined(Q_OS_LINUX)
+    static constexpr long kPseudo[] = {PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC};
+    return std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo);
+#else
+    Q_UNUSED(type);
+    return false;
+#endif
+}
+
 } // namespace
+
+void SetNamedTemporariesForTests(bool named)
+{
+    namedTemporariesOnly = named;
+}
+
+int RemoveStaleTemporaries(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const pid_t owner = temporaryOwner(name);
+        // EPERM: the process exists, it is only someone else's.
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && ::unlinkat(::dirfd(dir), name.constData(), 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 struct AtomicFile::Private
 {
     QString path;
     LinkAtTarget links;
     QByteArray target;
+    // Empty while the file is unnamed.
     QByteArray temporary;
     int fd = -1;
+    bool unnamed = false;
     bool replacing = false;
     bool failed = false;
     bool committed = false;
@@ -146,6 +266,9 @@ struct AtomicFile::Private
             ::unlink(temporary.constData());
         temporary.clear();
     }
+    bool openUnnamed(mode_t keepMode);
+    bool openNamed(mode_t keepMode);
+    bool nameAndReplace();
 };
 
 AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_unique<Private>())
@@ -157,6 +280,73 @@ AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_un
 AtomicFile::~AtomicFile()
 {
     d->discard();
+}
+
+// A file with no name until commit() (Linux, where the file system can make
+// one): a killed process leaves nothing behind. False when none can be made
+// here, and no failure is recorded then.
+bool AtomicFile::Private::openUnnamed(mode_t keepMode)
+{
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    if (namedTemporariesOnly || !canNameUnnamedFiles())
+        return false;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    const int made = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (made < 0)
+        return false;
+    fd = made;
+    unnamed = true;
+    if (keepMode != 0)
+        ::fchmod(fd, keepMode);
+    return true;
+#else
+    Q_UNUSED(keepMode);
+    return false;
+#endif
+}
+
+bool AtomicFile::Private::openNamed(mode_t keepMode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = namedTemporary(target);
+        // O_EXCL never follows a link under the temporary name either.
+        const int made = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail("cannot create the file", errno);
+        }
+        fd = made;
+        temporary = name;
+        if (keepMode != 0)
+            ::fchmod(fd, keepMode);
+        return true;
+    }
+    return fail("cannot create the file", EEXIST);
+}
+
+// Gives an unnamed file a short hidden name beside the target, for as long as
+// the rename onto the target takes.
+bool AtomicFile::Private::nameAndReplace()
+{
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+    char source[40];
+    for (int attempt = 0; attempt < 100 && temporary.isEmpty(); ++attempt) {
+        const QByteArray name = namedTemporary(target);
+        if (::linkat(AT_FDCWD, unnamedLinkSource(fd, source), AT_FDCWD, name.constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            return fail("cannot name the file", errno);
+    }
+    if (temporary.isEmpty())
+        return fail("cannot name the file", EEXIST);
+#endif
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail("cannot rename", errno);
+    return true;
 }
 
 bool AtomicFile::open()
@@ -177,33 +367,17 @@ bool AtomicFile::open()
     if (::lstat(d->target.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return d->fail("a folder has this name", EISDIR);
+        // A followed link may lead to a regular file or to nothing; a FIFO or
+        // a device there (or a chain of links that never ends) is a node the
+        // user keeps, which a replacement would destroy.
+        if (d->links == LinkAtTarget::Follow && !S_ISREG(existing.st_mode))
+            return d->fail("not a regular file", EINVAL);
         d->replacing = true;
         if (S_ISREG(existing.st_mode))
             keepMode = existing.st_mode & 0777;
     }
-
-    // Beside the target, so that the rename stays within one file system; the
-    // name is always longer than the target's, as with QSaveFile.
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = d->target + '.';
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-        // O_EXCL never follows a link under the temporary name either.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return d->fail("cannot create the file", errno);
-        }
-        d->fd = fd;
-        d->temporary = name;
-        if (keepMode != 0)
-            ::fchmod(fd, keepMode);
-        return true;
-    }
-    return d->fail("cannot create the file", EEXIST);
+    // Beside the target, so that the rename stays within one file system.
+    return d->openUnnamed(keepMode) || d->openNamed(keepMode);
 }
 
 bool AtomicFile::write(const char *data, qint64 length)
@@ -222,11 +396,20 @@ qint64 AtomicFile::appendFile(const QString &source,
 {
     if (d->fd < 0 || d->failed)
         return -1;
+    const QByteArray sourceName = QFile::encodeName(source);
+#if defined(Q_OS_LINUX)
+    // Refused before it is opened, since opening some of them already does
+    // something; checked again on what was opened.
+    struct statfs where
+    {
+    };
+    if (::statfs(sourceName.constData(), &where) == 0 && onPseudoFileSystem(long(where.f_type)))
+        return d->failCopy("the source is no file on a disk", EINVAL);
+#endif
     Descriptor in;
     // Non-blocking, so that a FIFO opens at once (and is then refused) and a
     // file that would wait for data fails instead.
-    in.fd =
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    in.fd = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in.fd < 0)
         return d->failCopy("cannot open the source", errno);
     struct stat info
@@ -236,6 +419,20 @@ qint64 AtomicFile::appendFile(const QString &source,
         return d->failCopy("cannot examine the source", errno);
     if (!S_ISREG(info.st_mode))
         return d->failCopy("the source is not a regular file", EINVAL);
+#if defined(Q_OS_LINUX)
+    if (::fstatfs(in.fd, &where) != 0 || onPseudoFileSystem(long(where.f_type)))
+        return d->failCopy("the source is no file on a disk", EINVAL);
+#endif
+    // The copy is never readable by more people than the source; its owner
+    // may still write it.
+    struct stat own
+    {
+    };
+    if (::fstat(d->fd, &own) == 0) {
+        const mode_t narrowed = own.st_mode & 0777 & ((info.st_mode & 0777) | S_IWUSR);
+        if (narrowed != (own.st_mode & 0777) && ::fchmod(d->fd, narrowed) != 0)
+            return d->failCopy("cannot set the permissions", errno);
+    }
 
     qint64 copied = 0;
     const auto goOn = [&] { return !progress || progress(copied); };
@@ -301,6 +498,38 @@ bool AtomicFile::commit()
         d->discard();
         return false;
     }
+    if (d->unnamed) {
+#if defined(Q_OS_LINUX) && defined(O_TMPFILE)
+        // A new file gets its name in one step; linkat never replaces, so a
+        // file that appeared under the name meanwhile is replaced as any
+        // earlier file is, flushed first.
+        char source[40];
+        bool placed =
+            !d->replacing && ::linkat(AT_FDCWD, unnamedLinkSource(d->fd, source), AT_FDCWD,
+                                      d->target.constData(), AT_SYMLINK_FOLLOW) == 0;
+        if (!placed && !d->replacing && errno != EEXIST) {
+            d->fail("cannot name the file", errno);
+            d->discard();
+            return false;
+        }
+        if (!placed && !d->replacing && ::fdatasync(d->fd) != 0) {
+            d->fail("cannot flush", errno);
+            d->discard();
+            return false;
+        }
+        if (!placed && !d->nameAndReplace()) {
+            d->discard();
+            return false;
+        }
+#endif
+        d->committed = true;
+        d->temporary.clear();
+        const int fd = d->fd;
+        d->fd = -1;
+        if (::close(fd) != 0)
+            return d->fail("cannot close", errno);
+        return true;
+    }
     const int fd = d->fd;
     d->fd = -1;
     if (::close(fd) != 0) {
@@ -331,6 +560,13 @@ QString AtomicFile::errorString() const
 }
 
 #else // not Q_OS_UNIX: QSaveFile, which flushes on every commit and follows links.
+
+void SetNamedTemporariesForTests(bool) {}
+
+int RemoveStaleTemporaries(const QString &)
+{
+    return 0;
+}
 
 struct AtomicFile::Private
 {

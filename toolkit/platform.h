@@ -36,13 +36,20 @@ enum class LinkAtTarget
     Follow,
 };
 
-// A file written under a temporary name beside its target and renamed onto
-// the target by commit(), so no partial file ever appears under the target's
-// name. Until commit() succeeds, and after any failure, the target is as it
-// was; the destructor removes an uncommitted temporary file.
+// A file written beside its target and put under the target's name by
+// commit(), so no partial file ever appears under that name. Where the file
+// system can, the file has no name at all until commit(), so a process killed
+// halfway leaves nothing behind; elsewhere it has a short hidden name of the
+// form ".NAME.vantrel-partial-PID-XXXXXX" (NAME cut short), which
+// RemoveStaleTemporaries finds. Either way every name the file system takes
+// can be written. Until commit() succeeds, and after any failure, the target
+// is as it was; the destructor removes an uncommitted temporary file.
 // Durability: when something already exists under the target name, the data
 // reach the disk before the rename, so a crash cannot lose the earlier file;
 // a brand-new file is not flushed.
+// With LinkAtTarget::Follow, what the links lead to must be a regular file or
+// nothing: a FIFO, a device or a socket there (or directly under the name),
+// or a chain of links that never ends, makes open() fail and stays as it is.
 class TOOLKIT_EXPORT AtomicFile
 {
 public:
@@ -58,10 +65,13 @@ public:
     bool write(const char *data, qint64 length);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
     // Appends the whole content of the regular file source, read to the end
-    // of its data rather than to the size the file system reports (/proc
-    // files report 0), in the kernel where it can. Anything that is not a
-    // regular file (FIFO, device, socket, folder) is refused without blocking,
-    // as is a file that would block on reading. Returns the number of bytes
+    // of its data rather than to the size the file system reports, in the
+    // kernel where it can. Anything that is not a regular file (FIFO, device,
+    // socket, folder) is refused without blocking, as is a file that would
+    // block on reading and one on a file system the kernel makes up as it is
+    // read (proc, sysfs, debugfs, tracefs), before any byte is read. The file
+    // written loses the permission bits that source lacks, but keeps its
+    // owner's write permission. Returns the number of bytes
     // appended, -1 on failure (which also makes commit() fail).
     // progress, when given, is called with the bytes appended so far after
     // every step of at most a few MiB; its false stops the copy as a failure.
@@ -78,6 +88,16 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Removes from folder the named temporary files that AtomicFile left there in
+// processes that have ended (killed before they could clean up); files of
+// processes still running, and anything that is not a regular file, stay.
+// Returns how many were removed.
+TOOLKIT_EXPORT int RemoveStaleTemporaries(const QString &folder);
+
+// For tests only: from now on AtomicFile always uses a named temporary file,
+// as on a file system that cannot make unnamed ones. Process-wide.
+TOOLKIT_EXPORT void SetNamedTemporariesForTests(bool named);
 
 } // namespace tk
 

@@ -153,13 +153,37 @@ QString pictureSuffix(const QByteArray &bytes)
     return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
 }
 
-// True when name, joined to a folder, names something inside that folder: the
-// last characters of a source, joined to a name such as "..", could step out.
-bool staysInFolder(const QString &name)
+// The last characters of a source, as an item name takes them: control
+// characters and separators are cleaned as a dropped name's forbidden
+// characters are, so that the name stays one path component.
+QString takenSuffix(const QString &source)
 {
-    const QString clean = QDir::cleanPath(name);
-    return !QDir::isAbsolutePath(clean) && clean != QLatin1String("..") &&
-           !clean.startsWith(QLatin1String("../"));
+    const QString suffix = withoutControlCharacters(source.right(4));
+    QString result;
+    result.reserve(suffix.size());
+    for (const QChar ch : suffix)
+        result += ch == u'/' || ch == u'\\' ? cleanAsName(QString(ch)) : QString(ch);
+    return result;
+}
+
+// A cleaned name made only of full stops would make hidden items ("..zip",
+// "._about.txt"): it counts as no name.
+QString usableBaseName(const QString &cleaned)
+{
+    return std::all_of(cleaned.cbegin(), cleaned.cend(), [](QChar ch) { return ch == u'.'; })
+               ? QString()
+               : cleaned;
+}
+
+// The full path of the item named itemName in folder, or empty (which every
+// writer refuses) when the name is not exactly one path component: empty, ".",
+// "..", or holding a separator or a NUL.
+QString itemPath(const QString &folder, const QString &itemName)
+{
+    const bool one = !itemName.isEmpty() && itemName != QLatin1String(".") &&
+                     itemName != QLatin1String("..") && !itemName.contains(u'/') &&
+                     !itemName.contains(u'\\') && !itemName.contains(QChar(0));
+    return one ? folder + u'/' + itemName : QString();
 }
 
 } // namespace
@@ -384,7 +408,7 @@ void Form1::dropName(const DropData &data)
     warnIfNoDestination();
     if (!data.hasText)
         return;
-    baseName = cleanAsName(trimSpaces(data.text));
+    baseName = usableBaseName(cleanAsName(trimSpaces(data.text)));
     Image1->setPicture(imgClosedOK);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
@@ -405,7 +429,7 @@ void Form1::dropText(const DropData &data)
     Text1->setPlainText(text1Content);
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
-    const bool ok = SaveTextFile(text1Content, destinationPath + u'/' + itemName);
+    const bool ok = SaveTextFile(text1Content, itemPath(destinationPath, itemName));
     endItem(Image2, itemName, ok, textDone);
 }
 
@@ -426,7 +450,7 @@ void Form1::dropImage(const DropData &data)
         // Without a name the bytes get a visible name of their own rather than
         // a bare suffix, which would make a hidden file.
         itemName = (baseName.isEmpty() ? QStringLiteral("picture") : baseName) + u'.' + suffix;
-        ok = SaveBytesFile(data.pictureBytes, destinationPath + u'/' + itemName);
+        ok = SaveBytesFile(data.pictureBytes, itemPath(destinationPath, itemName));
     } else {
         QString source;
         if (!data.urls.isEmpty()) {
@@ -441,9 +465,8 @@ void Form1::dropImage(const DropData &data)
         }
         // Without a name the source is all there is to name the file by, and
         // only its last segment keeps the file inside the destination folder.
-        itemName = baseName.isEmpty() ? lastSegment(source)
-                                      : baseName + withoutControlCharacters(source.right(4));
-        if (staysInFolder(itemName)) {
+        itemName = baseName.isEmpty() ? lastSegment(source) : baseName + takenSuffix(source);
+        if (!itemPath(destinationPath, itemName).isEmpty()) {
             fetchItem(Image3, source, itemName, imageDone);
             return;
         }
@@ -466,7 +489,7 @@ void Form1::dropZip(const DropData &data)
 // The drop returns at once; the item ends when the fetch does.
 void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done)
 {
-    itemDownload = new ItemDownload(source, destinationPath + u'/' + itemName, itemName, this);
+    itemDownload = new ItemDownload(source, itemPath(destinationPath, itemName), itemName, this);
     connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
         // Deleted later: the item is still emitting.
         itemDownload->deleteLater();

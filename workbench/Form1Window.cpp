@@ -10,6 +10,7 @@
 #include "basAlwaysOnTop.h"
 #include "dispatch.h"
 #include "modIniFile.h"
+#include "platform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -177,6 +178,8 @@ void Form1::startUp()
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
     if (tk::HostedControl *button = cmd(1))
         button->site.SetToolTipText(destinationPath);
+    // What an earlier run killed halfway through an item left there.
+    tk::RemoveStaleTemporaries(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
     applyHeight(compactHeight());
     MakeTopmost(*this);

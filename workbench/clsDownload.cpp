@@ -49,7 +49,7 @@ bool copyLocalFile(const QString &source, const QString &saveFileName, const Wat
 {
     if (source.isEmpty())
         return false;
-    // Files that report no size (/proc) copy with an unknown total.
+    // A file that reports no size copies with an unknown total.
     const qint64 reported = QFileInfo(source).size();
     const qint64 total = reported > 0 ? reported : -1;
     if (!watch.report(0, total))

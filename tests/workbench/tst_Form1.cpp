@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -139,6 +140,8 @@ private slots:
     void emptyNameKeepsFilesInDestination();
     void dotNameKeepsFilesInDestination_data();
     void dotNameKeepsFilesInDestination();
+    void staleTemporariesRemovedAtStart_data();
+    void staleTemporariesRemovedAtStart();
     void destinationWarning_data();
     void destinationWarning();
     void itemEndedDuringFetch_data();
@@ -684,39 +687,154 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
 void tst_Form1::dotNameKeepsFilesInDestination_data()
 {
     QTest::addColumn<QString>("name");
-    // A picture file under the source folder; its last four characters,
-    // joined to the name, step out of the destination folder.
-    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("baseName");
+    // Dropped on icon 2 (Text: the text) or 3 (Image: a picture file under
+    // the source folder, whose last four characters may hold a separator).
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("itemName");
+    // A link planted in the destination under the base name, to a folder
+    // beside it that holds a file named like the suffix's last part.
+    QTest::addColumn<bool>("plantLink");
 
+    // A name of full stops only is no name: no hidden items.
     QTest::newRow("two dots, then a separator")
-        << QStringLiteral("..") << QStringLiteral("pics/abc") << QStringLiteral("../abc");
+        << QStringLiteral("..") << QString() << 3 << QStringLiteral("pics/abc")
+        << QStringLiteral("abc") << false;
     QTest::newRow("one dot, then a dot and a separator")
-        << QStringLiteral(".") << QStringLiteral("x./ab") << QStringLiteral("../ab");
+        << QStringLiteral(".") << QString() << 3 << QStringLiteral("x./ab") << QStringLiteral("ab")
+        << false;
+    QTest::newRow("three dots, text")
+        << QStringLiteral("...") << QString() << 2 << QStringLiteral("words")
+        << QStringLiteral("_about.txt") << false;
+    QTest::newRow("one dot, text")
+        << QStringLiteral(".") << QString() << 2 << QStringLiteral("words")
+        << QStringLiteral("_about.txt") << false;
+    // The separator is removed as a forbidden character of a name is.
+    QTest::newRow("a separator in the taken suffix")
+        << QStringLiteral("Item") << QStringLiteral("Item") << 3 << QStringLiteral("pics/abc")
+        << QStringLiteral("Itemabc") << false;
+    QTest::newRow("a dot and a separator in the taken suffix")
+        << QStringLiteral("Item") << QStringLiteral("Item") << 3 << QStringLiteral("x./ab")
+        << QStringLiteral("Item.ab") << false;
+    QTest::newRow("a link named like the item's parent")
+        << QStringLiteral("Item") << QStringLiteral("Item") << 3 << QStringLiteral("pics/abc")
+        << QStringLiteral("Itemabc") << true;
 }
 
+// Every item is one file directly in the destination, and nothing outside it
+// is created or changed.
 void tst_Form1::dotNameKeepsFilesInDestination()
 {
     QFETCH(QString, name);
-    QFETCH(QString, picture);
+    QFETCH(QString, baseName);
+    QFETCH(int, icon);
+    QFETCH(QString, payload);
     QFETCH(QString, itemName);
+    QFETCH(bool, plantLink);
 
-    const QString path = m_src + u'/' + picture;
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QVERIFY(writeFile(path, pngBytes()));
+    QByteArray stored = payload.toUtf8() + "\r\n";
+    auto mime = browserData(Drag::SelectedText, payload);
+    if (icon == 3) {
+        const QString path = m_src + u'/' + payload;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        stored = pngBytes();
+        QVERIFY(writeFile(path, stored));
+        mime = browserData(Drag::LocalFile, path);
+    }
+    QStringList rootEntries{QStringLiteral("dest"), QStringLiteral("src")};
+    const QString outside = m_root->filePath(QStringLiteral("outside"));
+    const QString outsideFile = outside + u'/' + QFileInfo(payload).fileName();
+    if (plantLink) {
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(writeFile(outsideFile, kEarlier));
+        QVERIFY(QFile::link(QStringLiteral("../outside"), m_dest + u'/' + baseName));
+        rootEntries.insert(1, QStringLiteral("outside"));
+    }
+    QStringList destEntries{itemName};
+    if (plantLink)
+        destEntries << baseName;
+    destEntries.sort();
 
     openCollection(name);
-    QCOMPARE(m_form->BaseName(), name);
+    QCOMPARE(m_form->BaseName(), baseName);
     const QString logBefore = m_form->LogText();
-    QVERIFY(dragAndDrop(m_form->Image(3), *browserData(Drag::LocalFile, path)));
+    QVERIFY(dragAndDrop(m_form->Image(icon), *mime));
 
     QCOMPARE(m_form->LogText(),
-             logBefore + crlf + u' ' + itemName + crlf + QStringLiteral(">>>> Failure!"));
-    QCOMPARE(m_form->PictureName(3), QStringLiteral("imgError"));
-    QVERIFY(m_form->ImageDone());
-    QVERIFY(QDir(m_dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+             logBefore + crlf + u' ' + itemName + crlf + QStringLiteral("> Succes!"));
+    QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgSucces"));
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             destEntries);
+    QCOMPARE(readFile(m_dest + u'/' + itemName), stored);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
+             rootEntries);
+    if (plantLink) {
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(payload).fileName()});
+        QCOMPARE(readFile(outsideFile), kEarlier);
+    }
+}
+
+void tst_Form1::staleTemporariesRemovedAtStart_data()
+{
+    // An entry in the destination before the window starts: its name
+    // ("{ended}" the id of a process that has ended, "{alive}" that of this
+    // test), whether it is a "file", a "link" or a "folder", and whether the
+    // start leaves it there.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("kept");
+
+    const QString file = QStringLiteral("file");
+    QTest::newRow("temporary of an ended process")
+        << ".Item.zip.vantrel-partial-{ended}-a1B2c3" << file << false;
+    QTest::newRow("temporary with a long name cut short, of an ended process")
+        << "." + QString(64, u'n') + ".vantrel-partial-{ended}-zzzzzz" << file << false;
+    QTest::newRow("temporary of a running process")
+        << ".Item.zip.vantrel-partial-{alive}-a1B2c3" << file << true;
+    QTest::newRow("link named like a temporary of an ended process")
+        << ".Item.zip.vantrel-partial-{ended}-a1B2c3"
+        << "link" << true;
+    QTest::newRow("folder named like a temporary of an ended process")
+        << ".Item.zip.vantrel-partial-{ended}-a1B2c3"
+        << "folder" << true;
+    QTest::newRow("not hidden") << "Item.zip.vantrel-partial-{ended}-a1B2c3" << file << true;
+    QTest::newRow("no process id") << ".Item.zip.vantrel-partial-x-a1B2c3" << file << true;
+    QTest::newRow("no random part") << ".Item.zip.vantrel-partial-{ended}" << file << true;
+    QTest::newRow("an item of its own") << "Item.zip" << file << true;
+}
+
+// The start removes what earlier runs that were killed halfway through an
+// item left in the destination, and nothing else.
+void tst_Form1::staleTemporariesRemovedAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, kept);
+    m_form.reset();
+
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    name.replace(QLatin1String("{ended}"), QString::number(endedPid))
+        .replace(QLatin1String("{alive}"), QString::number(QCoreApplication::applicationPid()));
+    const QString path = m_dest + u'/' + name;
+    if (kind == QLatin1String("file"))
+        QVERIFY(writeFile(path, "partial"));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("../src"), path));
+    else
+        QVERIFY(QDir().mkpath(path));
+
+    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    QVERIFY(m_form);
+    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                    QDir::System),
+             kept ? QStringList{name} : QStringList());
+    QVERIFY(QFileInfo::exists(m_src));
 }
 
 void tst_Form1::destinationWarning_data()

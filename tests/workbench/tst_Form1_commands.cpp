@@ -417,7 +417,8 @@ void tst_Form1_commands::exit_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("appended"); // to the log after its header
     // What lies under the name dl.log before: "" nothing, "file" an earlier
-    // log, "link" a link to a log kept elsewhere.
+    // log, "link" a link to a log kept elsewhere, "fifo" a link to a FIFO
+    // elsewhere (which the log is not written into and which stays).
     QTest::addColumn<QString>("earlier");
     // Where the log is saved: "beside" the program, or in the "user"'s
     // configuration folder when the program's folder takes no files.
@@ -436,6 +437,7 @@ void tst_Form1_commands::exit_data()
                                   << beside;
     QTest::newRow("a longer earlier log is replaced") << "$P" << "" << "file" << beside;
     QTest::newRow("a link is followed") << "$P" << entries << "link" << beside;
+    QTest::newRow("a link to a FIFO") << "$P" << entries << "fifo" << beside;
     QTest::newRow("read-only folder") << "$P" << "" << "read-only" << user;
     QTest::newRow("folder gone") << "$T/gone" << "" << "" << user;
 }
@@ -466,6 +468,12 @@ void tst_Form1_commands::exit()
         QVERIFY(writeBytes(kept, earlierLog));
         QVERIFY(QFile::link(kept, logFile));
     }
+    const bool fifo = earlier == QLatin1String("fifo");
+    if (fifo) {
+        QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {kept}), 0);
+        QVERIFY(QFile::link(kept, logFile));
+    }
 
     // A read-only file system of its own, which not even root writes into;
     // the settings file on it was written before.
@@ -493,22 +501,29 @@ void tst_Form1_commands::exit()
     QByteArray settingsAtEnd;
     bool visibleAtEnd = true;
     m_onEnd = [&] {
-        logAtEnd = readAll(!beside                           ? userFolder + QStringLiteral("/dl.log")
-                           : earlier == QLatin1String("link") ? kept
-                                                              : logFile);
+        // Reading a FIFO would wait for a writer.
+        if (!fifo)
+            logAtEnd = readAll(!beside ? userFolder + QStringLiteral("/dl.log")
+                               : earlier == QLatin1String("link") ? kept
+                                                                  : logFile);
         settingsAtEnd = readAll(settingsOf(program));
         visibleAtEnd = form->isVisible();
     };
     click(*form, 3);
 
     QCOMPARE(m_ends, 1);
-    QCOMPARE(logAtEnd, expectedLog);
+    if (fifo) {
+        const QFileInfo node(kept);
+        QVERIFY(node.exists() && !node.isSymLink() && !node.isFile() && !node.isDir());
+    } else {
+        QCOMPARE(logAtEnd, expectedLog);
+    }
     QCOMPARE(QFile::exists(userFolder + QStringLiteral("/dl.log")), !beside);
     QCOMPARE(settingsAtEnd, settings);
     QVERIFY(!visibleAtEnd);
     QTest::qWait(20);
     QCOMPARE(modals.seen, QStringList());
-    if (earlier == QLatin1String("link"))
+    if (earlier == QLatin1String("link") || fifo)
         QVERIFY(QFileInfo(logFile).isSymLink());
     if (folder == QLatin1String("$P")) {
         QStringList files{QStringLiteral("Vantrel.ini")};

@@ -1,4 +1,5 @@
 #include "clsDownload.h"
+#include "platform.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "testtls.h"
@@ -7,12 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,6 +59,12 @@ private slots:
     void progress();
     void cancelled_data();
     void cancelled();
+    void permissions_data();
+    void permissions();
+    void longName_data();
+    void longName();
+    void killedMidTransfer_data();
+    void killedMidTransfer();
 
 private:
     // {port}: the test server, {ftp}: the ftp server, {closed}: a port nobody
@@ -123,6 +133,8 @@ void tst_clsDownload::initTestCase()
     QVERIFY2(QSslSocket::supportsSsl(), "Qt's TLS backend is needed for the test server");
 
     m_startDir = QDir::currentPath();
+    // The permissions of new files below assume the usual mask.
+    ::umask(022);
 }
 
 void tst_clsDownload::cleanupTestCase()
@@ -153,6 +165,7 @@ void tst_clsDownload::init()
 void tst_clsDownload::cleanup()
 {
     QDir::setCurrent(m_startDir);
+    tk::SetNamedTemporariesForTests(false);
 }
 
 void tst_clsDownload::remote_data()
@@ -303,8 +316,6 @@ void tst_clsDownload::localCopy_data()
     QTest::newRow("file URL, percent-encoded") << "file://{dir}/logo%201.gif" << kBody;
     QTest::newRow("file URL naming localhost") << "file://localhost{dir}/logo.gif" << kBody;
     QTest::newRow("a megabyte") << "{dir}/big.bin" << bigBody();
-    // Reports size 0, and holds text all the same.
-    QTest::newRow("/proc file") << "/proc/version" << readAll(QStringLiteral("/proc/version"));
 }
 
 void tst_clsDownload::localCopy()
@@ -378,6 +389,27 @@ void tst_clsDownload::rejectedSource_data()
     QTest::newRow("FIFO as a file URL") << "file://{dir}/pipe";
     QTest::newRow("endless device") << "/dev/zero";
     QTest::newRow("empty device") << "/dev/null";
+    // Files the kernel makes up as they are read: some never end, some change
+    // the system by being read.
+    QTest::newRow("proc file") << "/proc/version";
+    QTest::newRow("proc file of this process") << "/proc/self/status";
+    QTest::newRow("proc file as a file URL") << "file:///proc/self/status";
+    // Only where this system has them.
+    const struct
+    {
+        const char *tag;
+        const char *path;
+    } pseudo[] = {
+        {"sysfs file", "/sys/kernel/uevent_seqnum"},
+        {"sysfs file of a device", "/sys/devices/system/cpu/online"},
+        {"debugfs file", "/sys/kernel/debug/sched_features"},
+        {"tracefs file", "/sys/kernel/tracing/trace_pipe"},
+        {"tracefs file under debugfs", "/sys/kernel/debug/tracing/trace_pipe"},
+    };
+    for (const auto &file : pseudo) {
+        if (QFileInfo(QString::fromLatin1(file.path)).isFile())
+            QTest::newRow(file.tag) << QString::fromLatin1(file.path);
+    }
 }
 
 void tst_clsDownload::rejectedSource()
@@ -439,9 +471,6 @@ void tst_clsDownload::progress_data()
         << "http://127.0.0.1:{port}/redirectbody" << big << big;
     QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big;
     QTest::newRow("copy") << "{dir}/big.bin" << big << big;
-    // Reports size 0: the total stays unknown.
-    QTest::newRow("copy of a /proc file")
-        << "/proc/version" << qint64(readAll(QStringLiteral("/proc/version")).size()) << qint64(-1);
 }
 
 // The reports count up to the whole size, never back, with the total when it
@@ -503,6 +532,166 @@ void tst_clsDownload::cancelled()
     QCOMPARE(entries(m_dir->path()), before);
     if (beforeStart)
         QCOMPARE(m_server->requests(), requests);
+}
+
+void tst_clsDownload::permissions_data()
+{
+    QTest::addColumn<int>("sourceMode");
+    // The permissions of an earlier file under the target name; 0: none there.
+    QTest::addColumn<int>("earlierMode");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("private source") << 0600 << 0 << false << 0600;
+    QTest::newRow("private source, named temporary") << 0600 << 0 << true << 0600;
+    QTest::newRow("source for the group") << 0640 << 0 << false << 0640;
+    QTest::newRow("source for everyone") << 0644 << 0 << false << 0644;
+    QTest::newRow("source for everyone, wider than new files") << 0666 << 0 << false << 0644;
+    // Its owner may still replace or edit the copy.
+    QTest::newRow("read-only source") << 0400 << 0 << false << 0600;
+    QTest::newRow("private source over a file for everyone") << 0600 << 0644 << false << 0600;
+    QTest::newRow("private source over a file for everyone, named temporary")
+        << 0600 << 0644 << true << 0600;
+    QTest::newRow("source for everyone over a private file") << 0644 << 0600 << false << 0600;
+}
+
+// A copy is never readable by more people than its source.
+void tst_clsDownload::permissions()
+{
+    QFETCH(int, sourceMode);
+    QFETCH(int, earlierMode);
+    QFETCH(bool, named);
+    QFETCH(int, stored);
+    tk::SetNamedTemporariesForTests(named);
+    const QString source = m_dir->filePath(QStringLiteral("logo.gif"));
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)) == 0);
+    const QString target = m_dir->filePath(QStringLiteral("copy.gif"));
+    if (earlierMode != 0) {
+        QVERIFY(writeBytes(target, kEarlier));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(earlierMode)) == 0);
+    }
+
+    QVERIFY(clsDownload().Get_File(source, target));
+    QCOMPARE(readAll(target), kBody);
+    struct stat info
+    {
+    };
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), stored);
+}
+
+void tst_clsDownload::longName_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<bool>("named");
+
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/ok");
+    const QString local = QStringLiteral("{dir}/logo.gif");
+    const QString ascii = QString(251, u'n') + QStringLiteral(".zip");
+    // 127 letters of two bytes each and one of one byte: 255 bytes.
+    const QString utf8 = QString(127, QChar(0xE9)) + u'x';
+    for (const bool named : {false, true}) {
+        const char *how = named ? ", named temporary" : "";
+        for (const bool earlier : {false, true}) {
+            const char *over = earlier ? ", over an earlier file" : "";
+            QTest::addRow("download, 255 bytes%s%s", over, how) << web << ascii << earlier << named;
+            QTest::addRow("copy, 255 bytes%s%s", over, how) << local << ascii << earlier << named;
+            QTest::addRow("copy, 255 bytes of UTF-8%s%s", over, how)
+                << local << utf8 << earlier << named;
+        }
+    }
+}
+
+// Every name the file system takes is stored, and no temporary file stays.
+void tst_clsDownload::longName()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(bool, earlier);
+    QFETCH(bool, named);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    tk::SetNamedTemporariesForTests(named);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    const QString dest = m_dir->filePath(QStringLiteral("dest"));
+    const QString target = dest + u'/' + name;
+    if (earlier && !writeBytes(target, kEarlier))
+        QSKIP("this file system does not take names of 255 bytes");
+
+    QVERIFY(clsDownload().Get_File(expand(source), target));
+    QCOMPARE(readAll(target), kBody);
+    QCOMPARE(entries(dest), QStringList{name});
+}
+
+void tst_clsDownload::killedMidTransfer_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("earlier");
+
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/slow");
+    // Larger than one step of the copy, so that the copy stops halfway.
+    const QString local = QStringLiteral("{dir}/huge.bin");
+    for (const bool named : {false, true}) {
+        const char *how = named ? "named temporary" : "unnamed temporary";
+        for (const bool earlier : {false, true}) {
+            const char *over = earlier ? ", over an earlier file" : "";
+            QTest::addRow("download, %s%s", how, over) << web << named << earlier;
+            QTest::addRow("copy, %s%s", how, over) << local << named << earlier;
+        }
+    }
+}
+
+// A process killed halfway through a transfer leaves nothing under a name
+// that looks like a real file: an unnamed temporary leaves nothing at all, a
+// named one a hidden file that says what it is and whose it was, which the
+// clean-up of stale temporaries then removes.
+void tst_clsDownload::killedMidTransfer()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, named);
+    QFETCH(bool, earlier);
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("huge.bin")), QByteArray(40 << 20, 'h')));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    const QString dest = m_dir->filePath(QStringLiteral("dest"));
+    const QString target = dest + QStringLiteral("/Item.zip");
+    if (earlier)
+        QVERIFY(writeBytes(target, kEarlier));
+    const QStringList before = entries(dest);
+
+    QProcess child;
+    QStringList arguments{expand(source), target};
+    if (named)
+        arguments << QStringLiteral("named");
+    child.start(QStringLiteral(KILLEDFETCH), arguments);
+    QVERIFY(child.waitForStarted());
+    const qint64 pid = child.processId();
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("started"), 20000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    if (earlier)
+        QCOMPARE(readAll(target), kEarlier);
+    const QStringList left = entries(dest);
+    if (!named) {
+        QCOMPARE(left, before);
+        return;
+    }
+    QCOMPARE(left.size(), before.size() + 1);
+    QString partial;
+    for (const QString &name : left) {
+        if (!before.contains(name))
+            partial = name;
+    }
+    const QRegularExpression form(
+        QStringLiteral("^\\.Item\\.zip\\.vantrel-partial-%1-[A-Za-z0-9]{6}$").arg(pid));
+    QVERIFY2(form.match(partial).hasMatch(), qPrintable(partial));
+
+    QCOMPARE(tk::RemoveStaleTemporaries(dest), 1);
+    QCOMPARE(entries(dest), before);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)

@@ -56,6 +56,7 @@ enum class Before
     EarlierFile,  // kEarlier
     LinkOutside,  // a symbolic link to a file of the folder beside the destination
     DanglingLink, // a symbolic link to a name nothing has in that folder
+    LinkAsParent, // a link under the base name to the folder beside the destination
 };
 
 // What a folder holds: each entry's name with where it links to, or with its
@@ -141,6 +142,8 @@ void tst_faultmatrix::init()
     QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
     QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
     QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
+    // Its last four characters hold a separator.
+    QVERIFY(writeBytes(m_src + QStringLiteral("/abc"), kLogo));
     // Nobody ever writes to it: opening it for reading the usual way waits for ever.
     QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_src + QStringLiteral("/pipe.gif")}), 0);
     QVERIFY(writeBytes(m_outside + QStringLiteral("/kept.zip"), kEarlier));
@@ -245,10 +248,43 @@ void tst_faultmatrix::drop_data()
     // Sources.
     copy("FIFO source", plain, Before::EarlierFile, "{src}/pipe.gif", "{base}.gif", false,
          kEarlier);
-    // Reports size 0 and holds text all the same; the last four characters of
-    // "/proc/version" make the suffix.
-    copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", true,
-         readAll(QStringLiteral("/proc/version")));
+    // Files the kernel makes up as they are read are refused before any byte
+    // is copied; the last four characters of the path make the suffix.
+    copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", false, none);
+    copy("/proc file of this process", plain, Before::EarlierFile, "/proc/self/status",
+         "{base}atus", false, kEarlier);
+    if (QFileInfo(QStringLiteral("/sys/kernel/uevent_seqnum")).isFile())
+        copy("sysfs file source", plain, Before::Nothing, "/sys/kernel/uevent_seqnum", "{base}qnum",
+             false, none);
+
+    // Item names: one path component in the destination, whatever the suffix
+    // taken from the source holds and whatever was planted there.
+    copy("separator in the taken suffix", plain, Before::Nothing, "{src}/abc", "{base}abc", true,
+         kLogo);
+    copy("separator in the suffix, link under the base name to a folder outside", plain,
+         Before::LinkAsParent, "{src}/abc", "{base}abc", true, kLogo);
+    QTest::newRow("name of dots only, picture")
+        << plain << Before::Nothing << QByteArray("..") << QString() << 3 << Drag::LocalFile
+        << QStringLiteral("{src}/logo.gif") << QByteArray() << QStringLiteral("logo.gif") << true
+        << kLogo;
+    QTest::newRow("name of dots only, text")
+        << plain << Before::Nothing << QByteArray(".") << QString() << 2 << Drag::SelectedText
+        << QStringLiteral("about") << QByteArray() << QStringLiteral("_about.txt") << true
+        << QByteArray("about\r\n");
+    // Every name the file system takes is stored: 255 bytes.
+    const QByteArray longText(245, 'n');
+    const QByteArray longItem(251, 'n');
+    QTest::newRow("255-byte text item")
+        << plain << Before::EarlierFile << longText << QString::fromLatin1(longText) << 2
+        << Drag::SelectedText << QStringLiteral("about") << QByteArray()
+        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n");
+    QTest::newRow("255-byte picture item")
+        << plain << Before::EarlierFile << longItem << QString::fromLatin1(longItem) << 3
+        << Drag::LocalFile << QStringLiteral("{src}/logo.gif") << QByteArray()
+        << QStringLiteral("{base}.gif") << true << kLogo;
+    QTest::newRow("255-byte archive item")
+        << plain << Before::Nothing << longItem << QString::fromLatin1(longItem) << 4 << Drag::Link
+        << web + "/ok" << QByteArray() << zip << true << testhttp::kBody;
 
     // Drops. A megabyte of name is a name, but no file system takes it.
     const QByteArray megabyte(1024 * 1024, 'n');
@@ -311,6 +347,9 @@ void tst_faultmatrix::drop()
     case Before::DanglingLink:
         QVERIFY(QFile::link(QStringLiteral("../outside/missing.zip"), target));
         break;
+    case Before::LinkAsParent:
+        QVERIFY(QFile::link(QStringLiteral("../outside"), m_dest + u'/' + baseName));
+        break;
     }
     if (destination == Destination::ReadOnly) {
         QVERIFY(m_mount->makeReadOnly());
@@ -342,7 +381,11 @@ void tst_faultmatrix::drop()
     if (destination == Destination::Removed) {
         QVERIFY(!QFileInfo::exists(m_dest));
     } else {
-        QCOMPARE(entries(m_dest), stored.isNull() ? QStringList() : QStringList{itemName});
+        QStringList expected = stored.isNull() ? QStringList() : QStringList{itemName};
+        if (before == Before::LinkAsParent)
+            expected << baseName;
+        expected.sort();
+        QCOMPARE(entries(m_dest), expected);
         if (!stored.isNull())
             QCOMPARE(readAll(target), stored);
         if (ok)

@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 // The text writer: the exact bytes on disk, replacement of the earlier file,
 // and failures that leave the folder as it was.
@@ -24,6 +30,10 @@ private slots:
     void failure_data();
     void failure();
     void failedWriteKeepsEarlierFile();
+    void longName_data();
+    void longName();
+    void followedToSpecialFile_data();
+    void followedToSpecialFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -176,19 +186,107 @@ void tst_modSaveTextFile::failure()
 
 void tst_modSaveTextFile::failedWriteKeepsEarlierFile()
 {
-    // A name at the file system's length limit leaves no room for the
-    // temporary file that must be written beside it, so the replacement fails
-    // although the folder is writable (even for root).
+    // A file size limit makes the write fail halfway although the folder is
+    // writable (even for root); the signal it would send is ignored.
+    const QString path = m_dir->filePath(QStringLiteral("about.txt"));
+    QVERIFY(writeBytes(path, "earlier\r\n"));
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+
+    QVERIFY(!SaveTextFile(QString(100000, u'x'), path));
+    QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("about.txt")});
+}
+
+void tst_modSaveTextFile::longName_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<bool>("follow");
+
+    QTest::newRow("new file") << false << false;
+    QTest::newRow("over an earlier file") << true << false;
+    QTest::newRow("new file, links followed") << false << true;
+    QTest::newRow("over an earlier file, links followed") << true << true;
+}
+
+// A name at the file system's length limit is written like any other, and no
+// temporary file stays beside it.
+void tst_modSaveTextFile::longName()
+{
+    QFETCH(bool, earlier);
+    QFETCH(bool, follow);
     const QString name = QString(255, QLatin1Char('n'));
     const QString path = m_dir->filePath(name);
-    if (!writeBytes(path, "earlier\r\n"))
+    if (earlier && !writeBytes(path, "earlier\r\n"))
         QSKIP("this file system does not take names of 255 characters");
-    if (writeBytes(m_dir->filePath(name + QStringLiteral(".XXXXXX")), "probe"))
-        QSKIP("this file system takes names longer than 255 characters");
 
-    QVERIFY(!SaveTextFile(QStringLiteral("later"), path));
-    QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
+    QVERIFY(SaveTextFile(QStringLiteral("later"), path,
+                         follow ? tk::LinkAtTarget::Follow : tk::LinkAtTarget::Replace));
+    QCOMPARE(readAll(path), QByteArray("later\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{name});
+}
+
+void tst_modSaveTextFile::followedToSpecialFile_data()
+{
+    // What lies at the end of the path: "fifo", "device" (a null device of
+    // the test's own), or "loop" (links that lead to each other).
+    QTest::addColumn<QString>("node");
+    // Whether the path is a link to it, or the node itself.
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("link to a FIFO") << "fifo" << true;
+    QTest::newRow("FIFO under the name") << "fifo" << false;
+    QTest::newRow("link to a device") << "device" << true;
+    QTest::newRow("device under the name") << "device" << false;
+    QTest::newRow("links in a loop") << "loop" << true;
+}
+
+// A user's file kept as a link is written through the link only when it leads
+// to a regular file or to nothing; any other node there fails the write at
+// once, without blocking, and stays as it was.
+void tst_modSaveTextFile::followedToSpecialFile()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, throughLink);
+    const QString path = m_dir->filePath(QStringLiteral("dl.log"));
+    const QString special = throughLink ? m_dir->filePath(QStringLiteral("special")) : path;
+    if (node == QLatin1String("fifo")) {
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {special}), 0);
+    } else if (node == QLatin1String("device")) {
+        if (QProcess::execute(
+                QStringLiteral("mknod"),
+                {special, QStringLiteral("c"), QStringLiteral("1"), QStringLiteral("3")}) != 0)
+            QSKIP("cannot make a device node here (needs root outside a user namespace)");
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("dl.log"), special));
+    }
+    if (throughLink)
+        QVERIFY(QFile::link(QStringLiteral("special"), path));
+    struct stat before
+    {
+    };
+    QVERIFY(::lstat(QFile::encodeName(special).constData(), &before) == 0);
+
+    QVERIFY(!SaveTextFile(QStringLiteral("log"), path, tk::LinkAtTarget::Follow));
+
+    struct stat after
+    {
+    };
+    QVERIFY(::lstat(QFile::encodeName(special).constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    if (throughLink)
+        QCOMPARE(QFileInfo(path).symLinkTarget(), special);
+    QCOMPARE(entries(m_dir->path()).size(), throughLink ? 2 : 1);
 }
 
 QTEST_APPLESS_MAIN(tst_modSaveTextFile)
