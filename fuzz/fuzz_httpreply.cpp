@@ -160,21 +160,22 @@ Reply makeReply(fuzz::Input &in, int index, quint16 port)
     return reply;
 }
 
-// True when bytes hold a line that a lenient reader could take for a 2xx
-// status line: "HTTP/", a version, one separator, blanks, then a 2.
+// True when bytes hold a status line with a 2xx code: a line that begins
+// with "HTTP/", and after its first blank and any further blanks three
+// digits, the first a 2, with no digit after them.
 bool holdsSuccessStatus(const QByteArray &bytes)
 {
     for (const QByteArray &line : bytes.split('\n')) {
-        const qsizetype start = line.indexOf("HTTP/");
-        if (start < 0)
+        if (!line.startsWith("HTTP/"))
             continue;
-        qsizetype at = start + 5;
-        while (at < line.size() && (std::isdigit(uchar(line[at])) || line[at] == '.'))
+        qsizetype at = line.indexOf(' ');
+        if (at < 0)
+            continue;
+        while (at < line.size() && line[at] == ' ')
             ++at;
-        ++at;
-        while (at < line.size() && std::isspace(uchar(line[at])))
-            ++at;
-        if (at < line.size() && line[at] == '2')
+        const QByteArray code = line.mid(at, 4);
+        if (code.size() >= 3 && code[0] == '2' && std::isdigit(uchar(code[1])) &&
+            std::isdigit(uchar(code[2])) && (code.size() == 3 || !std::isdigit(uchar(code[3]))))
             return true;
     }
     return false;
