@@ -32,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 
@@ -271,17 +270,6 @@ void openWindow()
     fuzz::Check(form != nullptr, "the window opens");
 }
 
-// At exit the window and the sandbox go while the application still stands;
-// the application itself is never torn down, as Qt's own statics may be gone
-// by then.
-void closeWindowAndSandbox()
-{
-    delete form;
-    form = nullptr;
-    delete sandbox;
-    sandbox = nullptr;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -316,8 +304,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fuzz::Check(
         QProcess::execute(QStringLiteral("mkfifo"), {src.filePath(QStringLiteral("pipe"))}) == 0,
         "a FIFO among the sources");
+    // The window, the application and the sandbox stay until the process
+    // ends: Qt's own statics may be gone by the time an exit handler ran, and
+    // run-fuzzer.sh removes the run's temporary folder.
     openWindow();
-    std::atexit(closeWindowAndSandbox);
     return 0;
 }
 
