@@ -5,6 +5,7 @@
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "testmount.h"
+#include "testtls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +100,11 @@ private:
     QString expand(QString text) const;
 
     std::unique_ptr<testhttp::TestHttpServer> m_server;
+    // https, with a certificate of the authority the user names in
+    // SSL_CERT_FILE, and with one of an authority nobody named.
+    QTemporaryDir m_certs;
+    std::unique_ptr<testhttp::TestHttpServer> m_trusted;
+    std::unique_ptr<testhttp::TestHttpServer> m_untrusted;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -120,12 +126,34 @@ void tst_faultmatrix::initTestCase()
     QVERIFY(m_server->startListening());
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
+
+    QVERIFY(m_certs.isValid());
+    const QString certs = m_certs.path();
+    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("ca")));
+    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("other")));
+    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("trusted"), QStringLiteral("ca"),
+                                           QStringLiteral("127.0.0.1")));
+    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("untrusted"),
+                                           QStringLiteral("other"), QStringLiteral("127.0.0.1")));
+    // The test's authority alone: whatever the environment named goes.
+    qunsetenv("CURL_CA_BUNDLE");
+    qunsetenv("SSL_CERT_DIR");
+    qputenv("SSL_CERT_FILE", m_certs.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
+    m_trusted = std::make_unique<testhttp::TestHttpServer>();
+    m_trusted->setTls(testtls::serverConfiguration(certs, QStringLiteral("trusted")));
+    QVERIFY(m_trusted->startListening());
+    m_untrusted = std::make_unique<testhttp::TestHttpServer>();
+    m_untrusted->setTls(testtls::serverConfiguration(certs, QStringLiteral("untrusted")));
+    QVERIFY(m_untrusted->startListening());
 }
 
 void tst_faultmatrix::cleanupTestCase()
 {
     SetStallLimitForTests(0);
+    qunsetenv("SSL_CERT_FILE");
     m_server.reset();
+    m_trusted.reset();
+    m_untrusted.reset();
 }
 
 void tst_faultmatrix::init()
@@ -161,11 +189,14 @@ void tst_faultmatrix::cleanup()
     m_settings.reset();
 }
 
-// {port}: the test server, {closed}: a port nobody listens on, {src}: the
+// {port}: the test server, {trusted} and {untrusted}: the https servers,
+// {closed}: a port nobody listens on, {src}: the
 // folder of the local sources.
 QString tst_faultmatrix::expand(QString text) const
 {
     return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{trusted}"), QString::number(m_trusted->port()))
+        .replace(QLatin1String("{untrusted}"), QString::number(m_untrusted->port()))
         .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
         .replace(QLatin1String("{src}"), m_src);
 }
@@ -228,6 +259,10 @@ void tst_faultmatrix::drop_data()
              false, none);
     download("host does not resolve", plain, Before::EarlierFile,
              "http://vantrel-fault.invalid/code.zip", false, kEarlier);
+    download("https, authority the user names", plain, Before::EarlierFile,
+             "https://127.0.0.1:{trusted}/ok", true, testhttp::kBody);
+    download("https, authority nobody named", plain, Before::EarlierFile,
+             "https://127.0.0.1:{untrusted}/ok", false, kEarlier);
 
     // Disks.
     download("full disk, download", Destination::Full, Before::EarlierFile, web + "/big", false,
