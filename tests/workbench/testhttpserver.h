@@ -88,7 +88,7 @@ inline void proxyEverythingTo(quint16 port)
 //   /notfound       404 with a page       /servererror  500 with a page
 //   /nocontent      204                   /empty        200 with no body
 //   /notmodified    304                   /redirect     302 to /ok
-//   /redirectbody   302 to /big, with a page of its own
+//   /redirectbody   302 to /big, with a page of its own, the connection kept
 //   /nocode         a status line without a code, which curl takes for 200
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
@@ -267,7 +267,8 @@ private:
         if (path == "/nocode")
             return "HTTP/'. 0 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
         if (path == "/redirectbody")
-            return response("302 Found", "moved", "Location: /big\r\n");
+            // Without "Connection: close" curl reads the page before it follows.
+            return "HTTP/1.1 302 Found\r\nContent-Length: 5\r\nLocation: /big\r\n\r\nmoved";
         if (path == "/loop")
             return redirect("/loop");
         if (path == "/tofile") {
