@@ -84,7 +84,7 @@ public:
     static void figure(const char *name, int height, int pairs)
     {
         tk::ControlSite site;
-        QuavButton_c button;
+        QuavButton_c button{QuavButton_c::Hosted{}};
         site.attach(&button);
         button.Initialize();
         button.InitProperties();

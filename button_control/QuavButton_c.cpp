@@ -1,6 +1,8 @@
 #include "QuavButton_c.h"
 
+#include "QuavButtonAccessible.h"
 #include "QuavButtonIds.h"
+#include "QuavFace.h"
 #include "QuavInput.h"
 #include "QuavPresets.h"
 #include "elementinput.h"
@@ -10,9 +12,12 @@
 #include "twiplabel.h"
 #include "vbconvert.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <cmath>
 
@@ -47,12 +52,39 @@ int floorPixel(double v)
 {
     return static_cast<int>(std::floor(v));
 }
+
+// The extent of a new instance in twips (what Initialize gives it).
+constexpr int kNewWidth = 2610;
+constexpr int kNewHeight = 390;
+
+// The pixels an extent in twips covers, truncated as the toolkit does.
+int pixelsOf(int twips, double twipsPerPixel)
+{
+    return twips <= 0 ? 0 : static_cast<int>(std::floor(twips / twipsPerPixel));
+}
+
+// The smallest extent in twips that still covers pixels.
+int twipsCovering(int pixels, double twipsPerPixel)
+{
+    return pixels <= 0 ? 0 : static_cast<int>(std::ceil(pixels * twipsPerPixel));
+}
 } // namespace
 
-QuavButton_c::QuavButton_c(QWidget *parent)
+QuavButton_c::QuavButton_c(QWidget *parent) : QuavButton_c(Hosted{}, parent)
+{
+    m_ownSite = std::make_unique<tk::ControlSite>();
+    m_ownSite->AmbientFont =
+        tk::FontDesc::fromQFont(parent ? parent->font() : QApplication::font());
+    m_ownSite->attach(this);
+    Initialize();
+    InitProperties();
+}
+
+QuavButton_c::QuavButton_c(Hosted, QWidget *parent)
     : tk::UserControl(parent), Pic2(new tk::PicturePanel(this)), Image2(new tk::ImageElement(Pic2)),
       Timer1(new QTimer(this)), Pic1(new tk::PicturePanel(this)),
       Image1(new tk::ImageElement(Pic1)), Label1(new tk::TwipLabel(Pic1)),
+      m_state(std::make_unique<fadewell::QuavButtonState>()), m(*m_state),
       m_paintedRows(std::make_unique<PaintedRows>())
 {
     // The design of the face; Initialize and the layout replace the places.
@@ -116,6 +148,8 @@ QuavButton_c::QuavButton_c(QWidget *parent)
     connect(keys, &tk::ElementInput::keyUp, this, [this](qint16 keyCode, qint16 shift) {
         FireEvent(QStringLiteral("KeyUp"), {keyCode, shift});
     });
+
+    fadewell::MakeAccessible(this);
 }
 
 // The gradient loop of a panel is a function of its input (components, height
@@ -123,7 +157,8 @@ QuavButton_c::QuavButton_c(QWidget *parent)
 // land is a function of the panel's twips per pixel, so each (input, density)
 // is run once: a repaint replays the members the loop leaves and fills each
 // device row once. The numbers stay text in the state record as before.
-struct QuavButton_c::PaintedRows
+// Hidden, though inside an exported class: nothing of it leaves the library.
+struct Q_DECL_HIDDEN QuavButton_c::PaintedRows
 {
     struct Key
     {
@@ -185,6 +220,7 @@ struct QuavButton_c::PaintedRows
     }
 };
 
+// An own site goes before the control; it detaches itself.
 QuavButton_c::~QuavButton_c() = default;
 
 // ---- painting and layout ----
@@ -263,8 +299,55 @@ void QuavButton_c::ResizeNotify()
 
 void QuavButton_c::FireEvent(const QString &name, const QVariantList &args)
 {
-    if (auto event = fadewell::FireEventRule(name, args, m.lastHoverEvent))
-        RaiseEvent(event->eventId, event->args);
+    auto event = fadewell::FireEventRule(name, args, m.lastHoverEvent);
+    if (!event)
+        return;
+    // The host's handler may end the button (a window closed from Click).
+    const QPointer<QuavButton_c> alive(this);
+    RaiseEvent(event->eventId, event->args);
+    if (alive)
+        emitEvent(event->eventId, event->args);
+}
+
+void QuavButton_c::emitEvent(qint32 eventId, const QVariantList &a)
+{
+    namespace id = fadewell::eventid;
+    const auto i16 = [&a](int i) { return a.at(i).value<qint16>(); };
+    const auto f = [&a](int i) { return a.at(i).value<float>(); };
+    switch (eventId) {
+    case id::Click:
+        emit Click();
+        break;
+    case id::Resize:
+        emit Resize();
+        break;
+    case id::MouseIn:
+        emit MouseIn();
+        break;
+    case id::MouseOut:
+        emit MouseOut();
+        break;
+    case id::KeyDown:
+        emit KeyDown(i16(0), i16(1));
+        break;
+    case id::KeyPress:
+        emit KeyPress(i16(0));
+        break;
+    case id::KeyUp:
+        emit KeyUp(i16(0), i16(1));
+        break;
+    case id::MouseDown:
+        emit MouseDown(i16(0), i16(1), f(2), f(3));
+        break;
+    case id::MouseMove:
+        emit MouseMove(i16(0), i16(1), f(2), f(3));
+        break;
+    case id::MouseUp:
+        emit MouseUp(i16(0), i16(1), f(2), f(3));
+        break;
+    default:
+        break;
+    }
 }
 
 QPoint QuavButton_c::toControlPixels(const QObject *element, double x, double y) const
@@ -362,6 +445,51 @@ void QuavButton_c::keyPressEvent(QKeyEvent *event)
 
 // ---- properties ----
 
+QString QuavButton_c::Caption() const
+{
+    return m.Caption;
+}
+
+tk::OleColor QuavButton_c::ForeColor() const
+{
+    return m.ForeColor;
+}
+
+tk::FontDesc QuavButton_c::Font() const
+{
+    return m.Font;
+}
+
+qint32 QuavButton_c::Appearance() const
+{
+    return m.Appearance;
+}
+
+bool QuavButton_c::Enabled() const
+{
+    return m.Enabled != 0;
+}
+
+tk::OleColor QuavButton_c::BackColorTop() const
+{
+    return m.BackColorTop;
+}
+
+tk::OleColor QuavButton_c::BackColorBottom() const
+{
+    return m.BackColorBottom;
+}
+
+tk::OleColor QuavButton_c::BorderColorTop() const
+{
+    return m.BorderColorTop;
+}
+
+tk::OleColor QuavButton_c::BorderColorBottom() const
+{
+    return m.BorderColorBottom;
+}
+
 void QuavButton_c::SetCaption(const QString &caption)
 {
     m.Caption = caption;
@@ -380,7 +508,7 @@ void QuavButton_c::SetForeColor(tk::OleColor colour)
 void QuavButton_c::SetFont(const tk::FontDesc &font)
 {
     m.Font = font;
-    setFont(font.toQFont());
+    QWidget::setFont(font.toQFont());
     Label1->SetFont(font);
     LayoutFace();
     PropertyChanged(QStringLiteral("Font"));
@@ -409,7 +537,7 @@ void QuavButton_c::SetButtonIcon(const tk::Picture &picture)
 void QuavButton_c::SetEnabled(bool enabled)
 {
     m.Enabled = enabled ? -1 : 0;
-    setEnabled(enabled);
+    QWidget::setEnabled(enabled);
     LayoutFace();
     PropertyChanged(QStringLiteral("Enabled"));
 }
@@ -454,6 +582,100 @@ void QuavButton_c::SetBorderColorBottom(tk::OleColor colour)
     m.borderBottomText = QString::number(colour);
     LayoutFace();
     PropertyChanged(QStringLiteral("BorderColorBottom"));
+}
+
+// ---- the same in Qt's types ----
+
+QColor QuavButton_c::foreColor() const
+{
+    return tk::ToQColor(ForeColor());
+}
+
+void QuavButton_c::setForeColor(const QColor &colour)
+{
+    SetForeColor(tk::FromQColor(colour));
+}
+
+QFont QuavButton_c::captionFont() const
+{
+    return Font().toQFont();
+}
+
+void QuavButton_c::setFont(const QFont &font)
+{
+    // The character set has no place in a QFont: keep the one the font had.
+    SetFont(tk::FontDesc::fromQFont(font, Font().charset));
+}
+
+QPixmap QuavButton_c::buttonIcon() const
+{
+    return QPixmap::fromImage(ButtonIcon().image());
+}
+
+void QuavButton_c::setButtonIcon(const QPixmap &pixmap)
+{
+    SetButtonIcon(tk::Picture::fromImage(pixmap.toImage()));
+}
+
+QColor QuavButton_c::backColorTop() const
+{
+    return tk::ToQColor(BackColorTop());
+}
+
+void QuavButton_c::setBackColorTop(const QColor &colour)
+{
+    SetBackColorTop(tk::FromQColor(colour));
+}
+
+QColor QuavButton_c::backColorBottom() const
+{
+    return tk::ToQColor(BackColorBottom());
+}
+
+void QuavButton_c::setBackColorBottom(const QColor &colour)
+{
+    SetBackColorBottom(tk::FromQColor(colour));
+}
+
+QColor QuavButton_c::borderColorTop() const
+{
+    return tk::ToQColor(BorderColorTop());
+}
+
+void QuavButton_c::setBorderColorTop(const QColor &colour)
+{
+    SetBorderColorTop(tk::FromQColor(colour));
+}
+
+QColor QuavButton_c::borderColorBottom() const
+{
+    return tk::ToQColor(BorderColorBottom());
+}
+
+void QuavButton_c::setBorderColorBottom(const QColor &colour)
+{
+    SetBorderColorBottom(tk::FromQColor(colour));
+}
+
+// ---- size ----
+
+QSize QuavButton_c::sizeHint() const
+{
+    return {pixelsOf(kNewWidth, TwipsPerPixelX()), pixelsOf(kNewHeight, TwipsPerPixelY())};
+}
+
+void QuavButton_c::resizeEvent(QResizeEvent *event)
+{
+    tk::UserControl::resizeEvent(event);
+    if (!m_ownSite || site() != m_ownSite.get())
+        return;
+    const QSize pixels = event->size();
+    // A resize that the extent itself caused covers the same pixels: leave it.
+    if (QSize(pixelsOf(Width(), TwipsPerPixelX()), pixelsOf(Height(), TwipsPerPixelY())) == pixels)
+        return;
+    // The widget stays where it was put; only the extent follows.
+    SetExtent(twipsCovering(pixels.width(), TwipsPerPixelX()),
+              twipsCovering(pixels.height(), TwipsPerPixelY()));
 }
 
 // ---- life cycle ----

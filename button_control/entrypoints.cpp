@@ -14,9 +14,10 @@ tk::LibraryDescriptor makeDescriptor()
 {
     return tk::LibraryDescriptor{
         fadewell::QuavButtonTypeLibrary(),
-        {tk::ClassEntry{
-            fadewell::kClassId,
-            [](QWidget *parent) -> tk::UserControl * { return new QuavButton_c(parent); }}},
+        {tk::ClassEntry{fadewell::kClassId,
+                        [](QWidget *parent) -> tk::UserControl * {
+                            return new QuavButton_c(QuavButton_c::Hosted{}, parent);
+                        }}},
         QString::fromLatin1(fadewell::kFileVersion),
         QStringLiteral("Fadewell"),
         QStringLiteral(":/fadewell/%1.bmp").arg(fadewell::kToolboxBitmapId),

@@ -56,13 +56,13 @@ bool holdsLineBreak(const QString &text)
 }
 
 // Names and values the writer turns down, so the file would not read back
-// as written.
+// as written. A value's line breaks are written encoded; a NUL is not.
 bool refused(const QString &section, const QString &key, const QString &value)
 {
     const auto badName = [](const QString &name) {
         return name.isEmpty() || holdsLineBreak(name) || blank(name.front()) || blank(name.back());
     };
-    return badName(section) || badName(key) || holdsLineBreak(value) || section.contains(u']') ||
+    return badName(section) || badName(key) || value.contains(QChar(0)) || section.contains(u']') ||
            key.contains(u'=') || key.startsWith(u';') || key.startsWith(u'#') ||
            key.startsWith(u'[');
 }

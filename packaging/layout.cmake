@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 set(VANTREL_APP_ID org.vantrel.Vantrel)
+# Install rules name a component only for what a host developer needs
+# (development); everything else is the runtime.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME runtime)
 # On a multiarch system both folders sit under lib/<architecture>, as Qt's do.
 if(CMAKE_LIBRARY_ARCHITECTURE)
   set(_vantrel_lib "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
@@ -12,6 +15,12 @@ else()
 endif()
 set(VANTREL_INSTALL_LIBRARY_DIR "${_vantrel_lib}/vantrel" CACHE STRING
   "Folder of the toolkit and the control libraries, relative to the prefix")
+set(VANTREL_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/Fadewell" CACHE STRING
+  "Folder of the headers a host of QuavButton_c compiles against, relative to the prefix")
+set(VANTREL_INSTALL_CMAKE_DIR "${_vantrel_lib}/cmake/Fadewell" CACHE STRING
+  "Folder of the CMake package Fadewell, relative to the prefix")
+set(VANTREL_INSTALL_PKGCONFIG_DIR "${_vantrel_lib}/pkgconfig" CACHE STRING
+  "Folder of the pkg-config file fadewell.pc, relative to the prefix")
 set(VANTREL_INSTALL_DESIGNER_DIR "${_vantrel_lib}/qt6/plugins/designer" CACHE STRING
   "Folder of the Qt Designer plugin, relative to the prefix")
 

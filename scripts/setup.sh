@@ -9,11 +9,19 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # Screen-reader and selection tests: the accessibility bus, the system
+  # Python's AT-SPI client, a second process that owns the selections.
+  at-spi2-core python3-pyatspi dbus-daemon xclip
+  # A window manager for the tests of the program on a framing desktop.
+  openbox
   curl nginx
-  # The download tests' own https and ftp servers: certificates made with the
-  # openssl tool, ftp served by pyftpdlib.
-  openssl python3-pyftpdlib
+  # The test servers: certificates made with openssl, ftp served by
+  # pyftpdlib, and a private D-Bus session bus.
+  openssl python3-pyftpdlib dbus-daemon
   qt6-tools-dev
+  # Designer's form editor library, which a test drives; its CMake package
+  # needs Qt's private headers and the OpenGL module's.
+  qt6-tools-private-dev qt6-base-private-dev libqt6opengl6-dev
   desktop-file-utils appstream dpkg-dev
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
   # runtime, and llvm-symbolizer for readable reports.

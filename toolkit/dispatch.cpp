@@ -190,6 +190,15 @@ DispatchResult invokeMethod(QObject *object, const MemberDesc &member, const QVa
 
 } // namespace
 
+QMetaProperty DispatchProperty(const QMetaObject &metaObject, const QString &member)
+{
+    const int info = metaObject.indexOfClassInfo(("dispatch:" + member).toUtf8().constData());
+    const QByteArray name =
+        info >= 0 ? QByteArray(metaObject.classInfo(info).value()) : member.toUtf8();
+    const int index = metaObject.indexOfProperty(name.constData());
+    return index >= 0 ? metaObject.property(index) : QMetaProperty();
+}
+
 DispatchResult Invoke(QObject *object, const InterfaceDesc &iface, qint32 dispId, InvokeKind kind,
                       const QVariantList &args)
 {
@@ -218,12 +227,10 @@ DispatchResult Invoke(QObject *object, const InterfaceDesc &iface, qint32 dispId
     if (kind == InvokeKind::Call)
         return invokeMethod(object, *member, args);
 
-    const QMetaObject *mo = object->metaObject();
-    const int index = mo->indexOfProperty(member->name.toUtf8().constData());
-    if (index < 0)
+    const QMetaProperty property = DispatchProperty(*object->metaObject(), member->name);
+    if (!property.isValid())
         return fail(DispatchError::NotImplemented,
                     QStringLiteral("The control has no property %1.").arg(member->name));
-    const QMetaProperty property = mo->property(index);
     if (kind == InvokeKind::Get) {
         if (!args.isEmpty())
             return fail(DispatchError::WrongArgCount,

@@ -3,13 +3,14 @@
 // Late binding by dispatch identifier: a host gets, lets, sets by reference
 // or calls a member of a control's default interface. The type library names
 // the member; the control's Qt meta-object carries it out (a Q_PROPERTY of
-// the member's name for properties, a Q_INVOKABLE of the member's name for
-// methods).
+// the member's name for properties, or the one its class info
+// "dispatch:<member>" names; a Q_INVOKABLE of the member's name for methods).
 
 #include "result.h"
 #include "toolkit_export.h"
 #include "typelib.h"
 
+#include <QMetaProperty>
 #include <QObject>
 #include <QVariant>
 #include <QVariantList>
@@ -45,6 +46,12 @@ struct DispatchResult
 
     explicit operator bool() const { return code == DispatchError::None; }
 };
+
+// The Q_PROPERTY that carries a property member of a class: the one its class
+// info "dispatch:<member>" names, so that a property of the member's own name
+// may take other types (Qt's, for forms); else the one of the member's name.
+// Invalid when there is none.
+TOOLKIT_EXPORT QMetaProperty DispatchProperty(const QMetaObject &metaObject, const QString &member);
 
 // Invokes the member dispId of iface on object. Let and SetRef take the new
 // value as their single argument. Values are converted to the member's type:

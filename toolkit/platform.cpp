@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <iterator>
 
 #if defined(Q_OS_WIN)
@@ -89,8 +90,11 @@ namespace {
 
 constexpr qint64 kCopyBuffer = 1024 * 1024;
 
+// "what: the system's words for error"; just what for an error of 0.
 QString systemError(const char *what, int error)
 {
+    if (error == 0)
+        return QLatin1String(what);
     return QStringLiteral("%1: %2").arg(QLatin1String(what),
                                         QString::fromLocal8Bit(strerror(error)));
 }
@@ -245,6 +249,7 @@ struct AtomicFile::Private
     bool committed = false;
     qint64 written = 0;
     QString error;
+    bool sourceFailed = false;
 
     bool fail(const char *what, int code)
     {
@@ -256,6 +261,11 @@ struct AtomicFile::Private
     {
         fail(what, code);
         return -1;
+    }
+    qint64 failSource(const char *what, int code)
+    {
+        sourceFailed = true;
+        return failCopy(what, code);
     }
     void discard()
     {
@@ -404,24 +414,24 @@ qint64 AtomicFile::appendFile(const QString &source,
     {
     };
     if (::statfs(sourceName.constData(), &where) == 0 && onPseudoFileSystem(long(where.f_type)))
-        return d->failCopy("the source is no file on a disk", EINVAL);
+        return d->failSource("the source is no file on a disk", 0);
 #endif
     Descriptor in;
     // Non-blocking, so that a FIFO opens at once (and is then refused) and a
     // file that would wait for data fails instead.
     in.fd = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in.fd < 0)
-        return d->failCopy("cannot open the source", errno);
+        return d->failSource("cannot open the source", errno);
     struct stat info
     {
     };
     if (::fstat(in.fd, &info) != 0)
-        return d->failCopy("cannot examine the source", errno);
+        return d->failSource("cannot examine the source", errno);
     if (!S_ISREG(info.st_mode))
-        return d->failCopy("the source is not a regular file", EINVAL);
+        return d->failSource("the source is not a regular file", 0);
 #if defined(Q_OS_LINUX)
     if (::fstatfs(in.fd, &where) != 0 || onPseudoFileSystem(long(where.f_type)))
-        return d->failCopy("the source is no file on a disk", EINVAL);
+        return d->failSource("the source is no file on a disk", 0);
 #endif
     // The copy is never readable by more people than the source; its owner
     // may still write it.
@@ -469,7 +479,7 @@ qint64 AtomicFile::appendFile(const QString &source,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return d->failCopy("cannot read the source", errno);
+            return d->failSource("cannot read the source", errno);
         }
         int error = 0;
         if (!writeAll(d->fd, buffer.data(), n, error))
@@ -559,6 +569,11 @@ QString AtomicFile::errorString() const
     return d->error;
 }
 
+bool AtomicFile::sourceFailed() const
+{
+    return d->sourceFailed;
+}
+
 #else // not Q_OS_UNIX: QSaveFile, which flushes on every commit and follows links.
 
 void SetNamedTemporariesForTests(bool) {}
@@ -575,6 +590,7 @@ struct AtomicFile::Private
     std::unique_ptr<QSaveFile> file;
     qint64 written = 0;
     bool failed = false;
+    bool sourceFailed = false;
 };
 
 AtomicFile::AtomicFile(const QString &path, LinkAtTarget links) : d(std::make_unique<Private>())
@@ -608,8 +624,11 @@ qint64 AtomicFile::appendFile(const QString &source,
                               const std::function<bool(qint64 copied)> &progress)
 {
     QFile in(source);
-    if (!d->file || d->failed || !QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+    if (!d->file || d->failed)
+        return -1;
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
         d->failed = true;
+        d->sourceFailed = true;
         return -1;
     }
     qint64 copied = 0;
@@ -618,6 +637,7 @@ qint64 AtomicFile::appendFile(const QString &source,
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {
                 d->failed = true;
+                d->sourceFailed = true;
                 return -1;
             }
             break;
@@ -646,6 +666,11 @@ qint64 AtomicFile::size() const
 QString AtomicFile::errorString() const
 {
     return d->file ? d->file->errorString() : QString();
+}
+
+bool AtomicFile::sourceFailed() const
+{
+    return d->sourceFailed;
 }
 
 #endif
@@ -738,5 +763,95 @@ bool WatchEndRequests(QObject *, std::function<void()>)
     return false;
 }
 #endif
+
+} // namespace tk
+
+// ---- Reading regular files ------------------------------------------------
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFile>
+#include <QFileInfo>
+#endif
+
+namespace tk {
+
+RegularFileContent ReadRegularFile(const QString &path)
+{
+    RegularFileContent content;
+#if defined(Q_OS_UNIX)
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened: opening some devices does something.
+    struct stat info
+    {
+    };
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        content.outcome =
+            errno == ENOENT || name.isEmpty() ? FileReadOutcome::Missing : FileReadOutcome::Refused;
+        return content;
+    }
+    content.outcome = FileReadOutcome::Refused;
+    if (!S_ISREG(info.st_mode))
+        return content;
+    // Non-blocking, so that a FIFO put under the name since opens at once;
+    // fstat then refuses it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return content;
+    QByteArray bytes;
+    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+#if defined(Q_OS_LINUX)
+    // A file the kernel makes up as it is read may never end.
+    struct statfs where
+    {
+    };
+    read = read && ::fstatfs(fd, &where) == 0 && !onPseudoFileSystem(long(where.f_type));
+#endif
+    if (read) {
+        // The size is only a hint: a file may grow while it is read.
+        bytes.reserve(qsizetype(info.st_size) + 1);
+        for (;;) {
+            if (bytes.size() == bytes.capacity())
+                bytes.reserve(bytes.capacity() * 2 + 65536);
+            const qsizetype room = bytes.capacity() - bytes.size();
+            const qsizetype at = bytes.size();
+            bytes.resize(bytes.capacity());
+            const ssize_t n = ::read(fd, bytes.data() + at, size_t(room));
+            bytes.resize(at + std::max<ssize_t>(n, 0));
+            if (n == 0)
+                break;
+            if (n < 0 && errno != EINTR) {
+                read = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (read) {
+        content.outcome = FileReadOutcome::Read;
+        content.bytes = std::move(bytes);
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        content.outcome = FileReadOutcome::Missing;
+        return content;
+    }
+    content.outcome = FileReadOutcome::Refused;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return content;
+    QByteArray bytes = file.readAll();
+    if (file.error() == QFileDevice::NoError) {
+        content.outcome = FileReadOutcome::Read;
+        content.bytes = std::move(bytes);
+    }
+#endif
+    return content;
+}
 
 } // namespace tk

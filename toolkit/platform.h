@@ -82,7 +82,12 @@ public:
 
     // Bytes written so far.
     qint64 size() const;
+    // What failed, in the system's words ("cannot write: No space left on
+    // device"); empty while nothing failed.
     QString errorString() const;
+    // True when the failure was in reading appendFile's source rather than in
+    // writing this file.
+    bool sourceFailed() const;
 
 private:
     struct Private;
@@ -115,5 +120,34 @@ namespace tk {
 // a time; a new call replaces the earlier one. False when the requests
 // cannot be watched here (the system's default then holds).
 TOOLKIT_EXPORT bool WatchEndRequests(QObject *context, std::function<void()> onRequest);
+
+} // namespace tk
+
+// ---- Reading regular files ------------------------------------------------
+
+#include <QByteArray>
+
+namespace tk {
+
+// What ReadRegularFile found under a name.
+enum class FileReadOutcome
+{
+    Read,    // a regular file, read to its end
+    Missing, // nothing, or a link that leads to nothing
+    Refused, // something that is no regular file, or that could not be read
+};
+
+struct RegularFileContent
+{
+    FileReadOutcome outcome = FileReadOutcome::Missing;
+    QByteArray bytes; // empty unless Read
+};
+
+// The whole content of the regular file at path, a link followed to it. It
+// never blocks and never reads without end: a FIFO, a device, a socket or a
+// folder under the name (or at the end of a link) is Refused without being
+// read, as is a file of the kernel's pseudo-file systems (proc, sysfs,
+// debugfs, tracefs); the file is opened without waiting for a writer.
+TOOLKIT_EXPORT RegularFileContent ReadRegularFile(const QString &path);
 
 } // namespace tk

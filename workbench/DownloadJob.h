@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 // One item's transfer: Get_File of a clsDownload, run on a thread of its own
@@ -36,6 +37,9 @@ public:
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
     TransferProgress progress() const;
+    // Why the transfer failed, once finished(false) was emitted; no failure
+    // before that and after a success.
+    const FailureReason &failure() const { return m_failure; }
 
 signals:
     // The transfer has ended: ok when the file was stored. Emitted once, on
@@ -52,6 +56,8 @@ private:
     bool m_delivered = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_ok{false};
+    // Written by the transfer's thread, read only after it was joined.
+    FailureReason m_failure;
     std::atomic<qint64> m_bytesDone{0};
     std::atomic<qint64> m_bytesTotal{-1};
 };
@@ -61,3 +67,36 @@ QString TransferredText(const TransferProgress &progress);
 // The mean rate of bytes moved in msecs, as "45.2 MiB/s"; "" before any time
 // has passed.
 QString RateText(qint64 bytes, qint64 msecs);
+
+// The rate of a transfer over its last few seconds, from samples of its
+// bytes so far, and the time left at that rate. The rate counts as steady
+// once the samples span a few seconds and their older and newer halves moved
+// at much the same rate; from then on the time left is known whenever the
+// total is and bytes keep moving.
+class TransferRate
+{
+public:
+    // bytesDone bytes had been moved after msecs milliseconds; samples come
+    // in the order of time.
+    void add(qint64 msecs, qint64 bytesDone);
+    bool steady() const { return m_steady; }
+    // Bytes per second over the last few seconds; 0 before two samples.
+    double bytesPerSecond() const;
+    // Whole seconds (rounded up) until total bytes are done at the current
+    // rate; -1 while that is not known: the rate not steady yet, no bytes
+    // moving, or the total unknown (negative).
+    qint64 secondsLeft(qint64 total) const;
+
+private:
+    struct Sample
+    {
+        qint64 msecs;
+        qint64 bytes;
+    };
+    std::deque<Sample> m_samples;
+    bool m_steady = false;
+};
+
+// "About 5 seconds left", "About 3 minutes left", "About 2 hours 5 minutes
+// left"; "" for a negative number of seconds (unknown).
+QString TimeLeftText(qint64 seconds);

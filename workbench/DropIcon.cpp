@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,11 +52,15 @@ DropIcon::DropIcon(QWidget *parent) : QLabel(parent)
     setFixedSize(32, 32);
     // Always a drop site for Qt; whether a drag may land is decided on entry.
     setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void DropIcon::setAcceptsDrops(bool on)
 {
+    if (on == m_acceptsDrops)
+        return;
     m_acceptsDrops = on;
+    emit changed();
 }
 
 void DropIcon::setPicture(const QIcon &picture)
@@ -64,6 +70,7 @@ void DropIcon::setPicture(const QIcon &picture)
     m_picture = picture;
     m_cache = QPixmap();
     update();
+    emit changed();
 }
 
 void DropIcon::setPictureNow(const QIcon &picture)
@@ -121,6 +128,44 @@ void DropIcon::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
+void DropIcon::paste(QClipboard::Mode mode)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return;
+    const QMimeData *mime = clipboard->mimeData(mode);
+    if (!mime)
+        return;
+    // Sent like the window system's drag and drop, so whatever watches this
+    // icon's drops (a window that refuses them for a while) sees this one too:
+    // the drag enters, and only when the icon lets it in does the drop follow.
+    const QPointF centre = QRectF(rect()).center();
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &enter);
+    if (!enter.isAccepted())
+        return;
+    QDropEvent drop(centre, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &drop);
+}
+
+void DropIcon::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        paste(QClipboard::Clipboard);
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+bool DropIcon::event(QEvent *event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::ToolTipChange)
+        emit changed();
+    return handled;
+}
+
 void DropIcon::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
@@ -131,4 +176,10 @@ void DropIcon::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_cache);
+    if (hasFocus()) {
+        // In the captions' colour, which stands out on the window's blue.
+        QPen pen(palette().color(QPalette::WindowText), 1, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
 }

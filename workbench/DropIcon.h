@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QIcon>
 #include <QLabel>
 #include <QList>
@@ -28,6 +29,9 @@ struct DropData
 // that nothing can be dropped here. A drag is let in only when its source
 // offers a copy or a link: what is dropped is always copied, and a drag that
 // offers only a move is refused, so that no source deletes what it offered.
+//
+// The icon takes the keyboard focus (a click or Tab) and shows it with a
+// dashed frame; Ctrl+V there pastes the clipboard as a drop.
 class DropIcon : public QLabel
 {
     Q_OBJECT
@@ -46,18 +50,27 @@ public:
     // be seen while the caller goes on to block the event loop.
     void setPictureNow(const QIcon &picture);
 
+    // Drops what mode holds on this icon, as a drop from another program
+    // would: the same acceptance, the same refusals, the same dropped signal.
+    // Does nothing for the selection where the system has none.
+    void paste(QClipboard::Mode mode);
+
 signals:
     // Emitted inside the drop, once per accepted drop, with the drop's data.
     void dropped(const DropData &data);
     // A double-click with the left mouse button.
     void doubleClicked();
+    // The picture, the drop-acceptance switch or the tooltip changed.
+    void changed();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     bool m_acceptsDrops = false;

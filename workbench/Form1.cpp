@@ -1,9 +1,11 @@
 #include "Form1.h"
 
 #include "DropIcon.h"
+#include "FailureReason.h"
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "SvgPicture.h"
+#include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
 #include "modIniFile.h"
 #include "modSaveTextFile.h"
@@ -101,21 +103,13 @@ QString cleanAsName(const QString &text)
     return CleanFileName(text, false, true, QStringLiteral("_"), QString());
 }
 
-// name with its control characters (codes 0 to 31 and 127) cleaned as a
-// dropped name's are; everything else stays. A name taken from a source would
-// otherwise carry them into a file name, and a line break in the log could
-// forge an entry.
+// name without the control characters and line breaks that a log line is
+// cleaned of; everything else stays. A name taken from a source would
+// otherwise carry them into a file name, and the stored file and its log
+// entry keep one name.
 QString withoutControlCharacters(const QString &name)
 {
-    QString result;
-    result.reserve(name.size());
-    for (const QChar ch : name) {
-        if (ch.unicode() < 32 || ch.unicode() == 127)
-            result += cleanAsName(QString(ch));
-        else
-            result += ch;
-    }
-    return result;
+    return LogLineText(name);
 }
 
 // The last segment of a path or an address, decoded and safe as a file name
@@ -186,6 +180,22 @@ QString itemPath(const QString &folder, const QString &itemName)
     return one ? folder + u'/' + itemName : QString();
 }
 
+// What a failed item's icon and the error output say of the failure.
+QString reasonText(const FailureReason &failure)
+{
+    return failure.text.isEmpty() ? QStringLiteral("failed") : failure.text;
+}
+
+// A name for one line of the error output: a dropped text can make an item's
+// name a megabyte long, of which the ends say enough.
+QString shortenedName(const QString &name)
+{
+    constexpr qsizetype kEnd = 100;
+    if (name.size() <= 2 * kEnd + 1)
+        return name;
+    return name.left(kEnd) + QChar(0x2026) + name.right(kEnd);
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent) : Form1(Form1Setup(), parent) {}
@@ -228,11 +238,16 @@ void Form1::buildControls()
     setPalette(windowPalette);
     setAutoFillBackground(true);
 
+    InstallWorkbenchAccessibility();
+    // The captions of Image1 to Image4 are Label1 3, 0, 1 and 2.
+    constexpr std::array<std::size_t, 4> iconCaptions{3, 0, 1, 2};
     std::array<DropIcon **, 4> images{&Image1, &Image2, &Image3, &Image4};
     for (std::size_t i = 0; i < images.size(); ++i) {
         auto *icon = new DropIcon(this);
         icon->setGeometry(toPixels(imagePlaces[i].place));
         icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
+        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconCaptions[i]].text));
+        connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
         *images[i] = icon;
     }
 
@@ -246,11 +261,9 @@ void Form1::buildControls()
         Label1[i] = label;
     }
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->hide();
-
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setAccessibleName(QStringLiteral("Log"));
     Text2->setReadOnly(true);
     // A cleaned name has no blanks: wrapping one long name would cost time
     // that grows with the square of its length. Unwrapped, a long line needs
@@ -332,12 +345,21 @@ void Form1::setDestinationPath(const QString &path)
 
 void Form1::AppendLog(const QString &text)
 {
-    logText += text;
+    appendLogParts({text});
+}
+
+// The parts go straight into the log, so that a very long one is never held
+// twice on the way.
+void Form1::appendLogParts(std::initializer_list<QStringView> parts)
+{
+    const qsizetype start = logText.size();
+    for (const QStringView part : parts)
+        logText.append(part);
     // Only the new text goes to the pane, so appending stays cheap however long
     // the log grows.
     QTextCursor cursor = Text2->textCursor();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(paneLines.shown(QStringView(logText).mid(start)));
     Text2->setTextCursor(cursor);
     Text2->ensureCursorVisible();
 }
@@ -350,6 +372,8 @@ void Form1::ResetCollection()
         icon->setPicture(imgClosed);
         icon->setAcceptsDrops(false);
     }
+    for (DropIcon *icon : {Image2, Image3, Image4})
+        icon->setToolTip(QString());
     nameSet = false;
     textDone = false;
     imageDone = false;
@@ -392,6 +416,19 @@ QString Form1::PictureName(int n) const
     return {};
 }
 
+void Form1::describeIcon(DropIcon *icon)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (Image(n) != icon)
+            continue;
+        const QString words =
+            DropIconStateWords(PictureName(n), icon->acceptsDrops(), baseName, icon->toolTip());
+        // Each change is announced to a screen reader: only real ones.
+        if (words != icon->accessibleDescription())
+            icon->setAccessibleDescription(words);
+    }
+}
+
 // Every drop begins with this, before it looks at what was dropped. After the
 // warning the drop goes on, and its paths then begin with the separator.
 void Form1::warnIfNoDestination()
@@ -412,12 +449,15 @@ void Form1::dropName(const DropData &data)
     Image1->setPicture(imgClosedOK);
     for (DropIcon *icon : {Image2, Image3, Image4}) {
         icon->setPicture(imgOpenPutIn);
+        icon->setToolTip(QString());
         icon->setAcceptsDrops(true);
     }
     // A new name does not reset the flags: items of the earlier name count
     // towards the end of this collection.
     nameSet = true;
-    AppendLog(crlf + u'<' + baseName + u'>');
+    appendLogParts({crlf, u"<", LogLineText(baseName), u">"});
+    // Its picture may be the same as before, the name is not.
+    describeIcon(Image1);
 }
 
 void Form1::dropText(const DropData &data)
@@ -426,11 +466,12 @@ void Form1::dropText(const DropData &data)
     if (!data.hasText)
         return;
     text1Content = data.text;
-    Text1->setPlainText(text1Content);
     Image2->setPictureNow(imgClosed);
     const QString itemName = baseName + QStringLiteral("_about.txt");
-    const bool ok = SaveTextFile(text1Content, itemPath(destinationPath, itemName));
-    endItem(Image2, itemName, ok, textDone);
+    FailureReason failure;
+    const bool ok = SaveTextFile(text1Content, itemPath(destinationPath, itemName),
+                                 tk::LinkAtTarget::Replace, &failure);
+    endItem(Image2, itemName, ok, textDone, failure);
 }
 
 void Form1::dropImage(const DropData &data)
@@ -445,12 +486,14 @@ void Form1::dropImage(const DropData &data)
 
     QString itemName;
     bool ok = false;
+    FailureReason failure;
     if (bytesOnly) {
         Image3->setPictureNow(imgClosed);
         // Without a name the bytes get a visible name of their own rather than
         // a bare suffix, which would make a hidden file.
         itemName = (baseName.isEmpty() ? QStringLiteral("picture") : baseName) + u'.' + suffix;
-        ok = SaveBytesFile(data.pictureBytes, itemPath(destinationPath, itemName));
+        ok = SaveBytesFile(data.pictureBytes, itemPath(destinationPath, itemName),
+                           tk::LinkAtTarget::Replace, &failure);
     } else {
         QString source;
         if (!data.urls.isEmpty()) {
@@ -470,14 +513,20 @@ void Form1::dropImage(const DropData &data)
             fetchItem(Image3, source, itemName, imageDone);
             return;
         }
+        failure = {FailureKind::Target, QStringLiteral("no usable file name")};
     }
-    endItem(Image3, itemName, ok, imageDone);
+    endItem(Image3, itemName, ok, imageDone, failure);
 }
 
 void Form1::dropZip(const DropData &data)
 {
     warnIfNoDestination();
-    if (!data.hasText)
+    // A file manager offers a file as a URL list of file: URLs with text
+    // beside it, a browser a link the same way: a file is no link, whatever
+    // text comes with it.
+    const bool files = std::any_of(data.urls.cbegin(), data.urls.cend(),
+                                   [](const QUrl &url) { return url.isLocalFile(); });
+    if (!data.hasText || files)
         return;
     const QString &source = data.text;
     Image4->setPictureNow(imgClosed);
@@ -491,17 +540,26 @@ void Form1::fetchItem(DropIcon *icon, const QString &source, const QString &item
 {
     itemDownload = new ItemDownload(source, itemPath(destinationPath, itemName), itemName, this);
     connect(itemDownload, &ItemDownload::finished, this, [this, icon, itemName, &done](bool ok) {
+        const FailureReason failure = itemDownload->failure();
         // Deleted later: the item is still emitting.
         itemDownload->deleteLater();
         itemDownload = nullptr;
-        endItem(icon, itemName, ok, done);
+        endItem(icon, itemName, ok, done, failure);
     });
     itemDownload->start();
 }
 
-void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done)
+// A failed icon says why in its tooltip, until the collection resets or the
+// icon waits for an item again; the log keeps its one word for it.
+void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+                    const FailureReason &failure)
 {
     icon->setPicture(ok ? imgSucces : imgError);
+    const QString reason = ok ? QString() : reasonText(failure);
+    icon->setToolTip(reason);
+    if (!ok)
+        qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
+                 qUtf8Printable(reason));
     logItem(itemName, ok);
     done = true;
     resetWhenComplete();
@@ -510,8 +568,8 @@ void Form1::endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done
 
 void Form1::logItem(const QString &itemName, bool ok)
 {
-    AppendLog(crlf + u' ' + itemName + crlf +
-              (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
+    appendLogParts({crlf, u" ", LogLineText(itemName), crlf,
+                    ok ? QStringView(u"> Succes!") : QStringView(u">>>> Failure!")});
 }
 
 void Form1::resetWhenComplete()
@@ -585,7 +643,7 @@ void Form1::chooseDestination()
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line. A folder's name may
     // hold line breaks, which must not forge log lines.
-    AppendLog(QStringLiteral("Dest.path: ") + withoutControlCharacters(destinationPath) + crlf);
+    appendLogParts({u"Dest.path: ", LogLineText(destinationPath), crlf});
     if (tk::HostedControl *button = cmd(Destination))
         button->site.SetToolTipText(destinationPath);
     // The settings file gets the destination when the window unloads.

@@ -2,6 +2,7 @@
 
 #include "ProgramFiles.h"
 #include "activation.h"
+#include "modLogText.h"
 #include "windowdescription.h"
 
 #include <QIcon>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class DropIcon;
@@ -17,6 +19,7 @@ class ItemDownload;
 class QLabel;
 class QPlainTextEdit;
 struct DropData;
+struct FailureReason;
 
 // Where a Form1 finds what lies beside the executable. The defaults are the
 // running program's; tests point them elsewhere.
@@ -61,8 +64,9 @@ class Form1 : public QWidget
 
 public:
     // Builds the window from its description and runs its start-up: position
-    // and destination from the settings file, the compact height, kept on
-    // top, the log header. The window is not shown yet.
+    // and destination from the settings file (a place that meets no screen
+    // goes onto the nearest one), the compact height, kept on top, the log
+    // header. The window is not shown yet.
     explicit Form1(QWidget *parent = nullptr);
     explicit Form1(Form1Setup setup, QWidget *parent = nullptr);
     // Unloads the window (see closeEvent) unless that already happened.
@@ -164,6 +168,7 @@ private:
     void dragPress(QPointF twips);
     void DragWindow(int x, int y);
     void moveWindowBy(int dx, int dy);
+    void keepReachable();
     void applyPosition();
     void applyHeight(int twips);
     void placeControl(QWidget *widget, const Place &place);
@@ -178,17 +183,22 @@ private:
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
     void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
-    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done);
+    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
+                 const FailureReason &failure);
     void logItem(const QString &itemName, bool ok);
+    void appendLogParts(std::initializer_list<QStringView> parts);
     void resetWhenComplete();
+    // Gives icon's accessible description its state in words.
+    void describeIcon(DropIcon *icon);
+    // Moves the keyboard focus to the drop icon step places right of from.
+    bool stepIconFocus(QObject *from, int step);
 
-    DropIcon *Image1 = nullptr;       // FileName
-    DropIcon *Image2 = nullptr;       // Text
-    DropIcon *Image3 = nullptr;       // Image
-    DropIcon *Image4 = nullptr;       // Zip
-    std::array<QLabel *, 4> Label1{}; // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
-    QPlainTextEdit *Text1 = nullptr;  // hidden; holds the last description
-    QPlainTextEdit *Text2 = nullptr;  // the log pane
+    DropIcon *Image1 = nullptr;        // FileName
+    DropIcon *Image2 = nullptr;        // Text
+    DropIcon *Image3 = nullptr;        // Image
+    DropIcon *Image4 = nullptr;        // Zip
+    std::array<QLabel *, 4> Label1{};  // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
+    QPlainTextEdit *Text2 = nullptr;   // the log pane
     std::array<QWidget *, 3> Shape1{}; // separator bars
     QLabel *Image5 = nullptr;          // the expand/collapse arrow
     QLabel *Label2 = nullptr;          // caption "Log"
@@ -214,8 +224,11 @@ private:
 
     ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
 
-    QString text1Content; // Text1's text as dropped; the widget changes line breaks
+    // Text1, the hidden text box: the last description as dropped. It is never
+    // shown, so no widget holds it; a text box would lay out every text dropped.
+    QString text1Content;
     QString logText;
+    LogPaneLines paneLines; // what the pane shows of logText
 
     // The window part: places in twips, as pixels lose the odd twips.
     ProgramFilePlace settingsFile;
@@ -231,6 +244,7 @@ private:
     bool logShown = false;
     bool dragging = false;
     bool arrowDoubleClicked = false;
+    bool middleClick = false; // a middle press on a drop icon, the window not moved since
     int pressX = 0;
     int pressY = 0;
     bool unloaded = false;

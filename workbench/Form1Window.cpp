@@ -6,6 +6,7 @@
 
 #include "DropIcon.h"
 #include "QuavButtonIds.h"
+#include "ScreenPlace.h"
 #include "SvgPicture.h"
 #include "basAlwaysOnTop.h"
 #include "dispatch.h"
@@ -15,14 +16,18 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
+#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -172,6 +177,7 @@ void Form1::startUp()
         QStringLiteral("POSITION"), QStringLiteral("Left"), settingsFile.readFrom)));
     topTwips = roundHalfEven(LeadingNumber(ReadIniValue(
         QStringLiteral("POSITION"), QStringLiteral("Top"), settingsFile.readFrom)));
+    keepReachable();
     applyPosition();
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
@@ -186,9 +192,11 @@ void Form1::startUp()
 
     // The header replaces the whole log; its last line break is the one
     // before the first entry's own leading CR LF.
-    logText = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")) +
-              crlf + QStringLiteral("Dest.path=") + destinationPath + crlf;
-    Text2->setPlainText(logText);
+    logText = LogLineText(
+                  QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy"))) +
+              crlf + QStringLiteral("Dest.path=") + LogLineText(destinationPath) + crlf;
+    paneLines = LogPaneLines();
+    Text2->setPlainText(paneLines.shown(logText));
     expanded = false;
 
     for (Place &bar : shape1Place) {
@@ -225,12 +233,13 @@ void Form1::unload()
     if (unloaded)
         return;
     unloaded = true;
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips),
-                  settingsFile.writeTo);
-    WriteIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath,
-                  settingsFile.writeTo);
+    // One replacement of the file for all three, so that another instance
+    // leaving at the same time cannot mix its keys into ours.
+    WriteIniValues(
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(leftTwips)},
+         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(topTwips)},
+         {QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath}},
+        settingsFile.writeTo);
 }
 
 void Form1::Image5_Click()
@@ -279,6 +288,19 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (refusedWhileFetching(watched, event))
         return true;
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        // The arrow keys walk along the drop icons.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return stepIconFocus(watched, -1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return stepIconFocus(watched, 1);
+        default:
+            break;
+        }
+    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
                        type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if (!mouse)
@@ -306,22 +328,42 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     if (!handle)
         return QWidget::eventFilter(watched, event);
     const QPointF at = toTwips(mouseEvent->position());
+    auto *icon = qobject_cast<DropIcon *>(watched);
     switch (type) {
     case QEvent::MouseButtonPress:
         dragPress(at);
+        // A middle click that does not move the window pastes the selection.
+        middleClick = icon && mouseEvent->button() == Qt::MiddleButton;
         return true;
     case QEvent::MouseButtonDblClick:
         // The second press of a double-click; the drop icons take the
         // double-click itself.
         dragPress(at);
+        middleClick = false;
         return false;
     case QEvent::MouseMove:
+        if (roundHalfEven(at.x()) != pressX || roundHalfEven(at.y()) != pressY)
+            middleClick = false;
         DragWindow(roundHalfEven(at.x()), roundHalfEven(at.y()));
         return true;
     default:
         dragging = false;
+        if (std::exchange(middleClick, false) && icon && mouseEvent->button() == Qt::MiddleButton)
+            icon->paste(QClipboard::Selection);
         return true;
     }
+}
+
+bool Form1::stepIconFocus(QObject *from, int step)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (Image(n) != from)
+            continue;
+        if (DropIcon *next = Image(n + step))
+            next->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void Form1::moveEvent(QMoveEvent *event)
@@ -364,7 +406,26 @@ void Form1::moveWindowBy(int dx, int dy)
     applyPosition();
 }
 
-// A saved place off every screen is used as it is.
+// A borderless strip off every screen could never be dragged back: it goes to
+// the nearest screen, wholly inside. A place that meets a screen, even partly,
+// is the user's and stays. The settings file learns of the change only when
+// the window unloads.
+void Form1::keepReachable()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect saved(pixels(leftTwips), pixels(topTwips), pixels(windowWidth),
+                      pixels(compactHeight()));
+    const QRect placed = ReachablePlace(saved, screens);
+    if (placed == saved)
+        return;
+    // Rounded up, so that the twips cut back to the same pixel.
+    const double tpp = tk::TwipsPerPixelX(this);
+    leftTwips = clampTwips(qint64(std::ceil(placed.left() * tpp)));
+    topTwips = clampTwips(qint64(std::ceil(placed.top() * tpp)));
+}
+
 void Form1::applyPosition()
 {
     move(pixels(leftTwips), pixels(topTwips));

@@ -1,14 +1,18 @@
 #include "Form2.h"
 
 #include "QuavButtonIds.h"
+#include "ScreenPlace.h"
 #include "dispatch.h"
 #include "usercontrol.h"
 #include "windowdescription.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QShowEvent>
+#include <QScreen>
+#include <QShortcut>
 
 #include <array>
 
@@ -70,6 +74,11 @@ Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator 
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::WindowText, labelPalette.color(QPalette::HighlightedText));
     Label1->setPalette(labelPalette);
+    fitLabelFont();
+
+    // A window-wide shortcut comes before the focused control, which would
+    // take the key as its own KeyPress.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QDialog::reject);
 
     // Without the control library the window still opens, without its button.
     m_host = std::make_unique<tk::HostedWindow>(this, activator);
@@ -134,12 +143,14 @@ void Form2::cmd_Click()
     }
 }
 
-void Form2::showEvent(QShowEvent *event)
+void Form2::setVisible(bool visible)
 {
-    // A window coming back from the task switcher is no new opening.
-    if (!event->spontaneous())
+    // Before the window system first sees the window: a place given then is
+    // taken as the frame's. A window coming back from the task switcher is no
+    // new opening, and does not pass here.
+    if (visible && !isVisible())
         Form_Load();
-    QDialog::showEvent(event);
+    QDialog::setVisible(visible);
 }
 
 void Form2::moveEvent(QMoveEvent *event)
@@ -152,12 +163,18 @@ void Form2::Form_Load()
 {
     aboutShown = 0;
 
-    // Beside the owner, at its height; deliberately no check that it stays on
-    // the screen. Positions of windows are those of their outer frames.
-    const QRect owner = m_owner->window()->frameGeometry();
+    // Beside the owner, at its height: the frame's top-left corner, so that
+    // a window manager puts the title bar there and not above it. The frame
+    // stays inside the owner's screen, so that the title bar and the close
+    // box can always be reached.
+    const QWidget *ownerWindow = m_owner->window();
+    const QRect owner = ownerWindow->frameGeometry();
     const double tx = tk::TwipsPerPixelX(this);
     const double ownerRight = (owner.x() + owner.width()) * tx;
-    move(qRound((ownerRight + kGapToOwner) / tx), owner.y());
+    QRect frame(QPoint(qRound((ownerRight + kGapToOwner) / tx), owner.y()), outerSize());
+    if (const QScreen *screen = ownerWindow->screen())
+        frame = KeptInside(frame, screen->availableGeometry());
+    move(frame.topLeft());
 
     Label1->setText(HowToText());
     setCaption(QStringLiteral("About"));
@@ -173,13 +190,42 @@ void Form2::setCaption(const QString &caption)
         tk::DispLet(button->handle, fadewell::dispid::Caption, caption);
 }
 
-// The fixed size is the outer size less the frame the window system draws.
+QSize Form2::outerSize() const
+{
+    return {toPixels(kOuterWidth, tk::TwipsPerPixelX(this)),
+            toPixels(kOuterHeight, tk::TwipsPerPixelY(this))};
+}
+
+// The fixed size is the outer size less the frame the window system draws,
+// as far as it has told of one.
 void Form2::fitOuterSize()
 {
-    const QSize outer(toPixels(kOuterWidth, tk::TwipsPerPixelX(this)),
-                      toPixels(kOuterHeight, tk::TwipsPerPixelY(this)));
     const QSize frame = frameGeometry().size() - size();
-    const QSize inner = outer - frame;
+    const QSize inner = outerSize() - frame;
     if (inner != minimumSize() || inner != maximumSize())
         setFixedSize(inner);
+}
+
+// The system's font where it shows every line of both texts inside the
+// label; otherwise the largest smaller size that does, in half points.
+void Form2::fitLabelFont()
+{
+    constexpr double kSmallestPoints = 4;
+    const QRect area = Label1->contentsRect();
+    const auto fits = [&](const QFont &font) {
+        const QFontMetrics metrics(font, Label1);
+        for (const QString &text : {HowToText(), AboutText()}) {
+            if (!area.contains(metrics.boundingRect(
+                    area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text)))
+                return false;
+        }
+        return true;
+    };
+    QFont font = Label1->font();
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(QFontInfo(font).pointSizeF());
+    while (!fits(font) && font.pointSizeF() - 0.5 >= kSmallestPoints)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != Label1->font())
+        Label1->setFont(font);
 }

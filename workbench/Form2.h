@@ -17,7 +17,8 @@ class HostedControl;
 
 // The About window: the HowTo text or the About text, and one button that
 // switches between them and always names the other text. It opens beside its
-// owner, the workbench window, in the owner's background colour.
+// owner, the workbench window, in the owner's background colour, with its
+// frame inside the owner's screen. Esc closes it wherever the focus is.
 class Form2 : public QDialog
 {
     Q_OBJECT
@@ -50,17 +51,20 @@ public:
     // The button's click: shows the other text and renames the button.
     void cmd_Click();
 
+    // Every opening runs the load step first: the HowTo text, the place
+    // beside the owner and the owner's background.
+    void setVisible(bool visible) override;
+
 protected:
-    // Every opening runs the load step: the HowTo text, the place beside the
-    // owner and the owner's background.
-    void showEvent(QShowEvent *event) override;
-    // The frame becomes known only once the window is shown.
+    // The frame becomes known only once the window system has drawn it.
     void moveEvent(QMoveEvent *event) override;
 
 private:
     void Form_Load();
     void setCaption(const QString &caption);
     void fitOuterSize();
+    void fitLabelFont();
+    QSize outerSize() const;
 
     QWidget *m_owner;
     QColor m_ownerBackground;

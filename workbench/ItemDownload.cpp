@@ -15,7 +15,8 @@ constexpr int refreshMs = 100;
 ItemDownload::ItemDownload(const QString &source, const QString &target, const QString &itemName,
                            QWidget *owner)
     : QObject(owner), m_owner(owner), m_itemName(itemName),
-      m_job(std::make_unique<DownloadJob>(source, target))
+      m_job(std::make_unique<DownloadJob>(source, target)),
+      m_launcher(QStringLiteral(VANTREL_DESKTOP_FILE))
 {
     m_delay.setSingleShot(true);
     m_delay.setInterval(progressDelayMs);
@@ -52,6 +53,11 @@ bool ItemDownload::isRunning() const
     return m_job->isRunning();
 }
 
+const FailureReason &ItemDownload::failure() const
+{
+    return m_job->failure();
+}
+
 void ItemDownload::showProgressWindow()
 {
     if (!m_job->isRunning() || m_window)
@@ -66,8 +72,12 @@ void ItemDownload::showProgressWindow()
 
 void ItemDownload::updateProgressWindow()
 {
-    if (m_window)
-        m_window->setProgress(m_job->progress(), m_clock.elapsed());
+    if (!m_window)
+        return;
+    const TransferProgress progress = m_job->progress();
+    m_window->setProgress(progress, m_clock.elapsed());
+    m_launcher.setProgress(
+        progress.bytesTotal > 0 ? double(progress.bytesDone) / double(progress.bytesTotal) : -1.0);
 }
 
 void ItemDownload::end(bool ok)
@@ -75,6 +85,7 @@ void ItemDownload::end(bool ok)
     m_delay.stop();
     m_refresh.stop();
     delete m_window;
+    m_launcher.clear();
     m_busy.reset();
     emit finished(ok);
 }

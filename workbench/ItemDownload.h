@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BusyCursor.h"
+#include "FailureReason.h"
+#include "LauncherProgress.h"
 #include "ProgressWindow.h"
 
 #include <QElapsedTimer>
@@ -19,7 +21,8 @@ class QWidget;
 // a thread of its own while the window goes on painting; the busy cursor is
 // shown the whole time; a transfer that lasts longer than progressDelayMs
 // gets a progress window owned by owner, whose Cancel (or closing it) cancels
-// the transfer. The end is one finished() with the result.
+// the transfer, and its progress also shows on the program's launcher where
+// the desktop shows such progress. The end is one finished() with the result.
 class ItemDownload : public QObject
 {
     Q_OBJECT
@@ -43,6 +46,8 @@ public:
 
     // Started, and finished() not yet delivered.
     bool isRunning() const;
+    // Why the item failed, once finished(false) was emitted.
+    const FailureReason &failure() const;
     // The progress window once it was shown (hidden after a Cancel), until
     // the end; nullptr before and after.
     ProgressWindow *progressWindow() const { return m_window; }
@@ -64,5 +69,6 @@ private:
     QTimer m_refresh;
     QElapsedTimer m_clock;
     QPointer<ProgressWindow> m_window;
+    LauncherProgress m_launcher;
     bool m_started = false;
 };

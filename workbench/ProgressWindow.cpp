@@ -4,8 +4,19 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Parts of the bar: fine enough for a smooth bar, coarse enough that the
+// int of QProgressBar holds them for any size.
+constexpr int kBarSteps = 1000;
+
+} // namespace
 
 ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
     : QDialog(owner), m_itemName(itemName)
@@ -23,9 +34,14 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
     m_name = new QLabel(shown, this);
     // The name is outside text: shown as it stands, never as markup.
     m_name->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_name);
+    m_bar = new QProgressBar(this);
+    m_bar->setTextVisible(false);
+    layout->addWidget(m_bar);
     m_transferred = new QLabel(this);
     m_rate = new QLabel(this);
-    for (QLabel *label : {m_name, m_transferred, m_rate})
+    m_timeLeft = new QLabel(this);
+    for (QLabel *label : {m_transferred, m_rate, m_timeLeft})
         layout->addWidget(label);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
@@ -37,8 +53,18 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
 
 void ProgressWindow::setProgress(const TransferProgress &progress, qint64 elapsedMs)
 {
+    if (progress.bytesTotal > 0) {
+        m_bar->setRange(0, kBarSteps);
+        const qint64 done = std::min(progress.bytesDone, progress.bytesTotal);
+        m_bar->setValue(int(done * kBarSteps / progress.bytesTotal));
+    } else {
+        // A range of 0 to 0 makes the bar show that it is busy.
+        m_bar->setRange(0, 0);
+    }
     m_transferred->setText(TransferredText(progress));
     m_rate->setText(RateText(progress.bytesDone, elapsedMs));
+    m_recentRate.add(elapsedMs, progress.bytesDone);
+    m_timeLeft->setText(TimeLeftText(m_recentRate.secondsLeft(progress.bytesTotal)));
 }
 
 QString ProgressWindow::shownName() const
@@ -54,4 +80,9 @@ QString ProgressWindow::transferredText() const
 QString ProgressWindow::rateText() const
 {
     return m_rate->text();
+}
+
+QString ProgressWindow::timeLeftText() const
+{
+    return m_timeLeft->text();
 }

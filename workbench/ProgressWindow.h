@@ -1,14 +1,18 @@
 #pragma once
 
+#include "DownloadJob.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 
-struct TransferProgress;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
-// The small window that follows one item's transfer: the item's name, the
-// bytes so far (and the total when known), the rate and a Cancel button.
+// The small window that follows one item's transfer: the item's name, a
+// progress bar (showing the share done when the total is known, else only
+// that the transfer is busy), the bytes so far (and the total when known),
+// the rate, the time left once the rate is steady, and a Cancel button.
 // Cancel, Escape and closing the window all reject it; its owner takes that
 // as cancelling the transfer.
 class ProgressWindow : public QDialog
@@ -20,7 +24,8 @@ public:
     // owner: the window it belongs to and blocks while it is shown.
     ProgressWindow(const QString &itemName, QWidget *owner);
 
-    // Shows how far the transfer has come after elapsedMs milliseconds.
+    // Shows how far the transfer has come after elapsedMs milliseconds; calls
+    // come in the order of time.
     void setProgress(const TransferProgress &progress, qint64 elapsedMs);
 
     const QString &itemName() const { return m_itemName; }
@@ -28,12 +33,18 @@ public:
     QString shownName() const;
     QString transferredText() const;
     QString rateText() const;
+    // "" until the time left is known.
+    QString timeLeftText() const;
+    QProgressBar *progressBar() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
 
 private:
     const QString m_itemName;
     QLabel *m_name = nullptr;
+    QProgressBar *m_bar = nullptr;
     QLabel *m_transferred = nullptr;
     QLabel *m_rate = nullptr;
+    QLabel *m_timeLeft = nullptr;
     QPushButton *m_cancel = nullptr;
+    TransferRate m_recentRate;
 };

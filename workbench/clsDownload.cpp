@@ -21,11 +21,13 @@ std::atomic<long> stallSeconds{kStallSeconds};
 // through.
 constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
 
-// Who follows one transfer: the caller's progress function and cancel flag.
+// Who follows one transfer: the caller's progress function and cancel flag,
+// and where the reason of a failure goes.
 struct Watch
 {
     const clsDownload::ProgressFunction &progress;
     const std::atomic<bool> *cancel;
+    FailureReason *failure;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     // False once the transfer is to stop.
@@ -35,28 +37,62 @@ struct Watch
             progress({done, total});
         return !cancelled();
     }
+    bool fail(FailureKind kind, QString text) const
+    {
+        return failBecause(failure, kind, std::move(text));
+    }
+    bool failCancelled() const { return fail(FailureKind::Cancelled, QStringLiteral("cancelled")); }
+    // The reason for a failure of target: a cancel, the source it copied from,
+    // or the target itself.
+    bool failFile(const tk::AtomicFile &target) const
+    {
+        if (cancelled())
+            return failCancelled();
+        return fail(target.sourceFailed() ? FailureKind::Source : FailureKind::Target,
+                    target.errorString());
+    }
 };
+
+// Outside text that becomes part of a reason: one line, of reasonable length.
+QString oneLine(const QString &text)
+{
+    constexpr qsizetype kLongest = 200;
+    QString line = text.left(kLongest);
+    for (QChar &ch : line) {
+        const QChar::Category category = ch.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            ch = u' ';
+    }
+    return line.trimmed();
+}
 
 // A copy or download stores nothing unless it delivered at least one byte: no
 // picture or archive is empty, and an empty answer must not replace an earlier
 // file. A transfer cancelled at its very end is not stored either.
-bool commitNonEmpty(tk::AtomicFile &target, const Watch &watch)
+bool commitNonEmpty(tk::AtomicFile &target, const Watch &watch, const QString &whatIsEmpty)
 {
-    return target.size() > 0 && !watch.cancelled() && target.commit();
+    if (watch.cancelled())
+        return watch.failCancelled();
+    if (target.size() == 0)
+        return watch.fail(FailureKind::Source, whatIsEmpty);
+    return target.commit() || watch.failFile(target);
 }
 
 bool copyLocalFile(const QString &source, const QString &saveFileName, const Watch &watch)
 {
     if (source.isEmpty())
-        return false;
+        return watch.fail(FailureKind::Source, QStringLiteral("no source"));
     // A file that reports no size copies with an unknown total.
     const qint64 reported = QFileInfo(source).size();
     const qint64 total = reported > 0 ? reported : -1;
     if (!watch.report(0, total))
-        return false;
+        return watch.failCancelled();
     tk::AtomicFile out(saveFileName, kLinks);
     const auto step = [&](qint64 copied) { return watch.report(copied, total); };
-    return out.open() && out.appendFile(source, step) >= 0 && commitNonEmpty(out, watch);
+    if (!out.open() || out.appendFile(source, step) < 0)
+        return watch.failFile(out);
+    return commitNonEmpty(out, watch, QStringLiteral("the file is empty"));
 }
 
 // What the download module hands its calls back to.
@@ -86,53 +122,154 @@ bool reportFetch(void *target, long long done, long long total)
 
 const char moduleAnchor = 0;
 
-// The download module, which lies beside the executable or library that holds
-// this code, loaded on the first call; nullptr when it cannot be loaded.
-CurlFetchFunction curlFetch()
+// The download module's function, or why there is none.
+struct CurlModule
 {
-    static const CurlFetchFunction function = [] {
+    CurlFetchFunction fetch = nullptr;
+    QString error;
+};
+
+// The download module, which lies beside the executable or library that holds
+// this code, loaded on the first call.
+const CurlModule &curlModule()
+{
+    static const CurlModule module = [] {
         const QString folder = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
         // Never unloaded: libcurl's state lives until the process ends.
-        QLibrary module(folder + QStringLiteral("/vantrel_curlfetch"));
-        return reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol));
+        QLibrary library(folder + QStringLiteral("/vantrel_curlfetch"));
+        CurlModule found;
+        found.fetch = reinterpret_cast<CurlFetchFunction>(library.resolve(kCurlFetchSymbol));
+        if (!found.fetch)
+            found.error =
+                QStringLiteral("the download module cannot be loaded: ") + library.errorString();
+        return found;
     }();
-    return function;
+    return module;
+}
+
+// The standard reason phrases, for a status line that brought none (HTTP/2
+// sends none).
+constexpr struct
+{
+    long status;
+    const char *phrase;
+} kReasonPhrases[] = {
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Content"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {507, "Insufficient Storage"},
+    {511, "Network Authentication Required"},
+};
+
+// "HTTP 404 Not Found": the status with the server's own phrase, else the
+// standard one, else the bare number.
+QString httpStatusText(long status, const char *serverPhrase)
+{
+    QString phrase = oneLine(QString::fromLatin1(serverPhrase));
+    if (phrase.isEmpty()) {
+        for (const auto &known : kReasonPhrases) {
+            if (known.status == status)
+                phrase = QLatin1String(known.phrase);
+        }
+    }
+    const QString code = QStringLiteral("HTTP ") + QString::number(status);
+    return phrase.isEmpty() ? code : code + u' ' + phrase;
 }
 
 bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
 {
     if (!watch.report(0, -1))
-        return false;
-    const CurlFetchFunction fetch = curlFetch();
-    if (!fetch)
-        return false;
+        return watch.failCancelled();
+    const CurlModule &module = curlModule();
+    if (!module.fetch)
+        return watch.fail(FailureKind::Module, module.error);
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
-        return false;
+        return watch.failFile(out);
     FetchTarget target{out, watch};
     long status = 0;
-    if (!fetch(url.toEncoded().constData(), &writeToTarget, &reportFetch, &target,
-               stallSeconds.load(), &status))
-        return false;
+    CurlFetchReport report{};
+    const bool fetched = module.fetch(url.toEncoded().constData(), &writeToTarget, &reportFetch,
+                                      &target, stallSeconds.load(), &status, &report);
+    if (!fetched) {
+        switch (report.failure) {
+        case kCurlFetchAborted:
+            // Stopped from this side: by a cancel or by a write that failed.
+            if (watch.cancelled() || !out.errorString().isEmpty())
+                return watch.failFile(out);
+            break;
+        case kCurlFetchStatus:
+            return watch.fail(FailureKind::Http, httpStatusText(status, report.reason));
+        case kCurlFetchCertificate:
+            return watch.fail(FailureKind::Certificate, oneLine(QString::fromUtf8(report.text)));
+        default:
+            break;
+        }
+        return watch.fail(FailureKind::Network, oneLine(QString::fromUtf8(report.text)));
+    }
 
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         // Failure statuses are refused by the fetch; this also refuses a final
         // 1xx or 3xx answer, which carries no resource.
         if (status < 200 || status > 299)
-            return false;
+            return watch.fail(FailureKind::Http, httpStatusText(status, report.reason));
     }
-    return commitNonEmpty(out, watch);
+    return commitNonEmpty(out, watch, QStringLiteral("the server sent nothing"));
+}
+
+bool unusableSource(const Watch &watch, const QString &why)
+{
+    return watch.fail(FailureKind::Source, why);
 }
 
 } // namespace
 
-bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName)
+bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName,
+                           FailureReason *failure)
 {
     try {
-        if (sURLFileName.isEmpty() || sSaveFileName.isEmpty())
-            return false;
-        const Watch watch{m_progress, m_cancel};
+        const Watch watch{m_progress, m_cancel, failure};
+        if (sURLFileName.isEmpty())
+            return unusableSource(watch, QStringLiteral("no source"));
+        if (sSaveFileName.isEmpty())
+            return watch.fail(FailureKind::Target, QStringLiteral("no file name"));
 
         if (QDir::isAbsolutePath(sURLFileName))
             return copyLocalFile(sURLFileName, sSaveFileName, watch);
@@ -141,7 +278,7 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
         // encoded, not refused.
         const QUrl url(sURLFileName, QUrl::TolerantMode);
         if (!url.isValid())
-            return false;
+            return unusableSource(watch, QStringLiteral("not an address"));
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("file")) {
             QUrl fileUrl = url;
@@ -151,22 +288,24 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
             // Only Windows reaches another machine's files through a file: URL;
             // elsewhere the host would silently turn into a local folder name.
             if (!fileUrl.host().isEmpty())
-                return false;
+                return unusableSource(watch, QStringLiteral("a file on another machine"));
 #endif
             const QString local = fileUrl.toLocalFile();
             if (!QDir::isAbsolutePath(local))
-                return false;
+                return unusableSource(watch, QStringLiteral("not an address"));
             return copyLocalFile(local, sSaveFileName, watch);
         }
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
             scheme == QLatin1String("ftp")) {
             if (url.host().isEmpty())
-                return false;
+                return unusableSource(watch, QStringLiteral("an address without a host"));
             return fetchUrl(url, sSaveFileName, watch);
         }
-        return false;
+        if (scheme.isEmpty())
+            return unusableSource(watch, QStringLiteral("not an address"));
+        return unusableSource(watch, QStringLiteral("an address of an unsupported kind"));
     } catch (...) {
-        return false;
+        return failBecause(failure, FailureKind::Source, QStringLiteral("an unexpected failure"));
     }
 }
 

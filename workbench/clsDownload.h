@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureReason.h"
+
 #include <QString>
 
 #include <atomic>
@@ -34,8 +36,10 @@ public:
     // never leaves a partial file under that name nor destroys an earlier one.
     // A symbolic link under the target name is replaced, never followed. Only
     // regular files are copied, to the end of their data; a FIFO or a device
-    // fails at once. Never throws.
-    bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
+    // fails at once. On a failure, *failure (when given) says why; it is left
+    // alone on success. Never throws.
+    bool Get_File(const QString &sURLFileName, const QString &sSaveFileName,
+                  FailureReason *failure = nullptr);
 
 private:
     ProgressFunction m_progress;

@@ -5,8 +5,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace {
@@ -56,6 +58,7 @@ struct Target
     CurlFetchSink sink;
     CurlFetchProgress progress;
     void *data;
+    CurlFetchReport *report;
     // Body bytes handed to the sink so far: the final response's only, since
     // curl passes over the body of a response it follows or continues after.
     long long delivered = 0;
@@ -66,6 +69,19 @@ struct Target
     bool location = false;
     bool passedOver() const { return status / 100 == 1 || (status / 100 == 3 && location); }
 };
+
+// Copies text into a report's array, cut to fit and always terminated.
+template <std::size_t N> void store(char (&into)[N], const char *text, std::size_t length)
+{
+    length = std::min(length, N - 1);
+    std::memcpy(into, text, length);
+    into[length] = '\0';
+}
+
+template <std::size_t N> void store(char (&into)[N], const char *text)
+{
+    store(into, text, std::strlen(text));
+}
 
 size_t writeToSink(char *data, size_t size, size_t count, void *userdata)
 {
@@ -104,16 +120,33 @@ int statusCode(const char *line, size_t length)
     return digits == 3 ? code : -1;
 }
 
-// Every header line of every response, status lines included; ftp's replies
-// come here too and never look like an http status line.
-size_t watchHeaders(char *line, size_t size, size_t count, void *userdata)
+// The reason phrase of a status line ("HTTP/1.1 404 Not Found"): protocol,
+// space, three digits, space, phrase. HTTP/2 sends none.
+std::string_view reasonPhrase(std::string_view line)
+{
+    std::string_view reason;
+    if (const size_t code = line.find(' ');
+        code != std::string_view::npos && line.size() > code + 5 && line[code + 4] == ' ')
+        reason = line.substr(code + 5);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
+        reason.remove_suffix(1);
+    return reason;
+}
+
+// Every header line of every response, status lines included, so the last
+// status line seen is the final response's; ftp's replies come here too and
+// never look like an http status line.
+size_t watchHeaders(char *data, size_t size, size_t count, void *userdata)
 {
     auto *target = static_cast<Target *>(userdata);
     const size_t length = size * count;
-    if (length > 5 && std::memcmp(line, "HTTP/", 5) == 0) {
-        target->status = statusCode(line, length);
+    const std::string_view line(data, length);
+    if (line.substr(0, 5) == "HTTP/") {
+        target->status = statusCode(data, length);
         target->location = false;
-    } else if (startsWithNoCase(line, length, "location:")) {
+        const std::string_view reason = reasonPhrase(line);
+        store(target->report->reason, reason.data(), reason.size());
+    } else if (startsWithNoCase(data, length, "location:")) {
         target->location = true;
     }
     return length;
@@ -150,15 +183,45 @@ bool useUsersAuthorities(CURL *h)
     return ok;
 }
 
+int failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_HTTP_RETURNED_ERROR:
+        return kCurlFetchStatus;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return kCurlFetchCertificate;
+    case CURLE_WRITE_ERROR:
+    case CURLE_ABORTED_BY_CALLBACK:
+        return kCurlFetchAborted;
+    default:
+        return kCurlFetchNetwork;
+    }
+}
+
+bool failed(CurlFetchReport *report, CURLcode code, const char *errorBuffer)
+{
+    report->failure = failureOf(code);
+    // The buffer's words are the more precise ("SSL certificate problem:
+    // self-signed certificate"); curl leaves it empty for some failures.
+    store(report->text, errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+    return false;
+}
+
 bool fetch(const char *url, Target &target, long stallSeconds, long *status)
 {
+    char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!curlReady())
-        return false;
+        return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
     CurlEasy curl(curl_easy_init());
     if (!curl)
-        return false;
+        return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
     CURL *h = curl.get();
     bool setUp = curl_easy_setopt(h, CURLOPT_URL, url) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
@@ -181,33 +244,43 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     setUp = setUp && useUsersAuthorities(h);
-    if (!setUp || curl_easy_perform(h) != CURLE_OK)
-        return false;
-    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status) != CURLE_OK)
-        return false;
+    if (!setUp)
+        return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
+    const CURLcode result = curl_easy_perform(h);
+    // Also after a failure status, which the caller names.
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
+    if (result != CURLE_OK)
+        return failed(target.report, result, errorBuffer);
     // An http answer counts only with the code its own status line gives: a
     // line curl could not read, and took for a 200, is no success.
     const char *scheme = nullptr;
     if (curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme)
-        return false;
-    const bool http = startsWithNoCase(scheme, std::strlen(scheme), "http");
-    return !http || target.status == *status;
+        return failed(target.report, CURLE_WEIRD_SERVER_REPLY, errorBuffer);
+    if (startsWithNoCase(scheme, std::strlen(scheme), "http") && target.status != *status) {
+        store(errorBuffer, "the server's status line holds no status code");
+        return failed(target.report, CURLE_WEIRD_SERVER_REPLY, errorBuffer);
+    }
+    return true;
 }
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_2(const char *url, CurlFetchSink sink,
+extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_3(const char *url, CurlFetchSink sink,
                                                    CurlFetchProgress progress, void *sinkData,
-                                                   long stallSeconds, long *status)
+                                                   long stallSeconds, long *status,
+                                                   CurlFetchReport *report)
 {
     try {
         *status = 0;
-        Target target{sink, progress, sinkData};
+        *report = CurlFetchReport{};
+        Target target{sink, progress, sinkData, report};
         return fetch(url, target, stallSeconds, status);
     } catch (...) {
+        report->failure = kCurlFetchNetwork;
+        store(report->text, "the transfer failed");
         return false;
     }
 }
 
 // The exported function must keep the shape clsDownload resolves it as.
-static_assert(std::is_same_v<decltype(&vantrel_curl_fetch_2), CurlFetchFunction>);
+static_assert(std::is_same_v<decltype(&vantrel_curl_fetch_3), CurlFetchFunction>);

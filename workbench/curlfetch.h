@@ -18,18 +18,39 @@ using CurlFetchSink = bool (*)(void *sink, const char *data, std::size_t size);
 // false aborts the transfer. Must not throw.
 using CurlFetchProgress = bool (*)(void *sink, long long done, long long total);
 
+// Why a fetch returned false.
+enum CurlFetchFailure : int
+{
+    kCurlFetchOk = 0,      // it did not fail
+    kCurlFetchAborted,     // the sink or the progress function stopped it
+    kCurlFetchStatus,      // the server answered with a failure status
+    kCurlFetchCertificate, // the server's certificate could not be verified
+    kCurlFetchNetwork,     // any other fault of the connection or the transfer
+};
+
+// What a fetch tells besides its result, as plain data that can cross the
+// module's edge. The texts are NUL-terminated and cut to their arrays.
+struct CurlFetchReport
+{
+    int failure;      // a CurlFetchFailure
+    char reason[128]; // the final status line's reason phrase ("Not Found"); empty when none came
+    char text[256];   // libcurl's own words for the failure; empty when it did not fail
+};
+
 // Fetches url (http, https or ftp; redirects only to http and https) into
 // sink, reporting to progress with the same sinkData. A transfer that
 // receives no byte for stallSeconds is given up. True when the transfer ran
 // to its end with no failure status; status then holds the final response
-// code (0 for ftp). Certificates are checked against the system's
-// authorities, or those that CURL_CA_BUNDLE, SSL_CERT_FILE and SSL_CERT_DIR
-// name, as the curl tool takes them. Sets up libcurl's global state on the first call
+// code (0 for ftp), also when a failure status ended it. report is filled in
+// either way. Certificates are checked against the system's authorities, or
+// those that CURL_CA_BUNDLE, SSL_CERT_FILE and SSL_CERT_DIR name, as the curl
+// tool takes them. Sets up libcurl's global state on the first call
 // (thread-safe) and frees it at exit. Never throws.
 using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, CurlFetchProgress progress,
-                                   void *sinkData, long stallSeconds, long *status);
+                                   void *sinkData, long stallSeconds, long *status,
+                                   CurlFetchReport *report);
 }
 
 // The name under which the module exports its CurlFetchFunction; it changes
 // with the function's shape, so a module of another build is never called.
-inline constexpr char kCurlFetchSymbol[] = "vantrel_curl_fetch_2";
+inline constexpr char kCurlFetchSymbol[] = "vantrel_curl_fetch_3";

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-bool DownloadFile(const QString &source, const QString &target)
+bool DownloadFile(const QString &source, const QString &target, FailureReason *failure)
 {
     const auto download = std::make_unique<clsDownload>();
     const BusyCursor busy;
-    return download->Get_File(source, target);
+    return download->Get_File(source, target, failure);
 }

@@ -1,11 +1,11 @@
 #include "modIniFile.h"
 
 #include "modSaveTextFile.h"
+#include "platform.h"
 
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <SimpleIni.h>
@@ -157,7 +157,12 @@ QList<IniLine> splitLines(QByteArray bytes)
 
 bool holdsLineBreak(const QString &text)
 {
-    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+bool holdsLineBreakOrNul(const QString &text)
+{
+    return holdsLineBreak(text) || text.contains(QChar(0));
 }
 
 bool hasSurroundingBlanks(const QString &text)
@@ -168,18 +173,94 @@ bool hasSurroundingBlanks(const QString &text)
 // A name the reader would find again under the same spelling.
 bool usableName(const QString &name)
 {
-    return !name.isEmpty() && !holdsLineBreak(name) && !hasSurroundingBlanks(name);
+    return !name.isEmpty() && !holdsLineBreakOrNul(name) && !hasSurroundingBlanks(name);
+}
+
+// A value with line breaks is stored between these, with its backslashes,
+// CRs and LFs written as escapes.
+const QByteArray encodedStart = QByteArrayLiteral("\"\"");
+const QByteArray encodedEnd = QByteArrayLiteral("\\\"");
+
+QByteArray encoded(const QByteArray &bytes)
+{
+    QByteArray text = encodedStart;
+    for (const char c : bytes) {
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else
+            text += c;
+    }
+    return text + encodedEnd;
+}
+
+// The value that raw (a value as it stands in the file, without blanks
+// around it) was encoded from; null when raw is no encoded value. Only a
+// text that decodes without a fault to a value with a line break counts, so
+// a value that an earlier writer stored reads as it always did.
+QByteArray decoded(const QByteArray &raw)
+{
+    if (raw.size() < encodedStart.size() + encodedEnd.size() || !raw.startsWith(encodedStart) ||
+        !raw.endsWith(encodedEnd))
+        return {};
+    const QByteArray text =
+        raw.mid(encodedStart.size(), raw.size() - encodedStart.size() - encodedEnd.size());
+    QByteArray value;
+    value.reserve(text.size());
+    bool lineBreak = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\\') {
+            value += text.at(i);
+            continue;
+        }
+        if (++i == text.size())
+            return {};
+        switch (text.at(i)) {
+        case '\\':
+            value += '\\';
+            break;
+        case 'r':
+            value += '\r';
+            lineBreak = true;
+            break;
+        case 'n':
+            value += '\n';
+            lineBreak = true;
+            break;
+        default:
+            return {};
+        }
+    }
+    return lineBreak ? value : QByteArray();
 }
 
 // The value as it goes into the file. The reader drops blanks around a value
-// and one pair of quotes around it, so a value with either is quoted.
+// and one pair of quotes around it, so a value with either is quoted; one
+// with line breaks is encoded.
 QByteArray stored(const QString &value)
 {
     const QByteArray bytes = value.toLocal8Bit();
+    if (holdsLineBreak(value))
+        return encoded(bytes);
     const bool quoted = bytes.size() >= 2 && bytes.startsWith('"') && bytes.endsWith('"');
     if (hasSurroundingBlanks(value) || quoted)
         return '"' + bytes + '"';
     return bytes;
+}
+
+// The value that raw, as it stands in the file after the "=" and without
+// blanks around it, reads as.
+QByteArray readBack(const QByteArray &raw)
+{
+    const QByteArray value = decoded(raw);
+    if (!value.isNull())
+        return value;
+    if (raw.size() >= 2 && raw.startsWith('"') && raw.endsWith('"'))
+        return raw.mid(1, raw.size() - 2);
+    return raw;
 }
 
 QByteArray joined(const QList<IniLine> &lines)
@@ -252,25 +333,24 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
     try {
         if (!usableName(section) || !usableName(key))
             return noValue;
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        tk::RegularFileContent file = tk::ReadRegularFile(fileName);
+        if (file.outcome != tk::FileReadOutcome::Read)
             return noValue;
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return noValue;
+        QByteArray &bytes = file.bytes;
         // SimpleIni reads a NUL as the end of the text; here it ends a line.
         bytes.replace('\0', '\n');
         // Multi-key mode keeps every duplicate in file order, so the first one
-        // is found, as the classic profile reader finds it.
+        // is found, as the classic profile reader finds it. Quotes are taken
+        // off here, where an encoded value is told from a quoted one.
         CSimpleIniA ini(false, true, false);
-        ini.SetQuotes(true);
+        ini.SetQuotes(false);
         if (ini.LoadData(bytes.constData(), std::size_t(bytes.size())) < 0)
             return noValue;
         const char *value =
             ini.GetValue(section.toLocal8Bit().constData(), key.toLocal8Bit().constData(), nullptr);
         if (!value)
             return noValue;
-        return clipped(QString::fromLocal8Bit(value));
+        return clipped(QString::fromLocal8Bit(readBack(QByteArray(value))));
     } catch (...) {
         return QString();
     }
@@ -279,27 +359,32 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
 bool WriteIniValue(const QString &section, const QString &key, const QString &value,
                    const QString &fileName)
 {
+    return WriteIniValues({{section, key, value}}, fileName);
+}
+
+bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
+{
     try {
-        if (!usableName(section) || !usableName(key) || holdsLineBreak(value) ||
-            section.contains(u']') || key.contains(u'=') || key.startsWith(u';') ||
-            key.startsWith(u'#') || key.startsWith(u'['))
-            return false;
-        QByteArray earlier;
-        QFile file(fileName);
-        if (file.exists()) {
-            // A file that is there but cannot be read is left alone rather
-            // than replaced by one that lacks its other keys.
-            if (!file.open(QIODevice::ReadOnly))
+        for (const IniSetting &setting : settings) {
+            const QString &section = setting.section;
+            const QString &key = setting.key;
+            if (!usableName(section) || !usableName(key) || setting.value.contains(QChar(0)) ||
+                section.contains(u']') || key.contains(u'=') || key.startsWith(u';') ||
+                key.startsWith(u'#') || key.startsWith(u'['))
                 return false;
-            earlier = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return false;
-            file.close();
         }
+        // A file that is there but cannot be read is left alone rather than
+        // replaced by one that lacks its other keys; so is anything that is no
+        // regular file, which is never read (a FIFO would block).
+        tk::RegularFileContent earlier = tk::ReadRegularFile(fileName);
+        if (earlier.outcome == tk::FileReadOutcome::Refused)
+            return false;
+        QByteArray text = std::move(earlier.bytes);
+        for (const IniSetting &setting : settings)
+            text = withValue(text, setting.section, setting.key, setting.value);
         // The settings file is the user's own; a link under its name (kept by
         // a dotfile manager) is followed and stays a link.
-        return SaveBytesFile(withValue(earlier, section, key, value), fileName,
-                             tk::LinkAtTarget::Follow);
+        return SaveBytesFile(text, fileName, tk::LinkAtTarget::Follow);
     } catch (...) {
         return false;
     }

@@ -1,17 +1,21 @@
 #include "modSaveTextFile.h"
 
-#include "savefile.h"
-
-bool SaveBytesFile(const QByteArray &bytes, const QString &path, tk::LinkAtTarget links)
+bool SaveBytesFile(const QByteArray &bytes, const QString &path, tk::LinkAtTarget links,
+                   FailureReason *failure)
 {
     try {
-        return tk::SaveFileAtomically(path, bytes, QStringLiteral("file"), links).ok;
+        tk::AtomicFile file(path, links);
+        // A failed write is remembered and makes commit() fail.
+        if (!file.open() || !file.write(bytes) || !file.commit())
+            return failBecause(failure, FailureKind::Target, file.errorString());
+        return true;
     } catch (...) {
-        return false;
+        return failBecause(failure, FailureKind::Target, QStringLiteral("an unexpected failure"));
     }
 }
 
-bool SaveTextFile(const QString &text, const QString &path, tk::LinkAtTarget links)
+bool SaveTextFile(const QString &text, const QString &path, tk::LinkAtTarget links,
+                  FailureReason *failure)
 {
     try {
         // Line breaks inside the text are written as they stand; only the one
@@ -19,8 +23,8 @@ bool SaveTextFile(const QString &text, const QString &path, tk::LinkAtTarget lin
         // into CR LF.
         QByteArray bytes = text.toUtf8();
         bytes.append("\r\n", 2);
-        return SaveBytesFile(bytes, path, links);
+        return SaveBytesFile(bytes, path, links, failure);
     } catch (...) {
-        return false;
+        return failBecause(failure, FailureKind::Target, QStringLiteral("an unexpected failure"));
     }
 }

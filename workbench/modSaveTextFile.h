@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureReason.h"
 #include "platform.h"
 
 #include <QByteArray>
@@ -10,10 +11,13 @@
 // written. Returns false on any failure and leaves an earlier file untouched.
 // A symbolic link under the name is replaced itself, never written through,
 // unless links is LinkAtTarget::Follow (for the user's own files, such as the
-// log file, which may be kept as links).
+// log file, which may be kept as links). On a failure, *failure (when given)
+// says why, in the system's words.
 bool SaveTextFile(const QString &text, const QString &path,
-                  tk::LinkAtTarget links = tk::LinkAtTarget::Replace);
+                  tk::LinkAtTarget links = tk::LinkAtTarget::Replace,
+                  FailureReason *failure = nullptr);
 
 // Writes bytes to path with the same atomic replacement, link and failure rules.
 bool SaveBytesFile(const QByteArray &bytes, const QString &path,
-                   tk::LinkAtTarget links = tk::LinkAtTarget::Replace);
+                   tk::LinkAtTarget links = tk::LinkAtTarget::Replace,
+                   FailureReason *failure = nullptr);

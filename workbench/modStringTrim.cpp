@@ -86,10 +86,19 @@ void appendCleaned(QString &out, char32_t ch, bool bStrict, bool bKeepSpaces,
 QString CleanFileName(const QString &sName, bool bStrict, bool bKeepSpaces,
                       const QString &sSpaceReplacement, const QString &sInvalidReplacement)
 {
-    QString result;
-    result.reserve(sName.size());
+    // A name that needs no cleaning is returned as it is, without a copy:
+    // only ASCII is ever kept, so no surrogate is met on the way.
     const qsizetype length = sName.size();
-    for (qsizetype i = 0; i < length; ++i) {
+    qsizetype kept = 0;
+    while (kept < length && sName.at(kept).unicode() < 128 &&
+           outcomeOf(sName.at(kept).unicode(), bStrict) == Outcome::Kept)
+        ++kept;
+    if (kept == length)
+        return sName;
+    QString result;
+    result.reserve(length);
+    result.append(QStringView(sName).left(kept));
+    for (qsizetype i = kept; i < length; ++i) {
         // A surrogate pair is one character; a lone surrogate counts as a
         // character of its own beyond ASCII.
         char32_t ch = sName.at(i).unicode();

@@ -1,19 +1,11 @@
 #include "QuavButtonDesignerPlugin.h"
 
-#include "QDesignerQuavButton_c.h"
 #include "QuavButtonIds.h"
+#include "QuavButton_c.h"
 #include "usercontrol.h"
 
 #include <QIcon>
 #include <QPixmap>
-
-namespace {
-
-// The extent of a new instance in twips (what Initialize gives it).
-constexpr int kNewWidth = 2610;
-constexpr int kNewHeight = 390;
-
-} // namespace
 
 QuavButtonDesignerPlugin::QuavButtonDesignerPlugin(QObject *parent) : QObject(parent) {}
 
@@ -45,7 +37,8 @@ QString QuavButtonDesignerPlugin::includeFile() const
 
 QIcon QuavButtonDesignerPlugin::icon() const
 {
-    return QIcon(QPixmap(QStringLiteral(":/fadewell-designer/%1.bmp").arg(fadewell::kToolboxBitmapId)));
+    return QIcon(
+        QPixmap(QStringLiteral(":/fadewell-designer/%1.bmp").arg(fadewell::kToolboxBitmapId)));
 }
 
 bool QuavButtonDesignerPlugin::isContainer() const
@@ -55,7 +48,11 @@ bool QuavButtonDesignerPlugin::isContainer() const
 
 QWidget *QuavButtonDesignerPlugin::createWidget(QWidget *parent)
 {
-    return new QDesignerQuavButton_c(parent);
+    // The class a form names, so Designer saves and reopens exactly it; the
+    // form being designed is not running.
+    auto *button = new QuavButton_c(parent);
+    button->site()->AmbientUserMode = false;
+    return button;
 }
 
 bool QuavButtonDesignerPlugin::isInitialized() const
@@ -71,6 +68,7 @@ void QuavButtonDesignerPlugin::initialize(QDesignerFormEditorInterface *core)
 
 QString QuavButtonDesignerPlugin::domXml() const
 {
+    const QSize size = QuavButton_c(QuavButton_c::Hosted{}).sizeHint();
     return QStringLiteral("<ui language=\"c++\">\n"
                           " <widget class=\"%1\" name=\"quavButton\">\n"
                           "  <property name=\"geometry\">\n"
@@ -79,6 +77,6 @@ QString QuavButtonDesignerPlugin::domXml() const
                           " </widget>\n"
                           "</ui>\n")
         .arg(name())
-        .arg(QDesignerQuavButton_c::pixelsOf(kNewWidth, tk::TwipsPerPixelX()))
-        .arg(QDesignerQuavButton_c::pixelsOf(kNewHeight, tk::TwipsPerPixelY()));
+        .arg(size.width())
+        .arg(size.height());
 }

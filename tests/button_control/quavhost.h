@@ -5,6 +5,8 @@
 // the button's parts the way the window system would.
 
 #include "QuavButton_c.h"
+#include "QuavFace.h"
+#include "dispatch.h"
 #include "imageelement.h"
 #include "picturepanel.h"
 #include "twiplabel.h"
@@ -12,9 +14,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -44,7 +46,7 @@ public:
         site.PropertyChangedSink = [this](tk::ControlSite &, const QString &name) {
             changes.append(name);
         };
-        button = std::make_unique<QuavButton_c>();
+        button = std::make_unique<QuavButton_c>(QuavButton_c::Hosted{});
         site.attach(button.get());
         button->Initialize();
         if (start == Start::New)
@@ -82,6 +84,18 @@ public:
     QStringList changes;
     std::function<void(qint32, const QVariantList &)> onEvent;
 };
+
+// A property of the button by its member name, in the type late binding by
+// dispatch identifier reads and writes.
+inline QVariant memberValue(const QuavButton_c &button, const QString &member)
+{
+    return tk::DispatchProperty(*button.metaObject(), member).read(&button);
+}
+
+inline bool setMemberValue(QuavButton_c &button, const QString &member, const QVariant &value)
+{
+    return tk::DispatchProperty(*button.metaObject(), member).write(&button, value);
+}
 
 // A mouse event at a pixel position of widget, sent through the application
 // (event filters included). buttons: held after the event.

@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPluginLoader>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -59,6 +61,7 @@ private slots:
     void newButtonTakesTheFormsFont();
     void editsRunTheControlsSets();
     void designerResizeBecomesTheExtent();
+    void placedButtonIsBeingDesigned();
 
 private:
     std::unique_ptr<QWidget> create(QWidget *parent = nullptr)
@@ -97,8 +100,8 @@ void tst_DesignerPlugin::identity()
     QCOMPARE(size, QSize(2610 / 15, 390 / 15));
     const auto button = create();
     QCOMPARE(button->size(), size);
-    // Designer accepts a widget of a class that inherits the one it asked for.
-    QVERIFY(button->inherits("QuavButton_c"));
+    // Exactly the class a form names, so Designer saves and reopens it as such.
+    QCOMPARE(QByteArray(button->metaObject()->className()), QByteArray("QuavButton_c"));
 }
 
 void tst_DesignerPlugin::toolboxPicture()
@@ -116,8 +119,8 @@ void tst_DesignerPlugin::presets_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("name");
-    const char *names[] = {"Flat",     "Autumn",    "Spring",   "Summer",   "Winter",    "Purple",
-                           "Pink",     "Blue",      "Yellow",   "Brown",    "GrayOrang", "NeonBlue",
+    const char *names[] = {"Flat",      "Autumn",   "Spring",   "Summer", "Winter",    "Purple",
+                           "Pink",      "Blue",     "Yellow",   "Brown",  "GrayOrang", "NeonBlue",
                            "NeonGreen", "HardGray", "SoftGray", "Custom"};
     for (int value = 0; value < 16; ++value)
         QTest::newRow(names[value]) << value << QString::fromLatin1(names[value]);
@@ -228,6 +231,28 @@ void tst_DesignerPlugin::designerResizeBecomesTheExtent()
     QCOMPARE(control->Width(), 120 * 15);
     QCOMPARE(control->Height(), 30 * 15);
     QCOMPARE(button->geometry(), QRect(30, 40, 120, 30));
+}
+
+void tst_DesignerPlugin::placedButtonIsBeingDesigned()
+{
+    // A form in Designer is not running: moves over a button never start its
+    // hover timer, so no MouseOut comes while it is designed.
+    const auto button = create();
+    auto *control = qobject_cast<tk::UserControl *>(button.get());
+    QVERIFY(control && control->site());
+    QCOMPARE(control->Ambient(QStringLiteral("UserMode")).toBool(), false);
+    QWidget *panel = nullptr;
+    for (QWidget *child : button->findChildren<QWidget *>())
+        if (child->geometry().contains(QPoint(60, 10)) && child->parentWidget() == button.get())
+            panel = child;
+    QVERIFY(panel);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    const auto timers = button->findChildren<QTimer *>();
+    QVERIFY(!timers.isEmpty());
+    for (const QTimer *timer : timers)
+        QVERIFY(!timer->isActive());
 }
 
 QTEST_MAIN(tst_DesignerPlugin)

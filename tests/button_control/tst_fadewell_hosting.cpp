@@ -9,6 +9,8 @@
 #include "server.h"
 #include "windowdescription.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLibrary>
 #include <QtTest>
@@ -57,6 +59,10 @@ private slots:
     void valuesOutliveTheWindow();
     void accessKeysClickThroughTheWindow_data();
     void accessKeysClickThroughTheWindow();
+    void lateBindingKeepsAutomationTypes_data();
+    void lateBindingKeepsAutomationTypes();
+    void screenReaderPressesThroughTheWindow_data();
+    void screenReaderPressesThroughTheWindow();
 };
 
 // The host reads a caption, describes the window and closes it; afterwards
@@ -141,9 +147,9 @@ void FadewellHostingTest::accessKeysClickThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Status created = window.Create(
-        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
-                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    const tk::Status created =
+        window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                                     QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
     QVERIFY2(created, qPrintable(created.error));
     const tk::HostedControl *disabled = window.control(QStringLiteral("Command1"), 3);
     QVERIFY(disabled);
@@ -164,6 +170,112 @@ void FadewellHostingTest::accessKeysClickThroughTheWindow()
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0].event, QStringLiteral("Click"));
     QCOMPARE(events[0].index, clicked);
+}
+
+void FadewellHostingTest::lateBindingKeepsAutomationTypes_data()
+{
+    QTest::addColumn<int>("dispId");
+    QTest::addColumn<QVariant>("let");
+    QTest::addColumn<QVariant>("got");
+    QTest::addColumn<bool>("byReference");
+    tk::FontDesc font;
+    font.name = QStringLiteral("Courier New");
+    font.size = 10;
+    font.charset = 177;
+    const auto colour = [](quint32 bits) { return QVariant(static_cast<qint32>(bits)); };
+    QTest::newRow("ForeColor, a system colour")
+        << int(dispid::ForeColor) << QVariant(0x80000008u) << colour(0x80000008u) << false;
+    QTest::newRow("BackColorTop as hex text")
+        << int(dispid::BackColorTop) << QVariant(QStringLiteral("&H80000005"))
+        << colour(0x80000005u) << false;
+    QTest::newRow("BackColorBottom")
+        << int(dispid::BackColorBottom) << QVariant(0x123456) << colour(0x123456) << false;
+    QTest::newRow("BorderColorTop")
+        << int(dispid::BorderColorTop) << QVariant(255) << colour(255) << false;
+    QTest::newRow("BorderColorBottom all bits")
+        << int(dispid::BorderColorBottom) << QVariant(-1) << colour(0xFFFFFFFFu) << false;
+    QTest::newRow("Appearance beyond the presets")
+        << int(dispid::Appearance) << QVariant(16) << QVariant(qint32(16)) << false;
+    QTest::newRow("Font with its character set")
+        << int(dispid::Font) << QVariant::fromValue(font) << QVariant::fromValue(font) << true;
+    QTest::newRow("Caption") << int(dispid::Caption) << QVariant(QStringLiteral("&Log"))
+                             << QVariant(QStringLiteral("&Log")) << false;
+    QTest::newRow("Enabled") << int(dispid::Enabled) << QVariant(false) << QVariant(false) << false;
+}
+
+// A host binding late by dispatch identifier sets and reads each property in
+// its automation type (a colour as the 32-bit &H00BBGGRR, system colours
+// included; a font with its character set), whatever types forms use.
+void FadewellHostingTest::lateBindingKeepsAutomationTypes()
+{
+    QFETCH(int, dispId);
+    QFETCH(QVariant, let);
+    QFETCH(QVariant, got);
+    QFETCH(bool, byReference);
+    QWidget form;
+    tk::HostedWindow window(&form,
+                            tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
+    const tk::Status created = window.Create(commandWindow());
+    QVERIFY2(created, qPrintable(created.error));
+    const tk::HostedControl *button = window.control(QStringLiteral("Command1"), 0);
+    QVERIFY(button);
+    const tk::DispatchResult set = byReference ? tk::DispSetRef(button->handle, dispId, let)
+                                               : tk::DispLet(button->handle, dispId, let);
+    QVERIFY2(set, qPrintable(set.error));
+    const tk::DispatchResult read = tk::DispGet(button->handle, dispId);
+    QVERIFY2(read, qPrintable(read.error));
+    QCOMPARE(read.value.metaType(), got.metaType());
+    QCOMPARE(read.value, got);
+}
+
+void FadewellHostingTest::screenReaderPressesThroughTheWindow_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("first") << 0 << "Quit" << true;
+    QTest::newRow("second") << 1 << "Save" << true;
+    QTest::newRow("doubled mark") << 2 << "Save & Load" << true;
+    QTest::newRow("disabled") << 3 << "Exit" << false;
+}
+
+// The library's interface reaches a host that knows nothing of it: each
+// button is a push button named by its caption and described by the tooltip
+// the host's site holds, and its press raises that button's Click.
+void FadewellHostingTest::screenReaderPressesThroughTheWindow()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(bool, clicks);
+    QWidget form;
+    tk::HostedWindow window(&form,
+                            tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
+    QList<tk::HostedEvent> events;
+    window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
+    const tk::Status created = window.Create(
+        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    QVERIFY2(created, qPrintable(created.error));
+    tk::HostedControl *button = window.control(QStringLiteral("Command1"), index);
+    QVERIFY(button);
+    QVERIFY(
+        tk::DispLet(window.control(QStringLiteral("Command1"), 3)->handle, dispid::Enabled, false));
+    button->site.SetToolTipText(QStringLiteral("tip %1").arg(index));
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button->control());
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("tip %1").arg(index));
+    QCOMPARE(bool(iface->state().disabled), !clicks);
+    QVERIFY(iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(events.size(), clicks ? 1 : 0);
+    if (clicks) {
+        QCOMPARE(events[0].event, QStringLiteral("Click"));
+        QCOMPARE(events[0].index, index);
+    }
 }
 
 int main(int argc, char *argv[])

@@ -226,7 +226,6 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, stored);
-    const QByteArray name = key.toLatin1();
     tk::PropertyBag missing;
     // A Custom face shows whether the four colours loaded.
     if (key != QLatin1String("Appearance"))
@@ -238,7 +237,7 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
     reference.button->ReadProperties(missing);
     QuavHost loaded(QuavHost::Start::Bare);
     loaded.button->ReadProperties(damaged);
-    QCOMPARE(loaded.button->property(name), reference.button->property(name));
+    QCOMPARE(memberValue(*loaded.button, key), memberValue(*reference.button, key));
     QVERIFY(loaded.button->isEnabled());
     QCOMPARE(loaded.button->pic1()->image(), reference.button->pic1()->image());
 
@@ -250,7 +249,7 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
 
     QuavHost reloaded(QuavHost::Start::Bare);
     reloaded.button->ReadProperties(saved);
-    QCOMPARE(reloaded.button->property(name), reference.button->property(name));
+    QCOMPARE(memberValue(*reloaded.button, key), memberValue(*reference.button, key));
     QCOMPARE(reloaded.button->pic1()->image(), reference.button->pic1()->image());
 }
 
@@ -277,19 +276,18 @@ void TestQuavButtonProperties::unsignedColoursLoad()
     QFETCH(QString, key);
     QFETCH(QVariant, stored);
     QFETCH(int, colour);
-    const QByteArray name = key.toLatin1();
     tk::PropertyBag bag;
     bag.set(key, stored);
     QuavHost loaded(QuavHost::Start::Bare);
     loaded.button->ReadProperties(bag);
-    QCOMPARE(loaded.button->property(name).toInt(), colour);
+    QCOMPARE(memberValue(*loaded.button, key).toInt(), colour);
 
     tk::PropertyBag saved;
     loaded.button->WriteProperties(saved);
     QCOMPARE(tk::PropertyBag::ToColor(saved.ReadProperty(key)), std::optional<qint32>(colour));
     QuavHost reloaded(QuavHost::Start::Bare);
     reloaded.button->ReadProperties(saved);
-    QCOMPARE(reloaded.button->property(name).toInt(), colour);
+    QCOMPARE(memberValue(*reloaded.button, key).toInt(), colour);
 }
 
 void TestQuavButtonProperties::notifications_data()
@@ -302,8 +300,7 @@ void TestQuavButtonProperties::notifications_data()
                              << QStringList{"Caption"} << true;
     QTest::newRow("same Caption again")
         << "Caption" << QVariant(QStringLiteral("Quav")) << QStringList{"Caption"} << true;
-    QTest::newRow("ForeColor") << "ForeColor" << QVariant(255) << QStringList{"ForeColor"}
-                               << false;
+    QTest::newRow("ForeColor") << "ForeColor" << QVariant(255) << QStringList{"ForeColor"} << false;
     QTest::newRow("Font") << "Font" << QVariant::fromValue(courier()) << QStringList{"Font"}
                           << true;
     QTest::newRow("Appearance") << "Appearance" << QVariant(3)
@@ -335,9 +332,9 @@ void TestQuavButtonProperties::notifications()
     QuavHost host;
     press(host.pic1(), QPoint(5, 5));
     QCOMPARE(host.button->label1()->Left(), 120.0);
-    QVERIFY(host.button->setProperty(property.toLatin1().constData(), value));
+    QVERIFY(setMemberValue(*host.button, property, value));
     QCOMPARE(host.changes, notified);
-    QCOMPARE(host.button->property(property.toLatin1().constData()), value);
+    QCOMPARE(memberValue(*host.button, property), value);
     QCOMPARE(host.button->label1()->Left(), laysOut ? 100.0 : 120.0);
 }
 

@@ -12,8 +12,17 @@
 #                          exactly the owners of the libraries the packaged
 #                          binaries name and of the Qt plugins the unpacked
 #                          Vantrel loads
+#   installed.sh devdeb    the split of cpack -G DEB: the runtime package
+#                          holds no development file, vantrel-dev holds the
+#                          headers, the development link, the CMake and
+#                          pkg-config files and the Designer plugin and
+#                          depends on exactly that runtime; a program links
+#                          against the two unpacked together through
+#                          pkg-config and runs
 # The build's CMake passes the layout in the environment: CMAKE, CPACK,
-# BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY.
+# BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY,
+# INCLUDE_DIR, CMAKE_DIR, PKGCONFIG_DIR, and the compiler and flags of a
+# program built against the tree, HOST_CXX and HOST_CXX_FLAGS.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -164,7 +173,7 @@ buttons)
 deb)
     "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
         { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
-    deb=$(ls "$work"/deb/*.deb)
+    deb=$(ls "$work"/deb/vantrel_*.deb)
     dpkg-deb -c "$deb" >"$work/contents"
     for f in "./usr/$BIN_DIR/Vantrel" "./usr/$LIB_DIR/libFadewell.so" \
         "./usr/$DATA_DIR/applications/$APP_ID.desktop" "./usr/$DATA_DIR/metainfo/$APP_ID.metainfo.xml" \
@@ -218,6 +227,89 @@ deb)
     for name in $names; do
         [[ " ${used[*]} " == *" $name "* ]] || fail "declared but not used: $name"
     done
+    ;;
+devdeb)
+    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+    runtime=$(ls "$work"/deb/vantrel_*.deb)
+    dev=$(ls "$work"/deb/vantrel-dev_*.deb)
+    [ "$(ls "$work"/deb/*.deb | wc -l)" -eq 2 ] || fail "not two packages: $(ls "$work"/deb)"
+    [ "$(dpkg-deb -f "$runtime" Package)" = vantrel ] || fail "the runtime package is not vantrel"
+    [ "$(dpkg-deb -f "$dev" Package)" = vantrel-dev ] || fail "the development package is not vantrel-dev"
+    # Paths without the leading ".", symbolic links as "path -> target".
+    listing() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); l = $6; if ($7 == "->") l = l " -> " $8; print l }'; }
+    listing "$runtime" >"$work/runtime.list"
+    listing "$dev" >"$work/dev.list"
+    has() { grep -qE "^$2( |\$)" "$work/$1.list" || fail "not in $1: $2"; }
+    lacks() { ! grep -qE "^$2( |\$)" "$work/$1.list" || fail "in $1, which must not hold it: $(grep -E "^$2( |\$)" "$work/$1.list")"; }
+    lib=/usr/$LIB_DIR
+    has runtime "/usr/$BIN_DIR/Vantrel"
+    has runtime "$lib/libvtoolkit\.so\.1"
+    has runtime "$lib/libFadewell\.so\.1"
+    # The unversioned Fadewell is the name a window description references.
+    has runtime "$lib/libFadewell\.so"
+    for f in QuavButton_c.h fadewell_export.h usercontrol.h oletypes.h toolkit_export.h; do
+        has dev "/usr/$INCLUDE_DIR/$f"
+        lacks runtime "/usr/$INCLUDE_DIR/$f"
+    done
+    has dev "$lib/libvtoolkit\.so -> libvtoolkit\.so\.1"
+    lacks runtime "$lib/libvtoolkit\.so"
+    has dev "/usr/$CMAKE_DIR/FadewellConfig\.cmake"
+    has dev "/usr/$CMAKE_DIR/FadewellConfigVersion\.cmake"
+    has dev "/usr/$CMAKE_DIR/FadewellTargets\.cmake"
+    has dev "/usr/$PKGCONFIG_DIR/fadewell\.pc"
+    if [ -n "${DESIGNER_DIR:-}" ]; then
+        has dev "/usr/$DESIGNER_DIR/libfadewell_designer\.so"
+        lacks runtime "/usr/$DESIGNER_DIR/libfadewell_designer\.so"
+    fi
+    # Nothing is in both, and the development package holds no runtime file.
+    dup=$(cut -d' ' -f1 "$work/runtime.list" | sort | comm -12 - <(cut -d' ' -f1 "$work/dev.list" | sort))
+    [ -z "$dup" ] || fail "in both packages: $dup"
+    lacks dev "/usr/$BIN_DIR/Vantrel"
+    lacks dev "$lib/lib[^ ]*\.so\.[0-9.]*"
+    lacks runtime "/usr/(include|$CMAKE_DIR|$PKGCONFIG_DIR)/.*"
+    # vantrel-dev depends on the very runtime it was built with.
+    version=$(dpkg-deb -f "$runtime" Version)
+    depends=$(dpkg-deb -f "$dev" Depends)
+    echo "vantrel-dev Depends: $depends"
+    grep -qE "(^|, )vantrel \(= $version\)(,|$)" <<<"$depends" ||
+        fail "vantrel-dev does not depend on vantrel (= $version)"
+    grep -qE "(^|, )qt6-base-dev(,|$| )" <<<"$depends" ||
+        fail "vantrel-dev does not depend on the Qt headers its headers include"
+    ! grep -qE "(^|, )vantrel-dev" <<<"$(dpkg-deb -f "$runtime" Depends)" ||
+        fail "the runtime depends on the development package"
+    # Both unpacked into one root link a program through pkg-config alone.
+    dpkg-deb -x "$runtime" "$work/root"
+    dpkg-deb -x "$dev" "$work/root"
+    # Fadewell exports the server's entry points and the class, nothing else.
+    exported=$(nm -DC --defined-only "$work/root$lib/libFadewell.so" | cut -d' ' -f3-)
+    others=$(echo "$exported" |
+        grep -vE '^((non-virtual |virtual )?thunk to )?(QuavButton_c::.*|(typeinfo|typeinfo name|vtable) for QuavButton_c|Dll(RegisterServer|UnregisterServer|GetClassObject|CanUnloadNow)|_edata|_end|__bss_start)$' || true)
+    # A build checked for undefined behaviour also exports the type names its
+    # function-type checks compare.
+    if [[ ${HOST_CXX_FLAGS:-} == *undefined* ]]; then
+        others=$(grep -vE '^typeinfo (name )?for ' <<<"$others" || true)
+    fi
+    [ -z "$others" ] || fail "Fadewell exports more than the class and the entry points: $others"
+    grep -qxF 'QuavButton_c::QuavButton_c(QWidget*)' <<<"$exported" ||
+        fail "Fadewell does not export QuavButton_c"
+    cat >"$work/host.cpp" <<'CPP'
+#include <QApplication>
+#include <QuavButton_c.h>
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QuavButton_c button;
+    button.setAppearance(QuavButton_c::NeonBlue);
+    return button.Appearance() == QuavButton_c::NeonBlue && button.Caption() == "Quav" ? 0 : 1;
+}
+CPP
+    flags=$(PKG_CONFIG_PATH=$work/root/usr/$PKGCONFIG_DIR pkg-config --cflags --libs fadewell) ||
+        fail "pkg-config does not know fadewell"
+    # shellcheck disable=SC2086
+    "${HOST_CXX:-c++}" -std=c++20 -fPIC ${HOST_CXX_FLAGS:-} -o "$work/host" "$work/host.cpp" $flags 2>"$work/host.err" ||
+        { cat "$work/host.err" >&2; fail "a program does not build through pkg-config fadewell"; }
+    "$work/host" 2>"$work/host.run" || { cat "$work/host.run" >&2; fail "the program built through pkg-config failed"; }
     ;;
 *)
     fail "unknown mode $mode"

@@ -34,6 +34,8 @@ enum class Drag
     Picture,       // text/uri-list and text/plain with the address, the bytes untyped
     PictureBytes,  // the bytes alone, untyped
     LocalFile,     // text/uri-list with a file URL
+    ManagedFile,   // a file manager's file: text/uri-list with a file URL, text/plain the same
+    LinkAndFile,   // text/uri-list with the address and a file URL, text/plain the address
     LocalhostFile, // text/uri-list with a file URL naming localhost as its host
     UrlsOnly,      // text/uri-list alone
     EmptyUrlList,  // text/uri-list holding no entry
@@ -74,6 +76,14 @@ inline std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
         break;
     case Drag::LocalFile:
         mime->setUrls({QUrl::fromLocalFile(payload)});
+        break;
+    case Drag::ManagedFile:
+        mime->setUrls({QUrl::fromLocalFile(payload)});
+        mime->setText(QUrl::fromLocalFile(payload).toString());
+        break;
+    case Drag::LinkAndFile:
+        mime->setUrls({QUrl(payload), QUrl(QStringLiteral("file:///srv/drops/code.zip"))});
+        mime->setText(payload);
         break;
     case Drag::LocalhostFile: {
         QUrl url = QUrl::fromLocalFile(payload);

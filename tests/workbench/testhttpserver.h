@@ -4,11 +4,14 @@
 // one fixed answer per path.
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
+#include <QProcess>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace testhttp {
 
@@ -82,6 +86,36 @@ inline void proxyEverythingTo(quint16 port)
     qunsetenv("NO_PROXY");
 }
 
+// A server configuration over TLS with a certificate for 127.0.0.1 that no
+// authority vouches for, made with openssl in folder; nullopt when openssl
+// fails.
+inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
+{
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString certificate = folder + QStringLiteral("/certificate.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), certificate});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
 // Runs in a thread of its own, since Get_File blocks the test's thread, and
 // remembers what it saw. Paths:
 //   /ok, /o%20k     200 with kBody        /big          200 with bigBody()
@@ -92,27 +126,25 @@ inline void proxyEverythingTo(quint16 port)
 //   /nocode         a status line without a code, which curl takes for 200
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
+//   /oddphrase      410 with a phrase of its own that holds a tab
+//   /nophrase       403 with no reason phrase, as HTTP/2 answers
 //   /short          promises 1000 bytes, sends 10 and closes
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
 //   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
 //                   for as long as the client stays
+//   /slowunsized    the same without a Content-Length: the total is unknown
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
-// With setTls() before startListening() it speaks https instead. A request
-// through a proxy (an absolute address) is answered by its path.
+// A request through a proxy (an absolute address) is answered by its path.
 class TestHttpServer : public QThread
 {
 public:
     static constexpr qint64 slowBodySize = 100 * 1000 * 1000;
 
+    TestHttpServer() = default;
+    // The same answers over TLS with tls.
+    explicit TestHttpServer(const QSslConfiguration &tls) : m_tls(tls) {}
     ~TestHttpServer() override { stop(); }
-
-    // Serves https with config's certificate and key.
-    void setTls(const QSslConfiguration &config)
-    {
-        m_tls = config;
-        m_useTls = true;
-    }
 
     bool startListening()
     {
@@ -163,26 +195,27 @@ public:
 protected:
     void run() override
     {
-        std::unique_ptr<QTcpServer> server;
-        if (m_useTls) {
-            auto tls = std::make_unique<QSslServer>();
-            tls->setSslConfiguration(m_tls);
-            server = std::move(tls);
+        std::unique_ptr<QTcpServer> owned;
+        if (m_tls) {
+            auto tlsServer = std::make_unique<QSslServer>();
+            tlsServer->setSslConfiguration(*m_tls);
+            owned = std::move(tlsServer);
         } else {
-            server = std::make_unique<QTcpServer>();
+            owned = std::make_unique<QTcpServer>();
         }
-        if (!server->listen(QHostAddress::LocalHost, 0)) {
+        QTcpServer &server = *owned;
+        if (!server.listen(QHostAddress::LocalHost, 0)) {
             m_ready.set_value(0);
             return;
         }
-        // Announced once a connection is ready to use: for https, after the
-        // handshake.
-        QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(),
-                         [this, &server] {
-                             while (QTcpSocket *socket = server->nextPendingConnection())
-                                 serve(socket);
-                         });
-        m_ready.set_value(server->serverPort());
+        const auto serveAll = [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection())
+                serve(socket);
+        };
+        // A TLS connection is pending only once its handshake is done.
+        QObject::connect(&server, &QTcpServer::newConnection, &server, serveAll);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, serveAll);
+        m_ready.set_value(server.serverPort());
         exec();
     }
 
@@ -226,10 +259,11 @@ private:
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
                 return;
             }
-            if (path == "/slow") {
-                socket->write(
-                    "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(slowBodySize) +
-                    "\r\n\r\n" + QByteArray(1000, 's'));
+            if (path == "/slow" || path == "/slowunsized") {
+                const QByteArray length =
+                    path == "/slow" ? "Content-Length: " + QByteArray::number(slowBodySize) + "\r\n"
+                                    : QByteArray("Connection: close\r\n");
+                socket->write("HTTP/1.1 200 OK\r\n" + length + "\r\n" + QByteArray(1000, 's'));
                 auto *trickle = new QTimer(socket);
                 QObject::connect(trickle, &QTimer::timeout, socket,
                                  [socket] { socket->write(QByteArray(100, 's')); });
@@ -254,6 +288,10 @@ private:
             return response("200 OK", bigBody());
         if (path == "/notfound")
             return response("404 Not Found", "<html>error page</html>");
+        if (path == "/nophrase")
+            return response("403", "<html>error page</html>");
+        if (path == "/oddphrase")
+            return response("410 Long gone,\tsorry", "<html>error page</html>");
         if (path == "/servererror")
             return response("500 Internal Server Error", "<html>error page</html>");
         if (path == "/nocontent")
@@ -287,11 +325,10 @@ private:
         return response("404 Not Found", QByteArray());
     }
 
+    const std::optional<QSslConfiguration> m_tls;
     // The port once the server listens (0 when it cannot), handed over in a
     // way the race checker sees.
     std::promise<quint16> m_ready;
-    bool m_useTls = false;
-    QSslConfiguration m_tls;
     quint16 m_port = 0;
     std::atomic<int> m_requests{0};
     mutable QMutex m_mutex;
@@ -301,5 +338,18 @@ private:
     ReplyFunction m_replyFunction;
     QList<QByteArray> m_paths;
 };
+
+// A server with the usual answers over TLS, its certificate made in folder
+// and trusted by no one; nullptr when it cannot start.
+inline std::unique_ptr<TestHttpServer> startUntrustedTlsServer(const QString &folder)
+{
+    const std::optional<QSslConfiguration> tls = selfSignedTls(folder);
+    if (!tls)
+        return nullptr;
+    auto server = std::make_unique<TestHttpServer>(*tls);
+    if (!server->startListening())
+        return nullptr;
+    return server;
+}
 
 } // namespace testhttp

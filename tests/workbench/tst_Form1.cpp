@@ -111,9 +111,19 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     return wrapped;
 }
 
+// What takes a failed item's reason off its icon.
+enum class ReasonGoneBy
+{
+    DoubleClick, // on the FileName icon: the collection resets
+    ThirdItem,   // the last item of the collection: it resets
+    NewName,     // a name dropped again: the icons wait for their items
+    StoredAgain, // the item dropped again and stored
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(EndBy)
+Q_DECLARE_METATYPE(ReasonGoneBy)
 
 class tst_Form1 : public QObject
 {
@@ -134,6 +144,8 @@ private slots:
     void wrongKindIgnored_data();
     void wrongKindIgnored();
     void earlierFlagsCountAfterNewName();
+    void failureReasonStays_data();
+    void failureReasonStays();
     void itemsRefusedWithoutName_data();
     void itemsRefusedWithoutName();
     void emptyNameKeepsFilesInDestination_data();
@@ -152,6 +164,8 @@ private slots:
 private:
     void openCollection(const QString &name);
     QString closedAddress(const QString &path) const;
+    // The address of path on the test's server, which answers it with bytes.
+    QString servedAddress(const QString &path, const QByteArray &bytes) const;
 
     quint16 m_closedPort = 0;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
@@ -207,6 +221,12 @@ void tst_Form1::openCollection(const QString &name)
 QString tst_Form1::closedAddress(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_closedPort).arg(path);
+}
+
+QString tst_Form1::servedAddress(const QString &path, const QByteArray &bytes) const
+{
+    m_server->setAnswer(path.toLatin1(), bytes);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->port()).arg(path);
 }
 
 void tst_Form1::completeCollectionLog()
@@ -265,25 +285,35 @@ void tst_Form1::nameCleaning_data()
 {
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("baseName");
+    // The name's line as the pane shows it; empty: "<", the name, ">".
+    QTest::addColumn<QString>("paneLine");
 
     QTest::newRow("spaces around")
-        << QStringLiteral(" My Project ") << QStringLiteral("My_Project");
+        << QStringLiteral(" My Project ") << QStringLiteral("My_Project") << QString();
     QTest::newRow("punctuation") << QStringLiteral("Code: Ver 2.0 (beta)")
-                                 << QStringLiteral("Code_Ver_2.0_(beta)");
-    QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32");
+                                 << QStringLiteral("Code_Ver_2.0_(beta)") << QString();
+    QTest::newRow("two spaces") << QStringLiteral("Fast  CRC32!") << QStringLiteral("Fast__CRC32")
+                                << QString();
     QTest::newRow("space before line break")
-        << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_");
-    QTest::newRow("spaces only") << QStringLiteral("   ") << QString();
-    QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString();
+        << QStringLiteral("Demo \r\n") << QStringLiteral("Demo_") << QString();
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << QString();
+    QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString() << QString();
+    QTest::newRow("Unicode line breaks and C1 controls")
+        << QStringLiteral("A\u2028B\u2029C\u0085D\u009BE") << QStringLiteral("ABCDE") << QString();
     // No blank to break it at: the pane must not wrap it.
     QTest::newRow("long name") << QStringLiteral("Long").repeated(2000)
-                               << QStringLiteral("Long").repeated(2000);
+                               << QStringLiteral("Long").repeated(2000) << QString();
+    // The log keeps it whole; the pane shows its first 100,000 characters.
+    const QString huge = QStringLiteral("Long_Name_").repeated(30000);
+    QTest::newRow("name longer than a line the pane shows")
+        << huge << huge << u'<' + huge.left(99999) + u'\u2026';
 }
 
 void tst_Form1::nameCleaning()
 {
     QFETCH(QString, dropped);
     QFETCH(QString, baseName);
+    QFETCH(QString, paneLine);
 
     const QString header = m_form->LogText();
     openCollection(dropped);
@@ -291,14 +321,21 @@ void tst_Form1::nameCleaning()
     QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     const auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(),
-             QString(header).replace(crlf, QStringLiteral("\n")) + QStringLiteral("\n<") + baseName + u'>');
+    const QString paneHeader = QString(header).replace(crlf, QStringLiteral("\n"));
+    if (paneLine.isEmpty())
+        paneLine = u'<' + baseName + u'>';
+    QCOMPARE(pane->toPlainText(), paneHeader + u'\n' + paneLine);
     QCOMPARE(wrappedBlocks(*pane), 0);
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
         QVERIFY(m_form->Image(n)->acceptsDrops());
     }
+
+    // The next entry starts a line of its own, shown whole.
+    openCollection(QStringLiteral("Next"));
+    QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + QStringLiteral(">\r\n<Next>"));
+    QCOMPARE(pane->toPlainText(), paneHeader + u'\n' + paneLine + QStringLiteral("\n<Next>"));
 }
 
 void tst_Form1::itemOutcome_data()
@@ -306,8 +343,9 @@ void tst_Form1::itemOutcome_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
     // Text, an address, or a file name in the source folder; "<closed>" stands
-    // for an address on a port that refuses connections, "<src>" in text for
-    // the source folder.
+    // for an address on a port that refuses connections, "<served>" for the
+    // test's server, which answers the path with the bytes, "<src>" in text
+    // for the source folder.
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("itemName");
@@ -348,7 +386,7 @@ void tst_Form1::itemOutcome_data()
         QStringLiteral("Item.png"), {});
     // The source is empty, so the item fails; the picture stays until then.
     row("empty file list", 3, Drag::EmptyUrlList, QString(), {}, QStringLiteral("Item"), {});
-    row("zip link to a file", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+    row("zip link", 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
         QStringLiteral("Item.zip"), archive);
     row("zip link refused", 4, Drag::Link, QStringLiteral("<closed>/code.zip"), {},
         QStringLiteral("Item.zip"), {});
@@ -360,7 +398,7 @@ void tst_Form1::itemOutcome_data()
         QStringLiteral("Item_about.txt"), "again\r\n", QString(), true);
     row("picture dropped twice", 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
         QStringLiteral("Item.gif"), picture, QString(), true);
-    row("zip dropped twice", 4, Drag::Link, QStringLiteral("code.zip"), archive,
+    row("zip dropped twice", 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
         QStringLiteral("Item.zip"), archive, QString(), true);
 
     // Sources that would be stored anywhere else.
@@ -373,7 +411,7 @@ void tst_Form1::itemOutcome_data()
             QStringLiteral("Item_about.txt"), {}, where);
         row(name("picture"), 3, Drag::LocalFile, QStringLiteral("anim.gif"), picture,
             QStringLiteral("Item.gif"), {}, where);
-        row(name("zip"), 4, Drag::Link, QStringLiteral("code.zip"), archive,
+        row(name("zip"), 4, Drag::Link, QStringLiteral("<served>/files/code.zip"), archive,
             QStringLiteral("Item.zip"), {}, where);
     }
 }
@@ -391,6 +429,8 @@ void tst_Form1::itemOutcome()
 
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (payload.startsWith(QLatin1String("<served>"))) {
+        payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (payload.startsWith(QLatin1String("<src>"))) {
         payload.replace(QStringLiteral("<src>"), m_src + u'/');
         QVERIFY(writeFile(payload, bytes));
@@ -503,27 +543,41 @@ void tst_Form1::wrongKindIgnored_data()
 {
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
+    // An address, or "<file>" for an archive in the source folder, which a
+    // copy would store.
+    QTest::addColumn<QString>("payload");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("text on Image") << 3 << Drag::SelectedText << QByteArray();
+    const QString address = QStringLiteral("http://example.invalid/x.zip");
+    const QString file = QStringLiteral("<file>");
+    QTest::newRow("text on Image") << 3 << Drag::SelectedText << address << QByteArray();
     QTest::newRow("bytes that are no picture on Image")
-        << 3 << Drag::PictureBytes << QByteArray("PK\x03\x04 not a picture");
-    QTest::newRow("address without text on Text") << 2 << Drag::UrlsOnly << QByteArray();
-    QTest::newRow("address without text on Zip") << 4 << Drag::UrlsOnly << QByteArray();
+        << 3 << Drag::PictureBytes << address << QByteArray("PK\x03\x04 not a picture");
+    QTest::newRow("address without text on Text") << 2 << Drag::UrlsOnly << address << QByteArray();
+    QTest::newRow("address without text on Zip") << 4 << Drag::UrlsOnly << address << QByteArray();
+    // The text beside the URL list does not make a file a link.
+    QTest::newRow("file from a file manager on Zip")
+        << 4 << Drag::ManagedFile << file << QByteArray();
+    QTest::newRow("a file among links on Zip") << 4 << Drag::LinkAndFile << address << QByteArray();
 }
 
 void tst_Form1::wrongKindIgnored()
 {
     QFETCH(int, icon);
     QFETCH(Drag, kind);
+    QFETCH(QString, payload);
     QFETCH(QByteArray, bytes);
 
+    if (payload == QLatin1String("<file>")) {
+        payload = m_src + QStringLiteral("/code.zip");
+        QVERIFY(writeFile(payload, "PK\x03\x04 an archive on the disk"));
+    }
     openCollection(QStringLiteral("Item"));
     const QString logBefore = m_form->LogText();
     // Let in, so that the drop can be judged when it lands.
-    QVERIFY(dragAndDrop(m_form->Image(icon),
-                        *browserData(kind, QStringLiteral("http://example.invalid/x.zip"), bytes)));
+    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));
 
+    QVERIFY(!m_form->ItemRunning());
     QCOMPARE(m_form->LogText(), logBefore);
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgOpenPutIn"));
     QVERIFY(!m_form->TextDone() && !m_form->ImageDone() && !m_form->ZipDone());
@@ -554,6 +608,57 @@ void tst_Form1::earlierFlagsCountAfterNewName()
     QCOMPARE(m_form->PictureName(4), QStringLiteral("imgClosed"));
     QVERIFY(
         m_form->LogText().endsWith(QStringLiteral("\r\n<Second>\r\n Second.zip\r\n>>>> Failure!")));
+}
+
+void tst_Form1::failureReasonStays_data()
+{
+    QTest::addColumn<ReasonGoneBy>("goneBy");
+    QTest::newRow("double-click on FileName") << ReasonGoneBy::DoubleClick;
+    QTest::newRow("the third item") << ReasonGoneBy::ThirdItem;
+    QTest::newRow("a new name") << ReasonGoneBy::NewName;
+    QTest::newRow("stored on a second drop") << ReasonGoneBy::StoredAgain;
+}
+
+// A failed icon says why in its tooltip while the other items are handled,
+// until the collection resets or the icon waits for its item again.
+void tst_Form1::failureReasonStays()
+{
+    QFETCH(ReasonGoneBy, goneBy);
+    const QString address = QStringLiteral("http://127.0.0.1:%1").arg(m_server->port());
+    openCollection(QStringLiteral("Item"));
+    QVERIFY(dragAndDrop(m_form->Image(4),
+                        *browserData(Drag::Link, address + QStringLiteral("/notfound"))));
+    QCOMPARE(m_form->PictureName(4), QStringLiteral("imgError"));
+    QCOMPARE(m_form->Image(4)->toolTip(), QStringLiteral("HTTP 404 Not Found"));
+    QVERIFY(
+        dragAndDrop(m_form->Image(2), *browserData(Drag::SelectedText, QStringLiteral("about"))));
+    QCOMPARE(m_form->Image(2)->toolTip(), QString());
+    QCOMPARE(m_form->Image(4)->toolTip(), QStringLiteral("HTTP 404 Not Found"));
+    QVERIFY(m_form->LogText().endsWith(QStringLiteral(" Item.zip\r\n>>>> Failure!\r\n"
+                                                      " Item_about.txt\r\n> Succes!")));
+
+    switch (goneBy) {
+    case ReasonGoneBy::DoubleClick:
+        QTest::mouseDClick(m_form->Image(1), Qt::LeftButton);
+        QVERIFY(!m_form->NameSet());
+        break;
+    case ReasonGoneBy::ThirdItem:
+        QVERIFY(dragAndDrop(m_form->Image(3),
+                            *browserData(Drag::LocalFile, m_src + QStringLiteral("/gone.gif"))));
+        QVERIFY(!m_form->NameSet());
+        break;
+    case ReasonGoneBy::NewName:
+        openCollection(QStringLiteral("Next"));
+        QCOMPARE(m_form->PictureName(4), QStringLiteral("imgOpenPutIn"));
+        break;
+    case ReasonGoneBy::StoredAgain:
+        QVERIFY(dragAndDrop(m_form->Image(4),
+                            *browserData(Drag::Link, address + QStringLiteral("/ok"))));
+        QCOMPARE(m_form->PictureName(4), QStringLiteral("imgSucces"));
+        break;
+    }
+    for (int n = 2; n <= 4; ++n)
+        QCOMPARE(m_form->Image(n)->toolTip(), QString());
 }
 
 void tst_Form1::itemsRefusedWithoutName_data()
@@ -606,15 +711,16 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<Drag>("kind");
     // A file name in the source folder (stored there first), or an address;
-    // "<closed>" stands for an address on a port that refuses connections.
+    // "<closed>" stands for an address on a port that refuses connections,
+    // "<served>" for the test's server, which answers with the bytes.
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("itemName");
     QTest::addColumn<bool>("ok");
 
     QTest::newRow("picture file") << 3 << Drag::LocalFile << QStringLiteral("logo.gif")
                                   << QStringLiteral("logo.gif") << true;
-    QTest::newRow("zip file link")
-        << 4 << Drag::Link << QStringLiteral("code.zip") << QStringLiteral("code.zip") << true;
+    QTest::newRow("zip link") << 4 << Drag::Link << QStringLiteral("<served>/files/code.zip")
+                              << QStringLiteral("code.zip") << true;
     QTest::newRow("picture address")
         << 3 << Drag::Picture << QStringLiteral("<closed>/img/shot.png?size=2")
         << QStringLiteral("shot.png") << false;
@@ -641,6 +747,13 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::newRow("picture address whose cleaned segment is a parent step")
         << 3 << Drag::Picture << QStringLiteral("<closed>/img/.%09.") << QStringLiteral("127.0.0.1")
         << false;
+    QTest::newRow("zip address with Unicode line breaks and C1 controls")
+        << 4 << Drag::Link
+        << QStringLiteral("<closed>/a%E2%80%A8b%E2%80%A9c%C2%85d%C2%9Be%C2%80f.zip")
+        << QStringLiteral("abcdef.zip") << false;
+    QTest::newRow("picture file with Unicode line breaks in its name")
+        << 3 << Drag::LocalFile << QStringLiteral("lo\u2028go\u0085\u2029.gif")
+        << QStringLiteral("logo.gif") << true;
     QTest::newRow("picture file with control characters in its name")
         << 3 << Drag::LocalFile << QStringLiteral("lo\x01go\r\n.gif") << QStringLiteral("logo.gif")
         << true;
@@ -660,6 +773,8 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
     const QByteArray bytes = kind == Drag::PictureBytes ? pngBytes() : "the source's bytes";
     if (payload.startsWith(QLatin1String("<closed>"))) {
         payload.replace(QStringLiteral("<closed>"), closedAddress(QString()));
+    } else if (payload.startsWith(QLatin1String("<served>"))) {
+        payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (kind != Drag::SelectedText && kind != Drag::PictureBytes) {
         const QString path = m_src + u'/' + payload;
         QVERIFY(writeFile(path, bytes));
@@ -851,6 +966,8 @@ void tst_Form1::destinationWarning_data()
         << 1 << Drag::UrlsOnly << QStringLiteral("http://example.invalid/") << QString();
     QTest::newRow("wrong kind on Image")
         << 3 << Drag::SelectedText << QStringLiteral("words") << QString();
+    QTest::newRow("file on Zip") << 4 << Drag::ManagedFile << QStringLiteral("/srv/drops/code.zip")
+                                 << QString();
     QTest::newRow("zip") << 4 << Drag::Link << QStringLiteral("<closed>/w.zip")
                          << QStringLiteral("\r\n Item.zip\r\n>>>> Failure!");
 }
@@ -884,6 +1001,8 @@ void tst_Form1::destinationWarning()
         QCOMPARE(m_form->BaseName(), nameBefore);
         QCOMPARE(m_form->NameSet(), icon != 1);
         QVERIFY(!m_form->ImageDone());
+        QVERIFY(!m_form->ZipDone());
+        QVERIFY(!m_form->ItemRunning());
     }
 }
 

@@ -279,10 +279,10 @@ void tst_Form1_commands::destination_data()
         << "$T/dest" << "Dest.path: $T/dest\r\n" << Step::Accept << "" << "$T/dest" << "$T/dest"
         << "$T/dest" << "Dest.path: $T/dest\r\n" << "$T/dest";
     // The folder is taken as it is; its line break forges no log line, and
-    // the settings file, which cannot hold it, keeps the earlier folder.
+    // the settings file keeps it for the next start.
     QTest::newRow("a folder whose name holds a line break")
         << "$T/dest" << "" << Step::Choose << "$T/two\nlines" << "$T/dest" << "$T/dest"
-        << "$T/two\nlines" << "Dest.path: $T/twolines\r\n" << "$T/dest";
+        << "$T/two\nlines" << "Dest.path: $T/twolines\r\n" << "$T/two\nlines";
 }
 
 void tst_Form1_commands::destination()
@@ -340,6 +340,12 @@ void tst_Form1_commands::destination()
                           settingsOf(m_program)),
              expand(saved));
     QCOMPARE(m_ends, 0);
+    // And the next start takes it up.
+    form.reset();
+    const std::unique_ptr<Form1> next = makeForm(m_program, QStringLiteral("<absent>"));
+    QVERIFY(next);
+    QCOMPARE(next->DestinationPath(), expand(saved));
+    QCOMPARE(next->cmd(1)->site.ToolTipText(), expand(saved));
 }
 
 void tst_Form1_commands::showLog_data()

@@ -12,7 +12,9 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,7 @@ private slots:
     void windowBeforeFirstShow();
     void startUpPosition_data();
     void startUpPosition();
+    void header_data();
     void header();
     void arrow_data();
     void arrow();
@@ -247,8 +250,29 @@ void tst_Form1_window::startUpPosition_data()
     QTest::newRow("saved place") << QByteArray("[POSITION]\r\nLeft=975\r\nTop=3000\r\n"
                                                "[PATHS]\r\nDestination=/srv/drops\r\n")
                                  << 975 << 3000 << "/srv/drops";
-    QTest::newRow("left of and above the primary screen")
-        << QByteArray("[POSITION]\r\nLeft=-150\r\nTop=-1500\r\n") << -150 << -1500
+    // A place that meets a screen, even partly, is the user's. One that meets
+    // none would leave the borderless strip out of reach: it goes onto the
+    // nearest screen, wholly.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto position = [](int left, int top) {
+        return "[POSITION]\r\nLeft=" + QByteArray::number(left) +
+               "\r\nTop=" + QByteArray::number(top) + "\r\n";
+    };
+    QTest::newRow("partly above the screen: as saved")
+        << position(-150, -600) << -150 << -600 << "<no value>";
+    QTest::newRow("one pixel on the screen: as saved")
+        << position(-2610, -855) << -2610 << -855 << "<no value>";
+    QTest::newRow("above the screen: onto it") << position(-150, -1500) << 0 << 0 << "<no value>";
+    QTest::newRow("just left of the screen: onto it")
+        << position(-2625, 1500) << 0 << 1500 << "<no value>";
+    QTest::newRow("right of the screen: onto it")
+        << position((screen.right() + 1) * 15 + 3000, 1500) << (screen.right() + 1 - 175) * 15
+        << 1500 << "<no value>";
+    QTest::newRow("below the screen's lower right corner: onto it")
+        << position((screen.right() + 1) * 15, (screen.bottom() + 1) * 15)
+        << (screen.right() + 1 - 175) * 15 << (screen.bottom() + 1 - 58) * 15 << "<no value>";
+    QTest::newRow("far away: onto it")
+        << position(99999999, -99999999) << (screen.right() + 1 - 175) * 15 << screen.top() * 15
         << "<no value>";
     QTest::newRow("digits followed by letters, letters first")
         << QByteArray("[POSITION]\r\nLeft=120abc\r\nTop=abc\r\n") << 120 << 0 << "<no value>";
@@ -259,6 +283,15 @@ void tst_Form1_window::startUpPosition_data()
                                   << 0 << 0 << "";
     QTest::newRow("lower-case names") << QByteArray("[position]\r\nleft=300\r\ntop=450\r\n")
                                       << 300 << 450 << "<no value>";
+    // No regular file: the defaults, at once, and the unload leaves the node
+    // as it is.
+    QTest::newRow("a FIFO") << QByteArray("<fifo>") << 0 << 0 << "<no value>";
+    QTest::newRow("a link to /dev/zero")
+        << QByteArray("<link to /dev/zero>") << 0 << 0 << "<no value>";
+    QTest::newRow("a 100 MB file")
+        << QByteArray("[POSITION]\r\nLeft=975\r\n; " + QByteArray(100 * 1024 * 1024, 'x') +
+                      "\r\nTop=3000\r\n[PATHS]\r\nDestination=/srv/drops\r\n")
+        << 975 << 3000 << "/srv/drops";
 }
 
 void tst_Form1_window::startUpPosition()
@@ -268,29 +301,78 @@ void tst_Form1_window::startUpPosition()
     QFETCH(int, top);
     QFETCH(QString, destination);
 
-    if (!settings.isNull())
+    const bool fifo = settings == "<fifo>";
+    const bool deviceLink = settings == "<link to /dev/zero>";
+    if (fifo)
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {iniPath()}), 0);
+    else if (deviceLink)
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniPath()));
+    else if (!settings.isNull())
         QVERIFY(writeBytes(iniPath(), settings));
-    const std::unique_ptr<Form1> form = makeForm();
+    std::unique_ptr<Form1> form = makeForm();
     QCOMPARE(form->Left(), left);
     QCOMPARE(form->Top(), top);
     QCOMPARE(form->DestinationPath(), destination);
-    // Placed before the first show; an off-screen place is kept as it is.
+    // Placed before the first show.
     QCOMPARE(form->pos(), QPoint(px(left), px(top)));
     showForm(*form);
     QCOMPARE(form->pos(), QPoint(px(left), px(top)));
-    // Reading leaves the file alone.
-    QCOMPARE(QFile::exists(iniPath()), !settings.isNull());
+    // Reading leaves the file alone, with the user's values.
+    QCOMPARE(QFileInfo(iniPath()).isSymLink() || QFile::exists(iniPath()), !settings.isNull());
+    if (!settings.isNull() && !fifo && !deviceLink)
+        QCOMPARE(readAll(iniPath()), settings);
+
+    form.reset();
+    if (fifo)
+        QCOMPARE(QProcess::execute(QStringLiteral("test"), {QStringLiteral("-p"), iniPath()}), 0);
+    if (deviceLink)
+        QCOMPARE(QFileInfo(iniPath()).symLinkTarget(), QStringLiteral("/dev/zero"));
+    if (fifo || deviceLink) {
+        QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
+    } else {
+        // The unload writes the place the window has.
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), iniPath()),
+                 QString::number(left));
+        QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"), iniPath()),
+                 QString::number(top));
+    }
+}
+
+void tst_Form1_window::header_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the Destination line's value
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("shown"); // after "Dest.path="
+
+    QTest::newRow("a folder") << QByteArray("/srv/drops") << QStringLiteral("/srv/drops")
+                              << QStringLiteral("/srv/drops");
+    // Whatever the file holds, the header stays two lines; the destination
+    // itself keeps every character.
+    QTest::newRow("control characters and Unicode line breaks")
+        << QByteArray("/srv/a\x01"
+                      "b\x1B\tc\x7F"
+                      " d\xC2\x85"
+                      "e\xC2\x9B"
+                      "f\xE2\x80\xA8g\xE2\x80\xA9h")
+        << QStringLiteral("/srv/a\u0001b\u001B\tc\u007F d\u0085e\u009Bf\u2028g\u2029h")
+        << QStringLiteral("/srv/abc defgh");
 }
 
 void tst_Form1_window::header()
 {
-    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=/srv/drops\r\n"));
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, destination);
+    QFETCH(QString, shown);
+
+    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=" + stored + "\r\n"));
     const QDate before = QDate::currentDate();
     const std::unique_ptr<Form1> form = makeForm();
     const QDate after = QDate::currentDate();
+    QCOMPARE(form->DestinationPath(), destination);
 
     const QRegularExpression shape(QStringLiteral("^(\\d\\d)-([^-\\r\\n]+)-(\\d{4})\\r\\n"
-                                                  "Dest\\.path=/srv/drops\\r\\n$"));
+                                                  "Dest\\.path=") +
+                                   QRegularExpression::escape(shown) + QStringLiteral("\\r\\n$"));
     const QRegularExpressionMatch match = shape.match(form->LogText());
     QVERIFY2(match.hasMatch(), qPrintable(form->LogText()));
     const QDate day(match.captured(3).toInt(),
@@ -479,13 +561,31 @@ void tst_Form1_window::moveWithoutPress()
 void tst_Form1_window::unloadWritesSettings_data()
 {
     QTest::addColumn<bool>("closed"); // by the close box, else only destroyed
-    QTest::newRow("closed") << true;
-    QTest::newRow("destroyed without closing") << false;
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QByteArray>("stored"); // as the file holds it
+
+    QTest::newRow("closed") << true << QStringLiteral("/media/drop zone")
+                            << QByteArray("/media/drop zone");
+    QTest::newRow("destroyed without closing")
+        << false << QStringLiteral("/media/drop zone") << QByteArray("/media/drop zone");
+    // Encoded on one line, and the next start reads the folder back whole.
+    QTest::newRow("a folder with a line break")
+        << false << QStringLiteral("/media/two\nlines") << QByteArray("\"\"/media/two\\nlines\\\"");
+    QTest::newRow("CR LF, a CR alone, backslashes and blanks at the ends")
+        << true << QStringLiteral(" /m/a\\b\r\nc\rd\\ ")
+        << QByteArray("\"\" /m/a\\\\b\\r\\nc\\rd\\\\ \\\"");
+    QTest::newRow("a folder that looks encoded but holds no line break")
+        << true << QStringLiteral("\"\"/m/a\\nb\\\"") << QByteArray("\"\"\"/m/a\\nb\\\"\"");
+    QTest::newRow("an encoded folder's text, with its line break")
+        << false << QStringLiteral("\"\"/m/a\\nb\\\"\n")
+        << QByteArray("\"\"\"\"/m/a\\\\nb\\\\\"\\n\\\"");
 }
 
 void tst_Form1_window::unloadWritesSettings()
 {
     QFETCH(bool, closed);
+    QFETCH(QString, destination);
+    QFETCH(QByteArray, stored);
 
     std::unique_ptr<Form1> form = makeForm();
     showForm(*form);
@@ -496,7 +596,7 @@ void tst_Form1_window::unloadWritesSettings()
     QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseMove(form->windowHandle(), at + QPoint(10, 4));
     QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, at);
-    form->setDestinationPath(QStringLiteral("/media/drop zone"));
+    form->setDestinationPath(destination);
     QVERIFY(!QFile::exists(iniPath()));
 
     if (closed)
@@ -504,8 +604,15 @@ void tst_Form1_window::unloadWritesSettings()
     form.reset();
     // A fresh file shows the order of the writes; the log is not saved.
     QCOMPARE(readAll(iniPath()), QByteArray("[POSITION]\r\nLeft=150\r\nTop=60\r\n"
-                                            "[PATHS]\r\nDestination=/media/drop zone\r\n"));
+                                            "[PATHS]\r\nDestination=" +
+                                            stored + "\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
+
+    // The next start finds all three as they were.
+    form = makeForm();
+    QCOMPARE(form->DestinationPath(), destination);
+    QCOMPARE(form->Left(), 150);
+    QCOMPARE(form->Top(), 60);
 }
 
 void tst_Form1_window::secondStartKeepsNoValue()

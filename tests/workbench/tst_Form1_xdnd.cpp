@@ -87,6 +87,9 @@ void tst_Form1_xdnd::init()
     QVERIFY(QDir().mkpath(m_src));
     QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/logo.gif"), gifBytes));
     QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/picture.bytes"), pngBytes));
+    QVERIFY(testfiles::writeBytes(
+        m_src + QStringLiteral("/logo.list"),
+        QUrl::fromLocalFile(m_src + QStringLiteral("/logo.gif")).toEncoded() + "\r\n"));
 
     // No window manager places it: it appears where its settings put it,
     // 600 twips (40 pixels) from the corner.
@@ -125,7 +128,8 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
     QTest::addColumn<QString>("openWith");
     QTest::addColumn<int>("icon");
     // The source's options; {zip} is an archive's address on the test's
-    // server, {logo} a picture file's URL, {bytes} a file with the bytes of
+    // server, {logo} a picture file's URL, {logopath} its path and {logolist}
+    // a file holding its URL as a URL list, {bytes} a file with the bytes of
     // another picture, so that a copy and a store of the bytes tell apart.
     QTest::addColumn<QStringList>("offer");
     QTest::addColumn<QString>("action");
@@ -184,6 +188,23 @@ void tst_Form1_xdnd::dropFromAnotherProcess_data()
         << QStringList{text, name, QStringLiteral("--actions"), QStringLiteral("move")}
         << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgOpenPutIn")
         << QString() << QString() << QByteArray();
+    // A file manager offers a file as its URL with text beside it; on Zip it
+    // is no link and is ignored without a word.
+    QTest::newRow("file from a file manager on Zip is ignored")
+        << name << 4
+        << QStringList{uriList, QStringLiteral("{logo}"), text, QStringLiteral("{logo}")}
+        << QStringLiteral("CopyAction") << QStringLiteral("My_Project")
+        << QStringLiteral("imgOpenPutIn") << QString() << QString() << QByteArray();
+    QTest::newRow("file with its path as text, as KDE's file manager offers it, on Zip")
+        << name << 4
+        << QStringList{uriList,
+                       QStringLiteral("{logo}"),
+                       QStringLiteral("--data"),
+                       QStringLiteral("application/x-kde4-urilist={logolist}"),
+                       text,
+                       QStringLiteral("{logopath}")}
+        << QStringLiteral("CopyAction") << QStringLiteral("My_Project")
+        << QStringLiteral("imgOpenPutIn") << QString() << QString() << QByteArray();
     QTest::newRow("text before any name is refused")
         << QString() << 2 << QStringList{text, QStringLiteral("A small demo.")}
         << QStringLiteral("IgnoreAction") << QString() << QStringLiteral("imgClosed") << QString()
@@ -206,6 +227,8 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     for (QString &option : offer) {
         option.replace(QStringLiteral("{zip}"), zip);
         option.replace(QStringLiteral("{bytes}"), m_src + QStringLiteral("/picture.bytes"));
+        option.replace(QStringLiteral("{logopath}"), m_src + QStringLiteral("/logo.gif"));
+        option.replace(QStringLiteral("{logolist}"), m_src + QStringLiteral("/logo.list"));
         option.replace(QStringLiteral("{logo}"),
                        QUrl::fromLocalFile(m_src + QStringLiteral("/logo.gif")).toString());
     }
@@ -231,8 +254,9 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     QCOMPARE(m_form->PictureName(icon), picture);
     QCOMPARE(m_form->NameSet(), !baseName.isEmpty());
     QCOMPARE(m_form->TextDone(), false);
-    QCOMPARE(m_form->ImageDone(), icon == 3);
-    QCOMPARE(m_form->ZipDone(), icon == 4);
+    QVERIFY(!m_form->ItemRunning());
+    QCOMPARE(m_form->ImageDone(), icon == 3 && !logged.isEmpty());
+    QCOMPARE(m_form->ZipDone(), icon == 4 && !logged.isEmpty());
     QCOMPARE(testfiles::entries(m_dest), stored.isEmpty() ? QStringList() : QStringList{stored});
     if (!stored.isEmpty())
         QCOMPARE(testfiles::readAll(m_dest + u'/' + stored), storedBytes);

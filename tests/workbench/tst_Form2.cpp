@@ -123,7 +123,8 @@ void tst_Form2::clicks_data()
     QTest::newRow("third click") << 3 << kAbout << "HowTo" << 1;
 }
 
-// Each click shows the other text, and the button names the one now hidden.
+// Each click shows the other text, all of it, and the button names the one
+// now hidden.
 void tst_Form2::clicks()
 {
     QFETCH(int, clicks);
@@ -141,6 +142,54 @@ void tst_Form2::clicks()
     QCOMPARE(form.LabelText(), text);
     QCOMPARE(buttonCaption(form), caption);
     QCOMPARE(form.AboutShown(), aboutShown);
+
+    // Every line of the text lies inside the label, in the system's font or
+    // a smaller one, at the screen's scale (QT_SCALE_FACTOR): as Qt lays it
+    // out for the label's width, and as it is painted, in device pixels.
+    const auto *label = form.findChild<QLabel *>(QStringLiteral("Label1"));
+    QVERIFY(label);
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    if (!scale.isEmpty())
+        QCOMPARE(label->devicePixelRatioF(), scale.toDouble());
+    QVERIFY(label->font().pointSizeF() <= QApplication::font().pointSizeF());
+
+    const int needed = label->heightForWidth(label->width());
+    QVERIFY2(needed <= label->height(),
+             qPrintable(QStringLiteral("%1 pixels of text in a label %2 high, at %3 points")
+                            .arg(needed)
+                            .arg(label->height())
+                            .arg(label->font().pointSizeF())));
+
+    // The same text in a label of the same width and three times the height:
+    // its lowest ink lies within the height of the real one.
+    QLabel whole;
+    whole.setFont(label->font());
+    whole.setTextFormat(label->textFormat());
+    whole.setWordWrap(label->wordWrap());
+    whole.setAlignment(label->alignment());
+    QPalette palette = whole.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    whole.setPalette(palette);
+    whole.setAutoFillBackground(true);
+    whole.setText(label->text());
+    whole.resize(label->width(), label->height() * 3);
+    const QImage painted = whole.grab().toImage();
+    QCOMPARE(painted.devicePixelRatio(), label->devicePixelRatioF());
+    int lowest = -1;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            if (painted.pixelColor(x, y) != Qt::white) {
+                lowest = y;
+                break;
+            }
+        }
+    }
+    QVERIFY(lowest >= 0);
+    QVERIFY2(lowest < label->height() * painted.devicePixelRatio(),
+             qPrintable(QStringLiteral("ink down to device row %1 of %2")
+                            .arg(lowest)
+                            .arg(label->height() * painted.devicePixelRatio())));
 }
 
 // The frame, caption, fixed outer size, the label's look and the button as
@@ -182,19 +231,35 @@ void tst_Form2::placement_data()
     QTest::addColumn<QRect>("strip");
     QTest::addColumn<QPoint>("topLeft");
 
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // 3735 x 2745 twips with the frame, at 15 twips per pixel.
+    const QSize outer(249, 183);
     // 200 twips are 13.3 pixels at 15 twips per pixel, 16.7 at 12.
     QTest::newRow("beside the strip") << 15 << QRect(100, 60, 120, 400) << QPoint(233, 60);
     QTest::newRow("other resolution") << 12 << QRect(100, 60, 120, 400) << QPoint(237, 60);
-    QTest::newRow("near the right edge: partly off the screen")
+    // The frame stays inside the screen, so the title bar and its close box
+    // can be reached.
+    QTest::newRow("near the right edge: kept inside the screen")
         << 15 << QRect(screen.right() - 200, 30, 120, 400)
-        << QPoint(screen.right() - 200 + 133, 30);
-    QTest::newRow("at the right edge: wholly off the screen")
-        << 15 << QRect(screen.right() - 119, 0, 120, 400) << QPoint(screen.right() + 14, 0);
+        << QPoint(screen.right() + 1 - outer.width(), 30);
+    QTest::newRow("at the right edge: kept inside the screen")
+        << 15 << QRect(screen.right() - 119, 0, 120, 400)
+        << QPoint(screen.right() + 1 - outer.width(), 0);
+    QTest::newRow("low on the screen: kept inside it")
+        << 15 << QRect(100, screen.bottom() - 100, 120, 400)
+        << QPoint(233, screen.bottom() + 1 - outer.height());
+    QTest::newRow("strip above the screen: the title bar on it")
+        << 15 << QRect(100, screen.top() - 300, 120, 100) << QPoint(233, screen.top());
+    QTest::newRow("strip left of the screen")
+        << 15 << QRect(screen.left() - 500, 60, 120, 400) << QPoint(screen.left(), 60);
+    QTest::newRow("other resolution, right edge")
+        << 12 << QRect(screen.right() - 119, 0, 120, 400)
+        << QPoint(screen.right() + 1 - qRound(3735 / 12.0), 0);
 }
 
-// At the strip's top, 200 twips to the right of its right edge, and left
-// there even where that is off the screen; Esc closes it wherever it is.
+// The frame at the strip's top, 200 twips to the right of its right edge,
+// kept inside the strip's screen; Esc closes it while its button has the
+// focus, which takes other keys as its own.
 void tst_Form2::placement()
 {
     QFETCH(int, twipsPerPixel);
@@ -205,15 +270,20 @@ void tst_Form2::placement()
     Strip owner(strip);
     QCOMPARE(owner.window.frameGeometry(), strip);
     QPoint placed;
+    QWidget *focused = nullptr;
     bool escapeCloses = false;
     whenModalOpens<Form2>([&](Form2 &form) {
         placed = form.frameGeometry().topLeft();
-        // Out of reach of the mouse, the window still gives way to Esc.
-        QTest::keyClick(&form, Qt::Key_Escape);
+        if (!QTest::qWaitForWindowActive(&form) || !form.Button())
+            return;
+        form.Button()->control()->setFocus();
+        focused = QApplication::focusWidget();
+        QTest::keyClick(focused, Qt::Key_Escape);
         escapeCloses = !form.isVisible();
     });
     Form2::ShowModal(&owner.window, Qt::darkCyan);
     QCOMPARE(placed, topLeft);
+    QVERIFY(focused);
     QVERIFY(escapeCloses);
 }
 

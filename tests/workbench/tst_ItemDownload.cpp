@@ -5,7 +5,12 @@
 #include "testhttpserver.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +41,51 @@ enum class CancelBy
     Escape,
 };
 
+// One launcher-entry signal as a dock receives it.
+struct LauncherUpdate
+{
+    QString app;
+    QVariantMap properties;
+};
+
+// Receives the launcher-entry signals on a bus connection of its own, as a
+// dock does, and the test's own marker signal that follows them.
+class LauncherListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LauncherListener(const QDBusConnection &bus) : m_bus(bus)
+    {
+        m_bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                      QStringLiteral("Update"), this, SLOT(update(QString, QVariantMap)));
+        m_bus.connect(QString(), QString(), QStringLiteral("org.vantrel.Test"),
+                      QStringLiteral("Marker"), this, SLOT(marker()));
+    }
+    bool isListening() const { return m_bus.isConnected(); }
+
+    QList<LauncherUpdate> updates;
+    int markers = 0;
+
+public slots:
+    void update(const QString &app, const QVariantMap &properties)
+    {
+        updates.append({app, properties});
+    }
+    void marker() { ++markers; }
+
+private:
+    QDBusConnection m_bus;
+};
+
+// Sends a marker on the program's own session bus connection: once it
+// arrived, so has everything the program sent before it.
+bool sendMarker()
+{
+    return QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+        QStringLiteral("/"), QStringLiteral("org.vantrel.Test"), QStringLiteral("Marker")));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CancelBy)
@@ -48,13 +98,22 @@ class tst_ItemDownload : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void quickItemShowsNoWindow();
     void cancelFromProgressWindow_data();
     void cancelFromProgressWindow();
     void cancelAndWaitEndsAtOnce();
+    void progressShown_data();
+    void progressShown();
+    void barAndTimeLeft_data();
+    void barAndTimeLeft();
     void texts_data();
     void texts();
+    void transferRate_data();
+    void transferRate();
+    void timeLeftText_data();
+    void timeLeftText();
 
 private:
     QString slowUrl() const
@@ -65,6 +124,9 @@ private:
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_owner;
+    // A session bus of the test's own, and a dock's ear on it.
+    QProcess m_bus;
+    std::unique_ptr<LauncherListener> m_launcher;
 };
 
 void tst_ItemDownload::initTestCase()
@@ -72,6 +134,28 @@ void tst_ItemDownload::initTestCase()
     testhttp::bypassProxies();
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
+
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon cannot start (scripts/setup.sh installs it)");
+    while (!m_bus.canReadLine())
+        QVERIFY(m_bus.waitForReadyRead(10000));
+    const QByteArray address = m_bus.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    // Before anything in the process opens the session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_launcher = std::make_unique<LauncherListener>(
+        QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("dock")));
+    QVERIFY(m_launcher->isListening());
+}
+
+void tst_ItemDownload::cleanupTestCase()
+{
+    m_launcher.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
+    m_bus.kill();
+    m_bus.waitForFinished();
 }
 
 void tst_ItemDownload::init()
@@ -187,6 +271,104 @@ void tst_ItemDownload::cancelAndWaitEndsAtOnce()
     QCOMPARE(finished.count(), 1);
 }
 
+void tst_ItemDownload::progressShown_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("totalKnown");
+    QTest::newRow("total known") << QStringLiteral("/slow") << true;
+    QTest::newRow("total unknown") << QStringLiteral("/slowunsized") << false;
+}
+
+// The progress window's bar and time left, and the launcher's progress, for
+// a transfer that drags on: a share done when the total is known, else only
+// a busy bar and nothing on the launcher. The end takes the progress off the
+// launcher again.
+void tst_ItemDownload::progressShown()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, totalKnown);
+    const QString target = m_dir->filePath(QStringLiteral("My_Project.zip"));
+    ItemDownload item(QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()) + path, target,
+                      QStringLiteral("My_Project.zip"), m_owner.get());
+    QSignalSpy finished(&item, &ItemDownload::finished);
+    m_launcher->updates.clear();
+    const int markersBefore = m_launcher->markers;
+
+    item.start();
+    QTRY_VERIFY(item.progressWindow() && item.progressWindow()->isVisible());
+    ProgressWindow *window = item.progressWindow();
+    QProgressBar *bar = window->progressBar();
+    QVERIFY(bar->isVisible());
+    if (totalKnown) {
+        QCOMPARE(bar->minimum(), 0);
+        QVERIFY(bar->maximum() > 0);
+        // 5 KB/s of 100 MB: the bar has not moved yet, but shows a share.
+        QCOMPARE(bar->value(), 0);
+        // About 5 hours and a half at that rate.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QRegularExpression(QStringLiteral("^About \\d+ hours? (\\d+ minutes? )?left$"))
+                .match(window->timeLeftText())
+                .hasMatch(),
+            15000);
+        QTRY_VERIFY(!m_launcher->updates.isEmpty());
+        const LauncherUpdate &shown = m_launcher->updates.last();
+        QCOMPARE(shown.app, QStringLiteral("application://org.vantrel.Vantrel.desktop"));
+        QCOMPARE(shown.properties.value(QStringLiteral("progress-visible")), QVariant(true));
+        const double progress = shown.properties.value(QStringLiteral("progress")).toDouble();
+        QVERIFY2(progress >= 0 && progress < 1, qPrintable(QString::number(progress)));
+    } else {
+        QTRY_VERIFY(window->transferredText() != QLatin1String("0 bytes"));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(window->timeLeftText(), QString());
+    }
+
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QVERIFY(sendMarker());
+    QTRY_COMPARE(m_launcher->markers, markersBefore + 1);
+    if (totalKnown) {
+        QVERIFY(m_launcher->updates.size() >= 2);
+        const LauncherUpdate &last = m_launcher->updates.last();
+        QCOMPARE(last.app, QStringLiteral("application://org.vantrel.Vantrel.desktop"));
+        QCOMPARE(last.properties.value(QStringLiteral("progress-visible")), QVariant(false));
+    } else {
+        QCOMPARE(m_launcher->updates.size(), 0);
+    }
+}
+
+void tst_ItemDownload::barAndTimeLeft_data()
+{
+    QTest::addColumn<qint64>("done");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("a quarter") << qint64(250) << qint64(1000) << 1000 << 250;
+    QTest::newRow("nothing yet") << qint64(0) << qint64(1000) << 1000 << 0;
+    QTest::newRow("all of 4 GiB") << (qint64(4) << 30) << (qint64(4) << 30) << 1000 << 1000;
+    QTest::newRow("a third of 1 TiB") << (qint64(1) << 40) / 3 << (qint64(1) << 40) << 1000 << 333;
+    QTest::newRow("more than the total") << qint64(1200) << qint64(1000) << 1000 << 1000;
+    QTest::newRow("total unknown: busy") << qint64(5000) << qint64(-1) << 0 << -1;
+}
+
+// The bar as each step of a transfer leaves it.
+void tst_ItemDownload::barAndTimeLeft()
+{
+    QFETCH(qint64, done);
+    QFETCH(qint64, total);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    ProgressWindow window(QStringLiteral("My_Project.zip"), m_owner.get());
+    window.setProgress({done, total}, 1000);
+    QCOMPARE(window.progressBar()->minimum(), 0);
+    QCOMPARE(window.progressBar()->maximum(), maximum);
+    if (value >= 0)
+        QCOMPARE(window.progressBar()->value(), value);
+    // One sample is no steady rate.
+    QCOMPARE(window.timeLeftText(), QString());
+}
+
 void tst_ItemDownload::texts_data()
 {
     QTest::addColumn<qint64>("done");
@@ -213,6 +395,79 @@ void tst_ItemDownload::texts()
     QFETCH(QString, rate);
     QCOMPARE(TransferredText({done, total}), transferred);
     QCOMPARE(RateText(done, msecs), rate);
+}
+
+using Samples = QList<QPair<qint64, qint64>>; // milliseconds, bytes done
+
+void tst_ItemDownload::transferRate_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("secondsLeft");
+
+    // 1000 bytes a second, sampled every 100 ms.
+    const auto steadyFor = [](qint64 msecs, qint64 startBytes = 0) {
+        Samples samples;
+        for (qint64 t = 0; t <= msecs; t += 100)
+            samples.append({t, startBytes + t});
+        return samples;
+    };
+    QTest::newRow("steady for 3 s") << steadyFor(3000) << qint64(10000) << qint64(7);
+    QTest::newRow("steady for 1.5 s: too soon") << steadyFor(1500) << qint64(10000) << qint64(-1);
+    QTest::newRow("total unknown") << steadyFor(3000) << qint64(-1) << qint64(-1);
+    QTest::newRow("done") << steadyFor(3000) << qint64(3000) << qint64(0);
+    // A burst at first (a cache), then a tenth of its rate: not steady yet.
+    Samples burst;
+    for (qint64 t = 0; t <= 1500; t += 100)
+        burst.append({t, t * 10});
+    for (qint64 t = 1600; t <= 3000; t += 100)
+        burst.append({t, 15000 + (t - 1500)});
+    QTest::newRow("burst, then slow") << burst << qint64(100000) << qint64(-1);
+    // Steady once, and after the window has moved on, only the latest
+    // seconds count: 2000 bytes a second from 10 s on.
+    Samples faster = steadyFor(4000);
+    for (qint64 t = 4100; t <= 12000; t += 100)
+        faster.append({t, 4000 + (t - 4000) * 2});
+    QTest::newRow("faster later") << faster << qint64(20000 + 10000) << qint64(5);
+    // Nothing moves after a steady start: no time left is known.
+    Samples stalled = steadyFor(3000);
+    for (qint64 t = 3100; t <= 10000; t += 100)
+        stalled.append({t, 3000});
+    QTest::newRow("stalled") << stalled << qint64(10000) << qint64(-1);
+}
+
+void tst_ItemDownload::transferRate()
+{
+    QFETCH(Samples, samples);
+    QFETCH(qint64, total);
+    QFETCH(qint64, secondsLeft);
+    TransferRate rate;
+    for (const auto &[msecs, bytes] : samples)
+        rate.add(msecs, bytes);
+    QCOMPARE(rate.secondsLeft(total), secondsLeft);
+}
+
+void tst_ItemDownload::timeLeftText_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown") << qint64(-1) << QString();
+    QTest::newRow("done") << qint64(0) << QStringLiteral("About 1 second left");
+    QTest::newRow("1 s") << qint64(1) << QStringLiteral("About 1 second left");
+    QTest::newRow("59 s") << qint64(59) << QStringLiteral("About 59 seconds left");
+    QTest::newRow("60 s") << qint64(60) << QStringLiteral("About 1 minute left");
+    QTest::newRow("89 s") << qint64(89) << QStringLiteral("About 1 minute left");
+    QTest::newRow("90 s") << qint64(90) << QStringLiteral("About 2 minutes left");
+    QTest::newRow("59 min 40 s") << qint64(3580) << QStringLiteral("About 1 hour left");
+    QTest::newRow("2 h 5 min") << qint64(7500) << QStringLiteral("About 2 hours 5 minutes left");
+    QTest::newRow("1 h 1 min") << qint64(3660) << QStringLiteral("About 1 hour 1 minute left");
+}
+
+void tst_ItemDownload::timeLeftText()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(TimeLeftText(seconds), text);
 }
 
 QTEST_MAIN(tst_ItemDownload)

@@ -65,6 +65,7 @@ private slots:
     void longName();
     void killedMidTransfer_data();
     void killedMidTransfer();
+    void missingModule();
 
 private:
     // {port}: the test server, {ftp}: the ftp server, {closed}: a port nobody
@@ -78,6 +79,9 @@ private:
     quint16 m_ftpPort = 0;
     // The test's own certificate authorities and the certificates they sign.
     QTemporaryDir m_certs;
+    // The same answers over TLS, with a certificate no one vouches for.
+    std::unique_ptr<QTemporaryDir> m_tlsFiles;
+    std::unique_ptr<TestHttpServer> m_tlsServer;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_startDir;
@@ -89,6 +93,7 @@ QString tst_clsDownload::expand(QString text) const
         .replace(QLatin1String("{ftp}"), QString::number(m_ftpPort))
         .replace(QLatin1String("{certs}"), m_certs.path())
         .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
+        .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
         .replace(QLatin1String("{dir}"), m_dir->path());
 }
 
@@ -98,6 +103,11 @@ void tst_clsDownload::initTestCase()
 
     m_server = std::make_unique<TestHttpServer>();
     QVERIFY(m_server->startListening());
+
+    m_tlsFiles = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tlsFiles->isValid());
+    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
+    QVERIFY(m_tlsServer);
 
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
@@ -140,6 +150,7 @@ void tst_clsDownload::initTestCase()
 void tst_clsDownload::cleanupTestCase()
 {
     m_server.reset();
+    m_tlsServer.reset();
     m_ftpServer.closeWriteChannel();
     if (!m_ftpServer.waitForFinished(10000))
         m_ftpServer.kill();
@@ -173,38 +184,55 @@ void tst_clsDownload::remote_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("body");
+    // What a failure reports as its kind.
+    QTest::addColumn<FailureKind>("kind");
 
-    QTest::newRow("200") << "http://127.0.0.1:{port}/ok" << true << kBody;
-    QTest::newRow("200, a megabyte") << "http://127.0.0.1:{port}/big" << true << bigBody();
-    QTest::newRow("302 to 200") << "http://127.0.0.1:{port}/redirect" << true << kBody;
+    QTest::newRow("200") << "http://127.0.0.1:{port}/ok" << true << kBody << FailureKind::None;
+    QTest::newRow("200, a megabyte")
+        << "http://127.0.0.1:{port}/big" << true << bigBody() << FailureKind::None;
+    QTest::newRow("302 to 200") << "http://127.0.0.1:{port}/redirect" << true << kBody
+                                << FailureKind::None;
     QTest::newRow("302 with a page of its own, to 200")
-        << "http://127.0.0.1:{port}/redirectbody" << true << bigBody();
-    QTest::newRow("ten redirects") << "http://127.0.0.1:{port}/hop/10" << true << kBody;
+        << "http://127.0.0.1:{port}/redirectbody" << true << bigBody() << FailureKind::None;
+    QTest::newRow("ten redirects")
+        << "http://127.0.0.1:{port}/hop/10" << true << kBody << FailureKind::None;
     QTest::newRow("space in the address, sent encoded")
-        << "http://127.0.0.1:{port}/o k" << true << kBody;
-    QTest::newRow("upper-case scheme") << "HTTP://127.0.0.1:{port}/ok" << true << kBody;
-    QTest::newRow("404") << "http://127.0.0.1:{port}/notfound" << false << QByteArray();
-    QTest::newRow("500") << "http://127.0.0.1:{port}/servererror" << false << QByteArray();
-    QTest::newRow("204, no bytes") << "http://127.0.0.1:{port}/nocontent" << false << QByteArray();
+        << "http://127.0.0.1:{port}/o k" << true << kBody << FailureKind::None;
+    QTest::newRow("upper-case scheme")
+        << "HTTP://127.0.0.1:{port}/ok" << true << kBody << FailureKind::None;
+    QTest::newRow("404") << "http://127.0.0.1:{port}/notfound" << false << QByteArray()
+                         << FailureKind::Http;
+    QTest::newRow("500") << "http://127.0.0.1:{port}/servererror" << false << QByteArray()
+                         << FailureKind::Http;
+    QTest::newRow("204, no bytes")
+        << "http://127.0.0.1:{port}/nocontent" << false << QByteArray() << FailureKind::Source;
     QTest::newRow("200 with an empty body")
-        << "http://127.0.0.1:{port}/empty" << false << QByteArray();
+        << "http://127.0.0.1:{port}/empty" << false << QByteArray() << FailureKind::Source;
     QTest::newRow("304, no resource")
-        << "http://127.0.0.1:{port}/notmodified" << false << QByteArray();
-    QTest::newRow("eleven redirects") << "http://127.0.0.1:{port}/hop/11" << false << QByteArray();
+        << "http://127.0.0.1:{port}/notmodified" << false << QByteArray() << FailureKind::Http;
+    QTest::newRow("eleven redirects")
+        << "http://127.0.0.1:{port}/hop/11" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("redirect to a file: URL")
-        << "http://127.0.0.1:{port}/tofile" << false << QByteArray();
-    QTest::newRow("body cut short") << "http://127.0.0.1:{port}/short" << false << QByteArray();
+        << "http://127.0.0.1:{port}/tofile" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("body cut short")
+        << "http://127.0.0.1:{port}/short" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("status line without a code")
-        << "http://127.0.0.1:{port}/nocode" << false << QByteArray();
-    QTest::newRow("connection refused") << "http://127.0.0.1:{closed}/ok" << false << QByteArray();
-    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/code.zip" << true << kBody;
-    QTest::newRow("ftp, a megabyte") << "ftp://127.0.0.1:{ftp}/big.zip" << true << bigBody();
-    QTest::newRow("ftp, upper-case scheme") << "FTP://127.0.0.1:{ftp}/code.zip" << true << kBody;
+        << "http://127.0.0.1:{port}/nocode" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("connection refused")
+        << "http://127.0.0.1:{closed}/ok" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("untrusted certificate")
+        << "https://127.0.0.1:{tls}/ok" << false << QByteArray() << FailureKind::Certificate;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/code.zip" << true << kBody << FailureKind::None;
+    QTest::newRow("ftp, a megabyte")
+        << "ftp://127.0.0.1:{ftp}/big.zip" << true << bigBody() << FailureKind::None;
+    QTest::newRow("ftp, upper-case scheme")
+        << "FTP://127.0.0.1:{ftp}/code.zip" << true << kBody << FailureKind::None;
     QTest::newRow("ftp, missing file")
-        << "ftp://127.0.0.1:{ftp}/missing.zip" << false << QByteArray();
-    QTest::newRow("ftp, empty file") << "ftp://127.0.0.1:{ftp}/empty.zip" << false << QByteArray();
+        << "ftp://127.0.0.1:{ftp}/missing.zip" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("ftp, empty file")
+        << "ftp://127.0.0.1:{ftp}/empty.zip" << false << QByteArray() << FailureKind::Source;
     QTest::newRow("ftp, connection refused")
-        << "ftp://127.0.0.1:{closed}/code.zip" << false << QByteArray();
+        << "ftp://127.0.0.1:{closed}/code.zip" << false << QByteArray() << FailureKind::Network;
 }
 
 void tst_clsDownload::remote()
@@ -212,11 +240,15 @@ void tst_clsDownload::remote()
     QFETCH(QString, url);
     QFETCH(bool, ok);
     QFETCH(QByteArray, body);
+    QFETCH(FailureKind, kind);
     const QString target = m_dir->filePath(QStringLiteral("out.zip"));
     const QStringList before = entries(m_dir->path());
 
     // First into an empty place: a failure leaves nothing under the name.
-    QCOMPARE(clsDownload().Get_File(expand(url), target), ok);
+    FailureReason failure;
+    QCOMPARE(clsDownload().Get_File(expand(url), target, &failure), ok);
+    QCOMPARE(failure.kind, kind);
+    QCOMPARE(failure.text.isEmpty(), ok);
     if (ok) {
         QCOMPARE(readAll(target), body);
         QCOMPARE(entries(m_dir->path()).size(), before.size() + 1);
@@ -281,10 +313,9 @@ void tst_clsDownload::authorities()
         qputenv(setting.left(equals).toLatin1().constData(),
                 expand(setting.mid(equals + 1)).toLocal8Bit());
     }
-    TestHttpServer server;
     const QSslConfiguration config = testtls::serverConfiguration(m_certs.path(), certificate);
     QVERIFY(!config.isNull());
-    server.setTls(config);
+    TestHttpServer server(config);
     QVERIFY(server.startListening());
     const QString url = QStringLiteral("https://127.0.0.1:%1/ok").arg(server.port());
     const QString target = m_dir->filePath(QStringLiteral("out.zip"));
@@ -421,7 +452,10 @@ void tst_clsDownload::rejectedSource()
     const int requests = m_server->requests();
 
     const QString target = m_dir->filePath(QStringLiteral("out.gif"));
-    QVERIFY(!clsDownload().Get_File(expand(source), target));
+    FailureReason failure;
+    QVERIFY(!clsDownload().Get_File(expand(source), target, &failure));
+    QCOMPARE(failure.kind, FailureKind::Source);
+    QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
     QCOMPARE(m_server->requests(), requests);
 
@@ -453,7 +487,10 @@ void tst_clsDownload::unusableTarget()
     QFETCH(QString, target);
     const QStringList before = entries(m_dir->path());
 
-    QVERIFY(!clsDownload().Get_File(expand(source), expand(target)));
+    FailureReason failure;
+    QVERIFY(!clsDownload().Get_File(expand(source), expand(target), &failure));
+    QCOMPARE(failure.kind, FailureKind::Target);
+    QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
     QCOMPARE(entries(m_dir->filePath(QStringLiteral("folder"))),
              QStringList{QStringLiteral("inside.gif")});
@@ -527,7 +564,9 @@ void tst_clsDownload::cancelled()
         if (now.bytesDone > 0)
             cancel = true;
     });
-    QVERIFY(!download.Get_File(expand(source), target));
+    FailureReason failure;
+    QVERIFY(!download.Get_File(expand(source), target, &failure));
+    QCOMPARE(failure, (FailureReason{FailureKind::Cancelled, QStringLiteral("cancelled")}));
     QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(entries(m_dir->path()), before);
     if (beforeStart)
@@ -692,6 +731,37 @@ void tst_clsDownload::killedMidTransfer()
 
     QCOMPARE(tk::RemoveStaleTemporaries(dest), 1);
     QCOMPARE(entries(dest), before);
+}
+
+// A program whose download module is missing fails every download, saying
+// so, and still copies local files, which need no module.
+void tst_clsDownload::missingModule()
+{
+    const QString program = QStringLiteral(GETFILE);
+    QVERIFY(QDir(QFileInfo(program).absolutePath())
+                .entryList({QStringLiteral("*curlfetch*")})
+                .isEmpty());
+    const int requests = m_server->requests();
+    const auto run = [&](const QString &source, const QString &target) {
+        QProcess getfile;
+        getfile.start(program, {expand(source), target});
+        if (!getfile.waitForFinished(30000) || getfile.exitCode() != 0)
+            return QStringList{QStringLiteral("did not run")};
+        return QString::fromUtf8(getfile.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+
+    const QString zip = m_dir->filePath(QStringLiteral("out.zip"));
+    const QStringList failed = run(QStringLiteral("http://127.0.0.1:{port}/ok"), zip);
+    QCOMPARE(failed.size(), 2);
+    QCOMPARE(failed.at(0), QString::number(int(FailureKind::Module)));
+    QVERIFY2(failed.at(1).startsWith(QLatin1String("the download module cannot be loaded: ")),
+             qPrintable(failed.at(1)));
+    QVERIFY(!QFileInfo::exists(zip));
+    QCOMPARE(m_server->requests(), requests);
+
+    const QString gif = m_dir->filePath(QStringLiteral("copy.gif"));
+    QCOMPARE(run(QStringLiteral("{dir}/logo.gif"), gif), QStringList{QStringLiteral("stored")});
+    QCOMPARE(readAll(gif), kBody);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)

@@ -1,5 +1,6 @@
 #include "DropIcon.h"
 #include "Form1.h"
+#include "ProgressWindow.h"
 #include "clsDownload.h"
 #include "dropfixture.h"
 #include "testfiles.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +80,39 @@ QStringList snapshot(const QString &dir)
     return result;
 }
 
+// The program's lines of error output ("Vantrel: ...") while it lives; all
+// other messages go on to the test's own handler.
+class ErrorOutput
+{
+public:
+    ErrorOutput()
+    {
+        current = this;
+        previous = qInstallMessageHandler(&ErrorOutput::handle);
+    }
+    ~ErrorOutput()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    ErrorOutput(const ErrorOutput &) = delete;
+    ErrorOutput &operator=(const ErrorOutput &) = delete;
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("Vantrel: ")))
+            current->lines << text;
+        else
+            previous(type, context, text);
+    }
+
+    static inline ErrorOutput *current = nullptr;
+    static inline QtMessageHandler previous = nullptr;
+};
+
 } // namespace
 
 // Faults of the network, the disk, the target, the source and the drop itself,
@@ -100,11 +136,11 @@ private:
     QString expand(QString text) const;
 
     std::unique_ptr<testhttp::TestHttpServer> m_server;
-    // https, with a certificate of the authority the user names in
-    // SSL_CERT_FILE, and with one of an authority nobody named.
+    std::unique_ptr<testhttp::TestHttpServer> m_tlsServer;
+    std::unique_ptr<QTemporaryDir> m_tlsFiles;
+    // https with a certificate of the authority the user names in SSL_CERT_FILE.
     QTemporaryDir m_certs;
     std::unique_ptr<testhttp::TestHttpServer> m_trusted;
-    std::unique_ptr<testhttp::TestHttpServer> m_untrusted;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -124,27 +160,25 @@ void tst_faultmatrix::initTestCase()
     SetStallLimitForTests(1);
     m_server = std::make_unique<testhttp::TestHttpServer>();
     QVERIFY(m_server->startListening());
+    m_tlsFiles = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_tlsFiles->isValid());
+    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
+    QVERIFY(m_tlsServer);
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
 
     QVERIFY(m_certs.isValid());
     const QString certs = m_certs.path();
     QVERIFY(testtls::makeAuthority(certs, QStringLiteral("ca")));
-    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("other")));
     QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("trusted"), QStringLiteral("ca"),
                                            QStringLiteral("127.0.0.1")));
-    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("untrusted"),
-                                           QStringLiteral("other"), QStringLiteral("127.0.0.1")));
     // The test's authority alone: whatever the environment named goes.
     qunsetenv("CURL_CA_BUNDLE");
     qunsetenv("SSL_CERT_DIR");
     qputenv("SSL_CERT_FILE", m_certs.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
-    m_trusted = std::make_unique<testhttp::TestHttpServer>();
-    m_trusted->setTls(testtls::serverConfiguration(certs, QStringLiteral("trusted")));
+    m_trusted = std::make_unique<testhttp::TestHttpServer>(
+        testtls::serverConfiguration(certs, QStringLiteral("trusted")));
     QVERIFY(m_trusted->startListening());
-    m_untrusted = std::make_unique<testhttp::TestHttpServer>();
-    m_untrusted->setTls(testtls::serverConfiguration(certs, QStringLiteral("untrusted")));
-    QVERIFY(m_untrusted->startListening());
 }
 
 void tst_faultmatrix::cleanupTestCase()
@@ -152,8 +186,8 @@ void tst_faultmatrix::cleanupTestCase()
     SetStallLimitForTests(0);
     qunsetenv("SSL_CERT_FILE");
     m_server.reset();
+    m_tlsServer.reset();
     m_trusted.reset();
-    m_untrusted.reset();
 }
 
 void tst_faultmatrix::init()
@@ -168,8 +202,10 @@ void tst_faultmatrix::init()
     for (const QString &dir : {m_dest, m_src, m_outside})
         QVERIFY(QDir().mkpath(dir));
     QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/logo\u2028gif"), kLogo));
     QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
     QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
+    QVERIFY(writeBytes(m_src + QStringLiteral("/empty.gif"), QByteArray()));
     // Its last four characters hold a separator.
     QVERIFY(writeBytes(m_src + QStringLiteral("/abc"), kLogo));
     // Nobody ever writes to it: opening it for reading the usual way waits for ever.
@@ -189,14 +225,14 @@ void tst_faultmatrix::cleanup()
     m_settings.reset();
 }
 
-// {port}: the test server, {trusted} and {untrusted}: the https servers,
-// {closed}: a port nobody listens on, {src}: the
-// folder of the local sources.
+// {port}: the test server, {tls}: the same over TLS with a certificate no one
+// vouches for, {trusted}: over TLS with one of the authority the user names,
+// {closed}: a port nobody listens on, {src}: the folder of the local sources.
 QString tst_faultmatrix::expand(QString text) const
 {
     return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
         .replace(QLatin1String("{trusted}"), QString::number(m_trusted->port()))
-        .replace(QLatin1String("{untrusted}"), QString::number(m_untrusted->port()))
         .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
         .replace(QLatin1String("{src}"), m_src);
 }
@@ -221,112 +257,151 @@ void tst_faultmatrix::drop_data()
     QTest::addColumn<QString>("itemName");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("stored");
+    // Why the item failed, as the failed icon's tooltip and the error output
+    // say it: a regular expression for the whole text; empty for a success.
+    QTest::addColumn<QString>("reason");
+    // Cancelled from its progress window once that is shown.
+    QTest::addColumn<bool>("cancel");
 
     const QByteArray item = "Item";
     const QString base = QStringLiteral("Item");
     const QString zip = QStringLiteral("{base}.zip");
     const QString web = QStringLiteral("http://127.0.0.1:{port}");
     const auto download = [&](const char *tag, Destination destination, Before before,
-                              const QString &address, bool ok, const QByteArray &stored) {
+                              const QString &address, bool ok, const QByteArray &stored,
+                              const QString &reason, bool cancel = false) {
         QTest::newRow(tag) << destination << before << item << base << 4 << Drag::Link << address
-                           << QByteArray() << zip << ok << stored;
+                           << QByteArray() << zip << ok << stored << reason << cancel;
     };
     const auto copy = [&](const char *tag, Destination destination, Before before,
                           const QString &path, const QString &itemName, bool ok,
-                          const QByteArray &stored) {
+                          const QByteArray &stored, const QString &reason) {
         QTest::newRow(tag) << destination << before << item << base << 3 << Drag::LocalFile << path
-                           << QByteArray() << itemName << ok << stored;
+                           << QByteArray() << itemName << ok << stored << reason << false;
     };
     const QByteArray none;
     const auto plain = Destination::Plain;
 
     // HTTP answers that carry no resource.
-    download("HTTP 404", plain, Before::EarlierFile, web + "/notfound", false, kEarlier);
-    download("HTTP 500", plain, Before::Nothing, web + "/servererror", false, none);
-    download("redirect loop", plain, Before::EarlierFile, web + "/loop", false, kEarlier);
-    download("redirect to file:", plain, Before::Nothing, web + "/tofile", false, none);
-    download("body cut short", plain, Before::EarlierFile, web + "/short", false, kEarlier);
-    download("empty 200", plain, Before::EarlierFile, web + "/empty", false, kEarlier);
-    download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none);
+    download("HTTP 404", plain, Before::EarlierFile, web + "/notfound", false, kEarlier,
+             "HTTP 404 Not Found");
+    download("HTTP 500", plain, Before::Nothing, web + "/servererror", false, none,
+             "HTTP 500 Internal Server Error");
+    download("HTTP 304", plain, Before::EarlierFile, web + "/notmodified", false, kEarlier,
+             "HTTP 304 Not Modified");
+    download("HTTP 403 without a phrase", plain, Before::Nothing, web + "/nophrase", false, none,
+             "HTTP 403 Forbidden");
+    // The server's own words, however odd; a control character in them goes.
+    download("HTTP 410 with a phrase of its own", plain, Before::Nothing, web + "/oddphrase", false,
+             none, "HTTP 410 Long gone, sorry");
+    download("redirect loop", plain, Before::EarlierFile, web + "/loop", false, kEarlier,
+             "Maximum \\(10\\) redirects followed");
+    download("redirect to file:", plain, Before::Nothing, web + "/tofile", false, none,
+             "Protocol \"file\" not supported.*");
+    download("body cut short", plain, Before::EarlierFile, web + "/short", false, kEarlier,
+             "transfer closed with 990 bytes remaining to read");
+    download("empty 200", plain, Before::EarlierFile, web + "/empty", false, kEarlier,
+             "the server sent nothing");
+    download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none,
+             "the server sent nothing");
     // curl itself takes such a line for a 200.
     download("status line without a code", plain, Before::EarlierFile, web + "/nocode", false,
-             kEarlier);
-    download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false,
-             kEarlier);
+             kEarlier, "the server's status line holds no status code");
+    download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false, kEarlier,
+             "Operation too slow\\. .*");
+    download("cancelled", plain, Before::EarlierFile, web + "/slow", false, kEarlier, "cancelled",
+             true);
 
     // Connections.
     download("connection refused", plain, Before::Nothing, "http://127.0.0.1:{closed}/code.zip",
-             false, none);
+             false, none,
+             "Failed to connect to 127\\.0\\.0\\.1 port \\d+.*: Couldn't connect to server");
     download("host does not resolve", plain, Before::EarlierFile,
-             "http://vantrel-fault.invalid/code.zip", false, kEarlier);
+             "http://vantrel-fault.invalid/code.zip", false, kEarlier,
+             "Could not resolve host: vantrel-fault\\.invalid");
+    download("untrusted certificate", plain, Before::EarlierFile, "https://127.0.0.1:{tls}/ok",
+             false, kEarlier, "SSL certificate problem: self-signed certificate");
     download("https, authority the user names", plain, Before::EarlierFile,
-             "https://127.0.0.1:{trusted}/ok", true, testhttp::kBody);
-    download("https, authority nobody named", plain, Before::EarlierFile,
-             "https://127.0.0.1:{untrusted}/ok", false, kEarlier);
+             "https://127.0.0.1:{trusted}/ok", true, testhttp::kBody, "");
 
     // Disks.
     download("full disk, download", Destination::Full, Before::EarlierFile, web + "/big", false,
-             kEarlier);
+             kEarlier, "cannot write: No space left on device");
     copy("full disk, copy", Destination::Full, Before::EarlierFile, "{src}/big.gif", "{base}.gif",
-         false, kEarlier);
+         false, kEarlier, "cannot write: No space left on device");
     download("read-only destination", Destination::ReadOnly, Before::EarlierFile, web + "/ok",
-             false, kEarlier);
+             false, kEarlier, "cannot create the file: Read-only file system");
     download("destination removed during a session", Destination::Removed, Before::Nothing,
-             web + "/ok", false, none);
+             web + "/ok", false, none, "cannot create the file: No such file or directory");
 
     // Targets: the link is replaced by the item; what it pointed to stays.
     download("link at the target to a file outside", plain, Before::LinkOutside, web + "/ok", true,
-             testhttp::kBody);
+             testhttp::kBody, "");
     copy("dangling link at the target", plain, Before::DanglingLink, "{src}/logo.gif", "{base}.gif",
-         true, kLogo);
+         true, kLogo, "");
 
     // Sources.
-    copy("FIFO source", plain, Before::EarlierFile, "{src}/pipe.gif", "{base}.gif", false,
-         kEarlier);
+    copy("FIFO source", plain, Before::EarlierFile, "{src}/pipe.gif", "{base}.gif", false, kEarlier,
+         "the source is not a regular file");
+    copy("missing source", plain, Before::EarlierFile, "{src}/gone.gif", "{base}.gif", false,
+         kEarlier, "cannot open the source: No such file or directory");
+    copy("empty source", plain, Before::EarlierFile, "{src}/empty.gif", "{base}.gif", false,
+         kEarlier, "the file is empty");
+    // A Unicode line break among the last four characters would break the
+    // log line; it goes, as a control character does.
+    copy("line separator in the source's last four characters", plain, Before::Nothing,
+         "{src}/logo\u2028gif", "{base}gif", true, kLogo, "");
     // Files the kernel makes up as they are read are refused before any byte
     // is copied; the last four characters of the path make the suffix.
-    copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", false, none);
+    const QString noDisk = QStringLiteral("the source is no file on a disk");
+    copy("/proc file source", plain, Before::Nothing, "/proc/version", "{base}sion", false, none,
+         noDisk);
     copy("/proc file of this process", plain, Before::EarlierFile, "/proc/self/status",
-         "{base}atus", false, kEarlier);
+         "{base}atus", false, kEarlier, noDisk);
     if (QFileInfo(QStringLiteral("/sys/kernel/uevent_seqnum")).isFile())
         copy("sysfs file source", plain, Before::Nothing, "/sys/kernel/uevent_seqnum", "{base}qnum",
-             false, none);
+             false, none, noDisk);
 
     // Item names: one path component in the destination, whatever the suffix
     // taken from the source holds and whatever was planted there.
     copy("separator in the taken suffix", plain, Before::Nothing, "{src}/abc", "{base}abc", true,
-         kLogo);
+         kLogo, "");
     copy("separator in the suffix, link under the base name to a folder outside", plain,
-         Before::LinkAsParent, "{src}/abc", "{base}abc", true, kLogo);
+         Before::LinkAsParent, "{src}/abc", "{base}abc", true, kLogo, "");
     QTest::newRow("name of dots only, picture")
         << plain << Before::Nothing << QByteArray("..") << QString() << 3 << Drag::LocalFile
         << QStringLiteral("{src}/logo.gif") << QByteArray() << QStringLiteral("logo.gif") << true
-        << kLogo;
+        << kLogo << QString() << false;
     QTest::newRow("name of dots only, text")
         << plain << Before::Nothing << QByteArray(".") << QString() << 2 << Drag::SelectedText
         << QStringLiteral("about") << QByteArray() << QStringLiteral("_about.txt") << true
-        << QByteArray("about\r\n");
+        << QByteArray("about\r\n") << QString() << false;
     // Every name the file system takes is stored: 255 bytes.
     const QByteArray longText(245, 'n');
     const QByteArray longItem(251, 'n');
     QTest::newRow("255-byte text item")
         << plain << Before::EarlierFile << longText << QString::fromLatin1(longText) << 2
         << Drag::SelectedText << QStringLiteral("about") << QByteArray()
-        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n");
+        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n") << QString()
+        << false;
     QTest::newRow("255-byte picture item")
         << plain << Before::EarlierFile << longItem << QString::fromLatin1(longItem) << 3
         << Drag::LocalFile << QStringLiteral("{src}/logo.gif") << QByteArray()
-        << QStringLiteral("{base}.gif") << true << kLogo;
+        << QStringLiteral("{base}.gif") << true << kLogo << QString() << false;
     QTest::newRow("255-byte archive item")
         << plain << Before::Nothing << longItem << QString::fromLatin1(longItem) << 4 << Drag::Link
-        << web + "/ok" << QByteArray() << zip << true << testhttp::kBody;
+        << web + "/ok" << QByteArray() << zip << true << testhttp::kBody << QString() << false;
 
     // Drops. A megabyte of name is a name, but no file system takes it.
     const QByteArray megabyte(1024 * 1024, 'n');
     QTest::newRow("1 MB dropped name")
         << plain << Before::Nothing << megabyte << QString::fromLatin1(megabyte) << 2
         << Drag::SelectedText << QStringLiteral("about") << QByteArray()
-        << QStringLiteral("{base}_about.txt") << false << none;
+        << QStringLiteral("{base}_about.txt") << false
+        << none
+        // Refused when the file is made, or only when it gets its name where
+        // the file system makes unnamed files.
+        << QStringLiteral("cannot (create|name) the file: File name too long") << false;
     // Control characters, the forbidden ones and whatever is no UTF-8 go; the
     // spaces (there is one) become underscores.
     QTest::newRow("binary bytes dropped as the name")
@@ -334,16 +409,18 @@ void tst_faultmatrix::drop_data()
         << QStringLiteral("_()+,-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]^_`abcdefghijklmnopqrstu"
                           "vwxyz{|}~")
         << 2 << Drag::SelectedText << QStringLiteral("about") << QByteArray()
-        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n");
+        << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n") << QString()
+        << false;
     // A description is stored as it came, in UTF-8; what was no UTF-8 arrives
     // as replacement characters.
     QTest::newRow("binary bytes dropped as the description")
         << plain << Before::Nothing << item << base << 2 << Drag::RawText << QString()
         << everyByte() << QStringLiteral("{base}_about.txt") << true
-        << QString::fromUtf8(everyByte()).toUtf8() + "\r\n";
+        << QString::fromUtf8(everyByte()).toUtf8() + "\r\n"
+        << QString() << false;
     QTest::newRow("binary bytes dropped as the link")
         << plain << Before::EarlierFile << item << base << 4 << Drag::RawText << QString()
-        << everyByte() << zip << false << kEarlier;
+        << everyByte() << zip << false << kEarlier << QStringLiteral("not an address") << false;
 }
 
 void tst_faultmatrix::drop()
@@ -359,6 +436,8 @@ void tst_faultmatrix::drop()
     QFETCH(QString, itemName);
     QFETCH(bool, ok);
     QFETCH(QByteArray, stored);
+    QFETCH(QString, reason);
+    QFETCH(bool, cancel);
 
     itemName.replace(QLatin1String("{base}"), baseName);
     const QString target = m_dest + u'/' + itemName;
@@ -403,10 +482,36 @@ void tst_faultmatrix::drop()
         QVERIFY(QDir(m_dest).removeRecursively());
 
     const QString logBefore = m_form->LogText();
-    QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, expand(payload), bytes)));
+    const ErrorOutput errors;
+    const auto mime = browserData(kind, expand(payload), bytes);
+    if (cancel) {
+        QVERIFY(droptest::dragWithoutWaiting(m_form->Image(icon), *mime).entered);
+        ProgressWindow *window = nullptr;
+        QTRY_VERIFY((window = qobject_cast<ProgressWindow *>(QApplication::activeModalWidget())));
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->ItemRunning(), 10000);
+    } else {
+        QVERIFY(dragAndDrop(m_form->Image(icon), *mime));
+    }
 
     QCOMPARE(m_form->PictureName(icon),
              ok ? QStringLiteral("imgSucces") : QStringLiteral("imgError"));
+    // The reason: on the failed icon, and one line of the error output that
+    // names the item.
+    const QString tip = m_form->Image(icon)->toolTip();
+    if (ok) {
+        QCOMPARE(tip, QString());
+        QCOMPARE(errors.lines, QStringList());
+    } else {
+        const QRegularExpression whole(QRegularExpression::anchoredPattern(reason));
+        QVERIFY2(whole.match(tip).hasMatch(), qPrintable(tip));
+        // A name a megabyte long is shown by its ends.
+        const QString shownName = itemName.size() > 201
+                                      ? itemName.left(100) + QChar(0x2026) + itemName.right(100)
+                                      : itemName;
+        QCOMPARE(errors.lines,
+                 QStringList{QStringLiteral("Vantrel: ") + shownName + QStringLiteral(": ") + tip});
+    }
     QCOMPARE(m_form->LogText(),
              logBefore + crlf + u' ' + itemName + crlf +
                  (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));

@@ -28,6 +28,9 @@ private slots:
     void writeKeepsTheRest();
     void refusedWrite_data();
     void refusedWrite();
+    void noRegularFile_data();
+    void noRegularFile();
+    void twoWritersAtOnce();
     void settingsFileOfExecutable_data();
     void settingsFileOfExecutable();
     void unwritableFolder();
@@ -138,6 +141,30 @@ void tst_modIniFile::readValue_data()
         << QByteArray("[POSITION]\r\n[Other\r\nLeft=5\r\n") << pos << left << noValue;
     QTest::newRow("a name asked for with a NUL") << QByteArray("[POSITION]\r\nLeft=5\r\n")
                                                  << pos << QStringLiteral("Left\0x") << noValue;
+    // What the writer makes of a value with line breaks, and the texts that
+    // only look like it, which read as they always did.
+    const QString paths = QStringLiteral("PATHS");
+    const QString destination = QStringLiteral("Destination");
+    QTest::newRow("an encoded value")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/a\\\\b\\r\\nc\\n\\\"\r\n") << paths
+        << destination << QStringLiteral("/a\\b\r\nc\n");
+    QTest::newRow("the encoded shape without a line break")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/a\\\\b\\\"\r\n") << paths << destination
+        << QStringLiteral("\"/a\\\\b\\");
+    QTest::newRow("the encoded shape with an unknown escape")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/a\\nb\\t\\\"\r\n") << paths << destination
+        << QStringLiteral("\"/a\\nb\\t\\");
+    QTest::newRow("escapes in plain quotes stay as they are")
+        << QByteArray("[PATHS]\r\nDestination=\"C:\\new\\\"\r\n") << paths << destination
+        << QStringLiteral("C:\\new\\");
+    QTest::newRow("two quotes at both ends")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/a\\nb\"\"\r\n") << paths << destination
+        << QStringLiteral("\"/a\\nb\"");
+    // Read to its end like any other file.
+    QTest::newRow("a 100 MB file")
+        << QByteArray("[POSITION]\r\nLeft=1\r\n; " + QByteArray(100 * 1024 * 1024, 'x') +
+                      "\r\n[PATHS]\r\nDestination=/far\r\n")
+        << paths << destination << QStringLiteral("/far");
     const QByteArray longPath = "/home/user/" + QByteArray(289, 'd');
     QTest::newRow("300-character destination: its first 255")
         << QByteArray("[PATHS]\r\nDestination=" + longPath + "\r\n") << QStringLiteral("PATHS")
@@ -267,6 +294,18 @@ void tst_modIniFile::writeKeepsTheRest_data()
         << QByteArray("[Other]\r\nx=1\r\n[\r\n") << QStringLiteral("PATHS")
         << QStringLiteral("Destination") << QStringLiteral("/d")
         << QByteArray("[Other]\r\nx=1\r\n[PATHS]\r\nDestination=/d\r\n[\r\n");
+    // One line, in a shape no earlier value was written in; nothing of it
+    // can pass for a line of its own.
+    QTest::newRow("a value with line breaks is encoded")
+        << QByteArray("[PATHS]\r\nDestination=/d\r\n[POSITION]\r\nLeft=1\r\n")
+        << QStringLiteral("PATHS") << QStringLiteral("Destination")
+        << QStringLiteral("/d\r\n[POSITION]\r\nLeft=99999")
+        << QByteArray("[PATHS]\r\nDestination=\"\"/d\\r\\n[POSITION]\\r\\nLeft=99999\\\"\r\n"
+                      "[POSITION]\r\nLeft=1\r\n");
+    QTest::newRow("a value with a CR alone, a backslash at its end and blanks")
+        << QByteArray() << QStringLiteral("PATHS") << QStringLiteral("Destination")
+        << QStringLiteral(" \"a\rb\\")
+        << QByteArray("[PATHS]\r\nDestination=\"\" \"a\\rb\\\\\\\"\r\n");
     QTest::newRow("a byte-order mark stays")
         << QByteArray("\xEF\xBB\xBF; notes\r\n") << QStringLiteral("POSITION")
         << QStringLiteral("Left") << QStringLiteral("0")
@@ -295,10 +334,10 @@ void tst_modIniFile::refusedWrite_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("relativePath");
 
-    // A line break would smuggle lines of its own into the file.
-    QTest::newRow("value with a line break")
+    // The reader would take a NUL for a line end.
+    QTest::newRow("value with a NUL")
         << QStringLiteral("PATHS") << QStringLiteral("Destination")
-        << QStringLiteral("/d\r\n[POSITION]\r\nLeft=99999") << QStringLiteral("Vantrel.ini");
+        << QStringLiteral("/d\0[POSITION]\0Left=99999") << QStringLiteral("Vantrel.ini");
     QTest::newRow("section with a closing bracket")
         << QStringLiteral("PATHS]x") << QStringLiteral("Destination") << QStringLiteral("/d")
         << QStringLiteral("Vantrel.ini");
@@ -334,6 +373,91 @@ void tst_modIniFile::refusedWrite()
     QCOMPARE(entries(m_dir->path()),
              (QStringList{QStringLiteral("Vantrel.ini"), QStringLiteral("folder")}));
     QVERIFY(QDir(m_dir->filePath(QStringLiteral("folder"))).isEmpty());
+}
+
+void tst_modIniFile::noRegularFile_data()
+{
+    // What lies under the settings file's name: "fifo", "folder", or
+    // "-> target" for a link.
+    QTest::addColumn<QString>("node");
+
+    // A FIFO that nobody writes to blocks an ordinary open for ever; a device
+    // such as /dev/zero never ends.
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to a FIFO") << QStringLiteral("-> pipe");
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("-> /dev/zero");
+    QTest::newRow("a link to /dev/null") << QStringLiteral("-> /dev/null");
+    QTest::newRow("a link to a folder") << QStringLiteral("-> .");
+    // A file of the kernel's that reads without end.
+    QTest::newRow("a link to /proc/self/pagemap") << QStringLiteral("-> /proc/self/pagemap");
+}
+
+void tst_modIniFile::noRegularFile()
+{
+    QFETCH(QString, node);
+
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_dir->filePath(QStringLiteral("pipe"))}),
+             0);
+    if (node == QLatin1String("fifo"))
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {iniPath()}), 0);
+    else
+        QVERIFY(QFile::link(node.mid(3), iniPath()));
+    const QStringList before = entries(m_dir->path());
+
+    // Read as no file; nothing is written, and the node stays as it was.
+    QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), iniPath()),
+             noValue);
+    QVERIFY(!WriteIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("2"),
+                           iniPath()));
+    QVERIFY(!WriteIniValues(
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("2")},
+         {QStringLiteral("PATHS"), QStringLiteral("Destination"), QStringLiteral("/d")}},
+        iniPath()));
+    const QFileInfo info(iniPath());
+    if (node == QLatin1String("fifo")) {
+        QVERIFY(!info.isSymLink());
+        QCOMPARE(QProcess::execute(QStringLiteral("test"), {QStringLiteral("-p"), iniPath()}), 0);
+    } else {
+        QCOMPARE(info.symLinkTarget(),
+                 QDir::cleanPath(QDir(m_dir->path()).absoluteFilePath(node.mid(3))));
+    }
+    QCOMPARE(entries(m_dir->path()), before);
+}
+
+void tst_modIniFile::twoWritersAtOnce()
+{
+    // Each writer stores its three keys at once; whichever ends last, the
+    // file is wholly one writer's, with the other section kept.
+    const QByteArray earlier = "[Other]\r\nx=1\r\n";
+    const auto written = [&](const char *n, const char *folder) {
+        return earlier + "[POSITION]\r\nLeft=" + n + "\r\nTop=" + n +
+               "\r\n[PATHS]\r\nDestination=" + folder + "\r\n";
+    };
+    const QByteArray first = written("111", "/first");
+    const QByteArray second = written("2222", "/second one");
+    const auto start = [&](QProcess &writer, const QString &n, const QString &folder) {
+        writer.start(QStringLiteral(INIWRITE),
+                     {QStringLiteral("POSITION"), QStringLiteral("Left"), n,
+                      QStringLiteral("POSITION"), QStringLiteral("Top"), n, QStringLiteral("PATHS"),
+                      QStringLiteral("Destination"), folder, iniPath()});
+    };
+    int firstLast = 0;
+    int secondLast = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        QVERIFY(writeBytes(iniPath(), earlier));
+        QProcess one;
+        QProcess two;
+        start(one, QStringLiteral("111"), QStringLiteral("/first"));
+        start(two, QStringLiteral("2222"), QStringLiteral("/second one"));
+        QVERIFY(one.waitForFinished(30000) && two.waitForFinished(30000));
+        QCOMPARE(one.readAllStandardOutput().trimmed(), QByteArray("true"));
+        QCOMPARE(two.readAllStandardOutput().trimmed(), QByteArray("true"));
+        const QByteArray file = readAll(iniPath());
+        QVERIFY2(file == first || file == second, file.constData());
+        ++(file == first ? firstLast : secondLast);
+        QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("Vantrel.ini")});
+    }
+    qInfo("the first writer's file stayed %d times, the second's %d times", firstLast, secondLast);
 }
 
 void tst_modIniFile::settingsFileOfExecutable_data()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+// What kind of fault ended an item.
+enum class FailureKind
+{
+    None,        // the item did not fail
+    Source,      // the source names nothing that can be fetched, cannot be read or is empty
+    Http,        // the server answered with a status that carries no resource
+    Network,     // the connection or the transfer failed
+    Certificate, // the server's certificate is not trusted
+    Target,      // the item cannot be stored: folder missing or read-only, disk full, bad name
+    Cancelled,   // the user cancelled the transfer
+    Module,      // the download module cannot be loaded
+};
+
+// Why an item failed: its kind and a short text for the user, such as
+// "HTTP 404 Not Found" or "cannot write: No space left on device", in the
+// words of libcurl and of the system where they have them. An item that did
+// not fail has kind None and no text.
+struct FailureReason
+{
+    FailureKind kind = FailureKind::None;
+    QString text;
+
+    bool failed() const { return kind != FailureKind::None; }
+    friend bool operator==(const FailureReason &, const FailureReason &) = default;
+};
+
+// Stores kind and text in *reason when reason is not nullptr; returns false, so
+// that a failing path can end with "return failBecause(...)".
+inline bool failBecause(FailureReason *reason, FailureKind kind, QString text)
+{
+    if (reason)
+        *reason = {kind, std::move(text)};
+    return false;
+}
