@@ -74,7 +74,9 @@ struct Target
 template <std::size_t N> void store(char (&into)[N], const char *text, std::size_t length)
 {
     length = std::min(length, N - 1);
-    std::memcpy(into, text, length);
+    // An empty text may come without any storage (a null pointer).
+    if (length > 0)
+        std::memcpy(into, text, length);
     into[length] = '\0';
 }
 
