@@ -3,15 +3,14 @@
 // A small HTTP server on 127.0.0.1 for the workbench's download tests, with
 // one fixed answer per path.
 
+#include "testtls.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
-#include <QProcess>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,28 +90,13 @@ inline void proxyEverythingTo(quint16 port)
 // fails.
 inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 {
-    const QString key = folder + QStringLiteral("/key.pem");
-    const QString certificate = folder + QStringLiteral("/certificate.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-                   QStringLiteral("-out"), certificate});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
-        openssl.exitCode() != 0)
+    if (!testtls::makeSelfSigned(folder, QStringLiteral("certificate"),
+                                 QStringLiteral("127.0.0.1")))
         return std::nullopt;
-    QFile keyFile(key);
-    QFile certificateFile(certificate);
-    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
+    const QSslConfiguration configuration =
+        testtls::serverConfiguration(folder, QStringLiteral("certificate"));
+    if (configuration.isNull())
         return std::nullopt;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
-    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     return configuration;
 }
 

@@ -21,7 +21,6 @@ inline bool openssl(const QString &folder, const QStringList &arguments)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("openssl"), arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
@@ -38,6 +37,21 @@ inline bool makeAuthority(const QString &folder, const QString &name)
                     QStringLiteral("/CN=") + name, QStringLiteral("-addext"),
                     QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
                     QStringLiteral("keyUsage=keyCertSign"), QStringLiteral("-keyout"),
+                    name + QStringLiteral(".key"), QStringLiteral("-out"),
+                    name + QStringLiteral(".pem")});
+}
+
+// A certificate for address that signs itself, so no authority vouches for
+// it: name.pem with name.key in folder.
+inline bool makeSelfSigned(const QString &folder, const QString &name, const QString &address)
+{
+    return openssl(folder,
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=") + address, QStringLiteral("-addext"),
+                    QStringLiteral("subjectAltName=IP:") + address, QStringLiteral("-keyout"),
                     name + QStringLiteral(".key"), QStringLiteral("-out"),
                     name + QStringLiteral(".pem")});
 }
