@@ -48,7 +48,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON \
   -DCMAKE_CXX_COMPILER=g++
 cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
 # A race fails its test. The children QProcess starts (openssl, mkfifo,
-# mount, the ftp server) only exec: die_after_fork=0 lets them.
+# mount, the ftp server, a session bus) only exec: die_after_fork=0 lets them.
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:die_after_fork=0"
 pattern="^($(IFS='|'; echo "${raced[*]}"))\$"
 (cd build-tsan && ctest --output-on-failure -j"$jobs" --timeout 600 -R "$pattern") || status=1
