@@ -4,8 +4,9 @@
 // the colours varied between calls. Every property set that lays out pays for
 // a repaint, and a window of buttons pays it per button while it loads.
 //
-// The project side sets each of the sixteen presets (not timed) and then times
-// PaintFace on its own. Project and reference samples alternate; each figure
+// The project side times setting each of the sixteen presets in turn through
+// the button's public Appearance property: a repaint of the face with the
+// property's own small bookkeeping. Project and reference samples alternate; each figure
 // gives the median time per call of each side and the median of the per-pair
 // ratios.
 //   VANTREL_BENCH_PAIRS   samples of each side per figure (default 5)
@@ -60,20 +61,19 @@ double gradientFillNs(QImage &image)
 
 } // namespace
 
-// Friend of the button, to time its PaintFace alone.
+// The project side and the figures.
 class bench_paintface
 {
 public:
-    // Mean nanoseconds of one PaintFace after each preset is set.
+    // Mean nanoseconds of setting one preset, which repaints the face.
     static double paintFaceNs(QuavButton_c &button)
     {
         qint64 total = 0;
         QElapsedTimer timer;
         for (int round = 0; round < kRounds; ++round) {
             for (qint32 preset = 0; preset < kPresets; ++preset) {
-                button.SetAppearance(preset);
                 timer.start();
-                button.PaintFace();
+                button.SetAppearance(preset);
                 total += timer.nsecsElapsed();
             }
         }

@@ -1,7 +1,10 @@
 // Vantrel's start-up against a bare Qt Widgets program showing one QLabel
-// (startup_reference), both on an Xvfb server the benchmark starts itself:
-//   startup  from the start of the process to its first painted frame, which
-//            both programs mark on stdout (FirstPaintMark.h);
+// (startup_reference), both on an Xvfb server the benchmark starts itself,
+// measured from outside as another X client sees them:
+//   startup  from just before the process is started to the moment the whole
+//            area of its first top-level window has been drawn, as the Damage
+//            extension reports it (the union of the damaged rectangles since
+//            the window was created covers the window);
 //   memory   resident memory (VmRSS) after one second idle after that frame.
 // The programs alternate, one pair after a warm-up pair; each figure gives the
 // median of each side and the median of the per-pair ratios.
@@ -17,8 +20,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <vector>
+
+#include <poll.h>
+// Xlib's macros (Bool, Status, None...) stay below every Qt header.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 namespace {
 
@@ -90,27 +99,155 @@ struct Sample
     double residentKiB;
 };
 
-// Starts program on display, waits for its first-paint mark, lets it idle for
-// a second, reads its resident memory and ends it.
-std::optional<Sample> measure(const QString &program, const QString &display)
+// The benchmark's own connection to the server, watching the top-level
+// windows that clients create and the drawing into them.
+class DamageWatch
+{
+public:
+    explicit DamageWatch(const QString &display)
+    {
+        m_display = XOpenDisplay(display.toLocal8Bit().constData());
+        if (!m_display)
+            return;
+        // A window may go before its damage object is made (BadWindow): it
+        // is just not measured.
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        int error = 0;
+        int major = 1, minor = 1;
+        if (!XDamageQueryExtension(m_display, &m_damageEvent, &error) ||
+            !XDamageQueryVersion(m_display, &major, &minor)) {
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+            return;
+        }
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~DamageWatch()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    DamageWatch(const DamageWatch &) = delete;
+    DamageWatch &operator=(const DamageWatch &) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+
+    // Forgets every window seen so far (those of processes that have ended).
+    void reset()
+    {
+        XSync(m_display, False);
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+        }
+        // The server frees a window's damage objects with the window.
+        m_windows.clear();
+        XSync(m_display, False);
+    }
+
+    // Waits until a top-level window created since reset() has been drawn
+    // over its whole area; the steady clock's nanoseconds then, or nullopt
+    // after timeoutMs.
+    std::optional<long long> waitForWholeWindow(int timeoutMs)
+    {
+        const long long deadline = steadyNanoseconds() + (long long)timeoutMs * 1000000;
+        for (;;) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (handle(event))
+                    return steadyNanoseconds();
+            }
+            const long long left = deadline - steadyNanoseconds();
+            if (left <= 0)
+                return std::nullopt;
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&fd, 1, int(std::min<long long>(left / 1000000 + 1, 1000)));
+        }
+    }
+
+private:
+    struct Watched
+    {
+        Damage damage = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<bool> drawn; // width * height pixels
+        long long left = 0;      // pixels not drawn yet
+    };
+
+    // True once event completes the drawing of a window's whole area.
+    bool handle(const XEvent &event)
+    {
+        if (event.type == CreateNotify) {
+            const XCreateWindowEvent &created = event.xcreatewindow;
+            if (created.parent != DefaultRootWindow(m_display))
+                return false;
+            // Watched from its creation, so no drawing into it can be missed.
+            Watched &watched = m_windows[created.window];
+            watched.damage = XDamageCreate(m_display, created.window, XDamageReportRawRectangles);
+            XFlush(m_display);
+            return false;
+        }
+        if (event.type == DestroyNotify) {
+            m_windows.erase(event.xdestroywindow.window);
+            return false;
+        }
+        if (event.type != m_damageEvent + XDamageNotify)
+            return false;
+        const auto &damaged = reinterpret_cast<const XDamageNotifyEvent &>(event);
+        const auto found = m_windows.find(damaged.drawable);
+        if (found == m_windows.end())
+            return false;
+        Watched &watched = found->second;
+        // A window that changes size must be drawn whole at its new size.
+        if (damaged.geometry.width != watched.width || damaged.geometry.height != watched.height) {
+            watched.width = damaged.geometry.width;
+            watched.height = damaged.geometry.height;
+            watched.drawn.assign(size_t(watched.width) * size_t(watched.height), false);
+            watched.left = (long long)watched.width * watched.height;
+        }
+        const int x0 = std::max(0, int(damaged.area.x));
+        const int y0 = std::max(0, int(damaged.area.y));
+        const int x1 = std::min(watched.width, damaged.area.x + int(damaged.area.width));
+        const int y1 = std::min(watched.height, damaged.area.y + int(damaged.area.height));
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                std::vector<bool>::reference pixel =
+                    watched.drawn[size_t(y) * size_t(watched.width) + size_t(x)];
+                if (!pixel) {
+                    pixel = true;
+                    --watched.left;
+                }
+            }
+        }
+        return watched.width > 1 && watched.height > 1 && watched.left == 0;
+    }
+
+    Display *m_display = nullptr;
+    int m_damageEvent = 0;
+    std::map<Window, Watched> m_windows;
+};
+
+// Starts program on display, waits until its window has been drawn whole,
+// lets it idle for a second, reads its resident memory and ends it.
+std::optional<Sample> measure(const QString &program, const QString &display, DamageWatch &watch)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("VANTREL_FIRST_PAINT_MARK"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
 
+    watch.reset();
     const long long started = steadyNanoseconds();
     process.start(program, {});
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(30000))
-        output += process.readAllStandardOutput();
+    const std::optional<long long> drawn = watch.waitForWholeWindow(30000);
     std::optional<Sample> sample;
-    const QList<QByteArray> words = output.trimmed().split(' ');
-    if (words.size() == 2 && words[0] == "first-paint") {
-        const double startupMs = double(words[1].toLongLong() - started) / 1e6;
+    if (drawn) {
+        const double startupMs = double(*drawn - started) / 1e6;
         QThread::msleep(1000);
         const double resident = residentKiB(process.processId());
         if (resident > 0)
@@ -148,15 +285,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_startup: Xvfb did not start\n");
         return 1;
     }
+    DamageWatch watch(server.display());
+    if (!watch.ok()) {
+        std::fprintf(stderr, "bench_startup: no Damage extension on %s\n",
+                     qPrintable(server.display()));
+        return 1;
+    }
 
     std::vector<double> startup[2], resident[2];
     // Pair 0 only warms the file cache.
     for (int i = 0; i <= pairs; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int side = (i % 2) ? 1 - k : k;
-            const auto sample = measure(programs[side], server.display());
+            const auto sample = measure(programs[side], server.display(), watch);
             if (!sample) {
-                std::fprintf(stderr, "bench_startup: %s showed no first frame\n",
+                std::fprintf(stderr, "bench_startup: %s drew no whole window\n",
                              qPrintable(programs[side]));
                 return 1;
             }
@@ -166,7 +309,7 @@ int main(int argc, char *argv[])
             }
         }
     }
-    printFigure("startup", "ms", 1, 1.3, startup[0], startup[1]);
+    printFigure("startup", "ms", 1, 1.2, startup[0], startup[1]);
     printFigure("memory", "MiB", 1.0 / 1024, 1.2, resident[0], resident[1]);
     return 0;
 }

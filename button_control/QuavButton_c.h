@@ -267,8 +267,6 @@ private:
     // The gradient rows painted so far, per input and density; see paintPanel.
     struct PaintedRows;
     std::unique_ptr<PaintedRows> m_paintedRows;
-    // The face's benchmark times PaintFace on its own.
-    friend class bench_paintface;
     // A screen reader's press raises Click through FireEvent.
     friend class QuavButtonAccessible;
 };

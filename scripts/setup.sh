@@ -14,6 +14,9 @@ PACKAGES=(
   at-spi2-core python3-pyatspi dbus-daemon xclip
   # A window manager for the tests of the program on a framing desktop.
   openbox
+  # The start-up benchmark watches the window's first frame as another X
+  # client, through the Damage extension.
+  libxdamage-dev
   curl nginx
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.

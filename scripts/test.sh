@@ -11,6 +11,7 @@
 # Then the race check: the tests that move transfers, cancels and Exit
 # between threads, built in build-tsan with ThreadSanitizer
 # (-DVANTREL_TSAN=ON), suppressions in scripts/tsan.supp.
+# Each run ends with the tests and rows that skipped, and why.
 # Exits non-zero when any test of any run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,28 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+# Runs the whole suite in build tree $1 (further arguments go to CTest, such
+# as -R to pick tests). After CTest's output: every test and
+# row that skipped, with its reason (QtTest's SKIP lines in the tests' output,
+# which CTest keeps in Testing/Temporary/LastTest.log), so a green run says
+# what it did not check; then CTest's summary line once more, as the last line.
+run_suite() {
+  local tree=$1 summary rc=0
+  shift
+  (cd "$tree" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") | tee "$tree/ctest.out" ||
+    rc=1
+  echo "== Skipped in $tree:"
+  [ -f "$tree/Testing/Temporary/LastTest.log" ] && awk '
+    /^[0-9]+\/[0-9]+ Test: / { test = $3 }
+    /^SKIP   : / { sub(/^SKIP   : /, ""); print "  " test ": " $0; n++ }
+    END { if (!n) print "  nothing" }
+  ' "$tree/Testing/Temporary/LastTest.log"
+  summary=$(grep -E '^[0-9]+% tests passed' "$tree/ctest.out" | tail -1) || true
+  [ -z "$summary" ] || echo "$summary"
+  return "$rc"
+}
+
+run_suite build || status=1
 
 checked=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON)
 if command -v clang++ >/dev/null 2>&1; then
@@ -37,7 +59,7 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+run_suite build-asan || status=1
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # gcc's ThreadSanitizer: the runtime of clang 14 stops on an internal check
@@ -50,7 +72,6 @@ cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
 # A race fails its test. The children QProcess starts (openssl, mkfifo,
 # mount, the ftp server, a session bus) only exec: die_after_fork=0 lets them.
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:die_after_fork=0"
-pattern="^($(IFS='|'; echo "${raced[*]}"))\$"
-(cd build-tsan && ctest --output-on-failure -j"$jobs" --timeout 600 -R "$pattern") || status=1
+run_suite build-tsan -R "^($(IFS='|'; echo "${raced[*]}"))\$" || status=1
 
 exit "$status"

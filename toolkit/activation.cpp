@@ -62,26 +62,10 @@ public:
         return m_getClassObject(&c, &i, object);
     }
 
-    // The host's own deep copy of a type library that the library declares,
-    // made once per declaration: the declaration is the library's data, which
-    // stays mapped as long as this object lives. Null when it does not copy.
-    std::shared_ptr<const TypeLibrary> copyOf(const TypeLibrary &declared)
-    {
-        const QMutexLocker lock(&m_copiesLock);
-        std::shared_ptr<const TypeLibrary> &copy = m_copies[&declared];
-        if (!copy) {
-            if (auto made = detail::TypeLibraryFromJson(detail::TypeLibraryToJson(declared), nullptr))
-                copy = std::make_shared<const TypeLibrary>(std::move(*made));
-        }
-        return copy;
-    }
-
 private:
     QString m_file;
     QLibrary m_library;
     DllGetClassObjectFn m_getClassObject = nullptr;
-    QMutex m_copiesLock;
-    std::map<const TypeLibrary *, std::shared_ptr<const TypeLibrary>> m_copies;
 };
 
 namespace {
@@ -150,24 +134,13 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
     return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
 }
 
-// The folders searched for a referenced library, in order. The default is
-// the executable's folder, then the library folder of an installed copy
-// (TOOLKIT_INSTALLED_LIBRARY_DIR, relative to the executable's folder), so an
-// installed program needs no registration step. A folder the host names is
-// the only one searched.
+// The folders searched for a referenced library: the program's own (see
+// ProgramLibraryFolders); a folder the host names is the only one searched.
 QStringList referenceFolders(const QString &hostFolder)
 {
     if (!hostFolder.isEmpty())
         return {hostFolder};
-    const QString beside = QCoreApplication::applicationDirPath();
-    QStringList folders{beside};
-#ifdef TOOLKIT_INSTALLED_LIBRARY_DIR
-    const QString installed =
-        QDir::cleanPath(beside + QLatin1Char('/') + QStringLiteral(TOOLKIT_INSTALLED_LIBRARY_DIR));
-    if (installed != QDir::cleanPath(beside))
-        folders << installed;
-#endif
-    return folders;
+    return ProgramLibraryFolders(QCoreApplication::applicationDirPath());
 }
 
 // The first of folders that holds the referenced file; otherwise the reason
@@ -287,11 +260,11 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                            .arg(library->file(), clsidText)
                            .arg(quint32(hr), 8, 16, QLatin1Char('0')));
     const std::unique_ptr<ClassFactory> factory(static_cast<ClassFactory *>(object));
-    // The handle keeps a deep copy, independent of the library and shared
-    // with the other instances of its classes.
+    // The library's own declaration, which stays mapped as long as the
+    // library is loaded: the handle keeps the library.
     std::shared_ptr<const TypeLibrary> typeLibrary;
     if (const TypeLibrary *declared = factory->typeLibrary())
-        typeLibrary = library->copyOf(*declared);
+        typeLibrary = std::shared_ptr<const TypeLibrary>(library, declared);
     UserControl *control = factory->CreateInstance(parent);
     if (!control)
         return failure(ActivationError::FactoryFailed,

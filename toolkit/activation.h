@@ -4,6 +4,7 @@
 // from the registry first, else side by side from a library that the host
 // references and ships beside its executable.
 
+#include "libraryfolders.h"
 #include "registry.h"
 #include "toolkit_export.h"
 #include "typelib.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QWidget>
 #include <memory>
@@ -52,8 +54,8 @@ public:
     UserControl *operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-    // The class's type library (a copy the handle owns) and its parts;
-    // nullptr when absent.
+    // The class's type library, as the serving library declares it, and its
+    // parts; nullptr when absent. Valid as long as the handle.
     const TypeLibrary *typeLibrary() const { return m_typeLibrary.get(); }
     const ClassDesc *classDesc() const;
     const InterfaceDesc *defaultInterface() const;

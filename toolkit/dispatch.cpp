@@ -272,11 +272,6 @@ DispatchResult DispLet(const ControlHandle &control, qint32 dispId, const QVaria
     return Invoke(control, dispId, InvokeKind::Let, {value});
 }
 
-DispatchResult DispSetRef(const ControlHandle &control, qint32 dispId, const QVariant &value)
-{
-    return Invoke(control, dispId, InvokeKind::SetRef, {value});
-}
-
 DispatchResult DispCall(const ControlHandle &control, qint32 dispId, const QVariantList &args)
 {
     return Invoke(control, dispId, InvokeKind::Call, args);

@@ -66,8 +66,6 @@ TOOLKIT_EXPORT DispatchResult Invoke(const ControlHandle &control, qint32 dispId
 TOOLKIT_EXPORT DispatchResult DispGet(const ControlHandle &control, qint32 dispId);
 TOOLKIT_EXPORT DispatchResult DispLet(const ControlHandle &control, qint32 dispId,
                                       const QVariant &value);
-TOOLKIT_EXPORT DispatchResult DispSetRef(const ControlHandle &control, qint32 dispId,
-                                         const QVariant &value);
 TOOLKIT_EXPORT DispatchResult DispCall(const ControlHandle &control, qint32 dispId,
                                        const QVariantList &args = {});
 

@@ -44,7 +44,6 @@ public:
     void SetLeft(double left) { Move(left, m_top, m_width, m_height); }
     void SetTop(double top) { Move(m_left, top, m_width, m_height); }
     void SetWidth(double width) { Move(m_left, m_top, width, m_height); }
-    void SetHeight(double height) { Move(m_left, m_top, m_width, height); }
 
     // The drawing area in twips (equal to the size: no border).
     double ScaleWidth() const { return m_width; }

@@ -140,8 +140,9 @@ Status save(const QString &path, const Document &d)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return Status::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
+    // The registry is the user's own file, which a dotfile manager may keep as a link.
     return SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
-                              QStringLiteral("component registry"));
+                              QStringLiteral("component registry"), LinkAtTarget::Follow);
 }
 
 // Removes every entry that belongs to libId.

@@ -350,7 +350,9 @@ Status SaveWindowDescription(const QString &path, const WindowDescription &windo
     const auto text = WriteWindowDescription(window);
     if (!text)
         return Status::failure(text.error);
-    return SaveFileAtomically(path, *text, QStringLiteral("window description"));
+    // A description is a file the user edits and may keep as a link.
+    return SaveFileAtomically(path, *text, QStringLiteral("window description"),
+                              LinkAtTarget::Follow);
 }
 
 HostedWindow::HostedWindow(QWidget *parent, Activator activator)

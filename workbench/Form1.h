@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramFiles.h"
+#include "ProgramFilePlace.h"
 #include "activation.h"
 #include "modLogText.h"
 #include "windowdescription.h"

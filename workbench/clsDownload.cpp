@@ -1,6 +1,7 @@
 #include "clsDownload.h"
 
 #include "curlfetch.h"
+#include "libraryfolders.h"
 #include "platform.h"
 
 #include <QDir>
@@ -129,20 +130,35 @@ struct CurlModule
     QString error;
 };
 
-// The download module, which lies beside the executable or library that holds
-// this code, loaded on the first call.
+// The download module, loaded on the first call from the first folder that
+// holds a loadable one. When none does, that is said once on the standard
+// error, with every place looked in.
 const CurlModule &curlModule()
 {
     static const CurlModule module = [] {
-        const QString folder = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
-        // Never unloaded: libcurl's state lives until the process ends.
-        QLibrary library(folder + QStringLiteral("/vantrel_curlfetch"));
-        CurlModule found;
-        found.fetch = reinterpret_cast<CurlFetchFunction>(library.resolve(kCurlFetchSymbol));
-        if (!found.fetch)
-            found.error =
-                QStringLiteral("the download module cannot be loaded: ") + library.errorString();
-        return found;
+        QStringList reasons;
+        // Where the program's libraries are: the folder of the executable
+        // that holds this code, then an installed copy's library folder.
+        const QString beside = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
+        for (const QString &folder : tk::ProgramLibraryFolders(beside)) {
+            // Never unloaded: libcurl's state lives until the process ends.
+            QLibrary library(folder + QStringLiteral("/vantrel_curlfetch"));
+            if (!library.load()) {
+                reasons << library.errorString();
+                continue;
+            }
+            CurlModule found;
+            found.fetch = reinterpret_cast<CurlFetchFunction>(library.resolve(kCurlFetchSymbol));
+            if (found.fetch)
+                return found;
+            reasons << QStringLiteral("%1 has no %2")
+                           .arg(library.fileName(), QLatin1String(kCurlFetchSymbol));
+        }
+        CurlModule none;
+        none.error = QStringLiteral("the download module cannot be loaded: ") +
+                     reasons.join(QLatin1String("; "));
+        qWarning("Vantrel: no downloads: %s", qPrintable(none.error));
+        return none;
     }();
     return module;
 }

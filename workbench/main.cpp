@@ -1,5 +1,4 @@
 #include "DisplayPlatform.h"
-#include "FirstPaintMark.h"
 #include "Form1.h"
 #include "platform.h"
 
@@ -17,13 +16,16 @@ int main(int argc, char *argv[])
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the
+    // captions are the windows' own. The name is also the class of the
+    // windows (WM_CLASS), which the desktop entry's StartupWMClass names; the
+    // desktop file name ties the windows to that entry.
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
 
     Form1 window;
     // The program's icon, drawn once by the window, for every other window too.
     QApplication::setWindowIcon(window.windowIcon());
-    const FirstPaintMark mark(window);
     // A request to end closes the window as its close box would, so the
     // settings are written, and leaves any dialog that is open.
     tk::WatchEndRequests(&window, [&window] {

@@ -1,6 +1,6 @@
 #include "modApiFileHandle.h"
 
-#include "FolderArgument.h"
+#include "FolderChooserRules.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -9,7 +9,7 @@ class QWidget;
 // Lets the user pick a folder in a modal folder dialog owned by ownerWindow,
 // with prompt shown above the folder view. startFolder and rootFolder are
 // each a folder path or a special-folder number as text (see
-// FolderArgument.h). The start folder is preselected; an absent start
+// FolderChooserRules.h). The start folder is preselected; an absent start
 // preselects the root, and one that cannot be resolved, or lies outside the
 // root, preselects nothing. The dialog cannot leave the root's tree; an
 // absent root, root 0 and a root that cannot be resolved allow the whole tree.

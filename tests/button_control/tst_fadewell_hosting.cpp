@@ -219,8 +219,9 @@ void FadewellHostingTest::lateBindingKeepsAutomationTypes()
     QVERIFY2(created, qPrintable(created.error));
     const tk::HostedControl *button = window.control(QStringLiteral("Command1"), 0);
     QVERIFY(button);
-    const tk::DispatchResult set = byReference ? tk::DispSetRef(button->handle, dispId, let)
-                                               : tk::DispLet(button->handle, dispId, let);
+    const tk::DispatchResult set =
+        tk::Invoke(button->handle, dispId,
+                   byReference ? tk::InvokeKind::SetRef : tk::InvokeKind::Let, {let});
     QVERIFY2(set, qPrintable(set.error));
     const tk::DispatchResult read = tk::DispGet(button->handle, dispId);
     QVERIFY2(read, qPrintable(read.error));

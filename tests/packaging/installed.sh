@@ -8,10 +8,14 @@
 #                          registration
 #   installed.sh buttons   the installed Vantrel creates its four command
 #                          buttons through the installed Fadewell
+#   installed.sh download  the installed Vantrel, on an X server, downloads a
+#                          picture and an archive dropped on it, and its
+#                          windows carry the names its desktop entry expects
 #   installed.sh deb       cpack -G DEB: contents, and dependencies that are
 #                          exactly the owners of the libraries the packaged
 #                          binaries name and of the Qt plugins the unpacked
-#                          Vantrel loads
+#                          Vantrel loads, among them libcurl's; then the
+#                          unpacked Vantrel downloads as the installed one
 #   installed.sh devdeb    the split of cpack -G DEB: the runtime package
 #                          holds no development file, vantrel-dev holds the
 #                          headers, the development link, the CMake and
@@ -21,8 +25,9 @@
 #                          pkg-config and runs
 # The build's CMake passes the layout in the environment: CMAKE, CPACK,
 # BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY,
-# INCLUDE_DIR, CMAKE_DIR, PKGCONFIG_DIR, and the compiler and flags of a
-# program built against the tree, HOST_CXX and HOST_CXX_FLAGS.
+# INCLUDE_DIR, CMAKE_DIR, PKGCONFIG_DIR, the compiler and flags of a program
+# built against the tree, HOST_CXX and HOST_CXX_FLAGS, and the test of the
+# real program with its X server runner, REAL_PROGRAM_TEST and XVFB_RUN.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -83,6 +88,17 @@ stop_vantrel() {
     wait "$vantrel_pid" 2>/dev/null || true
 }
 
+# The test of the real program on the Vantrel $1 of an installed tree, under
+# an X server of its own: its windows' names against the tree's desktop
+# entry, and whole collections whose picture and archive the installed
+# program downloads from the test's loopback server.
+real_program() {
+    # It starts from no settings: those of an earlier start go.
+    rm -f "$(dirname "$1")/Vantrel.ini"
+    VANTREL_UNDER_TEST=$1 QT_QPA_PLATFORM=xcb "$XVFB_RUN" "$REAL_PROGRAM_TEST" \
+        namesTheDesktopSees collectThenExit || fail "the real program's test on $1"
+}
+
 case $mode in
 install)
     install_prefix
@@ -90,7 +106,9 @@ install)
     metainfo=$prefix/$DATA_DIR/metainfo/$APP_ID.metainfo.xml
     icon=$prefix/$DATA_DIR/icons/hicolor/scalable/apps/$APP_ID.svg
     for f in "$prefix/$BIN_DIR/Vantrel" "$prefix/$LIB_DIR/libvtoolkit.so.1" \
-        "$prefix/$LIB_DIR/libFadewell.so" "$desktop" "$metainfo" "$icon"; do
+        "$prefix/$LIB_DIR/libvbase.so.1" "$prefix/$LIB_DIR/libFadewell.so" \
+        "$prefix/$LIB_DIR/libvantrel_curlfetch.so" \
+        "$desktop" "$metainfo" "$icon"; do
         [ -e "$f" ] || fail "not installed: ${f#"$prefix"/}"
     done
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -105,6 +123,8 @@ install)
     check_resolves "$prefix/$BIN_DIR/Vantrel"
     check_resolves "$prefix/$LIB_DIR/libFadewell.so"
     check_resolves "$prefix/$LIB_DIR/libvtoolkit.so.1"
+    check_resolves "$prefix/$LIB_DIR/libvantrel_curlfetch.so"
+    check_resolves "$prefix/$LIB_DIR/libvbase.so.1"
     if [ -n "${DESIGNER_DIR:-}" ]; then
         plugin=$prefix/$DESIGNER_DIR/libfadewell_designer.so
         [ -e "$plugin" ] || fail "not installed: the Designer plugin"
@@ -170,12 +190,17 @@ buttons)
         fail "the installed Vantrel created $created of its 4 command buttons through the installed Fadewell"
     }
     ;;
+download)
+    install_prefix
+    real_program "$prefix/$BIN_DIR/Vantrel"
+    ;;
 deb)
     "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
         { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
     deb=$(ls "$work"/deb/vantrel_*.deb)
     dpkg-deb -c "$deb" >"$work/contents"
     for f in "./usr/$BIN_DIR/Vantrel" "./usr/$LIB_DIR/libFadewell.so" \
+        "./usr/$LIB_DIR/libvantrel_curlfetch.so" \
         "./usr/$DATA_DIR/applications/$APP_ID.desktop" "./usr/$DATA_DIR/metainfo/$APP_ID.metainfo.xml" \
         "./usr/$DATA_DIR/icons/hicolor/scalable/apps/$APP_ID.svg"; do
         grep -qF " $f" "$work/contents" || fail "not in the package: $f"
@@ -183,6 +208,8 @@ deb)
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     names=" $(sed -E 's/ *\([^)]*\)//g; s/,/ /g' <<<"$depends") "
+    # The download module links libcurl.
+    [[ $names == *" libcurl"* ]] || fail "the package does not depend on libcurl"
     dpkg-deb -x "$deb" "$work/root"
     # The packages the packaged binaries use: the owners of the libraries they
     # name, and the owners of the plugins Qt loads into the unpacked program at
@@ -227,6 +254,7 @@ deb)
     for name in $names; do
         [[ " ${used[*]} " == *" $name "* ]] || fail "declared but not used: $name"
     done
+    real_program "$work/root/usr/$BIN_DIR/Vantrel"
     ;;
 devdeb)
     "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 
 using tk::ComponentRegistry;
@@ -61,6 +62,7 @@ private slots:
     void unregistrationRemovesOnlyThatLibrary();
     void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
+    void registryBehindALinkIsWrittenWhereItLeads();
 
 private:
     QTemporaryDir m_home;
@@ -191,6 +193,26 @@ void TestRegistry::damagedFileIsReportedAndKept()
     QVERIFY(!registry.Classes());
 
     QCOMPARE(readFile(registry.path()), content);
+}
+
+void TestRegistry::registryBehindALinkIsWrittenWhereItLeads()
+{
+    ComponentRegistry registry;
+    const QString kept = m_home.filePath(QStringLiteral("dotfiles/components.json"));
+    const auto cleanup = qScopeGuard([&] { QFile::remove(kept); });
+    QVERIFY(ComponentRegistry(kept).Register(otherLibrary(), QStringLiteral("/x/libother.so")));
+    QVERIFY(QDir().mkpath(QFileInfo(registry.path()).absolutePath()));
+    QVERIFY(QFile::link(kept, registry.path()));
+
+    QVERIFY(registry.Unregister(kOtherLib));
+    QVERIFY(QFileInfo(registry.path()).isSymLink());
+    QVERIFY(!ComponentRegistry(kept).FindClass(kOtherClass));
+
+    const tk::Status registered =
+        registry.Register(otherLibrary(), QStringLiteral("/x/libother.so"));
+    QVERIFY2(registered, qPrintable(registered.error));
+    QVERIFY(QFileInfo(registry.path()).isSymLink());
+    QVERIFY(ComponentRegistry(kept).FindClass(kOtherClass));
 }
 
 QTEST_GUILESS_MAIN(TestRegistry)

@@ -81,6 +81,7 @@ private slots:
     void init();
     void cleanup();
     void writeThenReadGivesTheSameWindow();
+    void savingThroughALinkWritesWhereItLeads();
     void malformedTextFails_data();
     void malformedTextFails();
     void unsupportedValueIsNotWritten();
@@ -142,6 +143,24 @@ void TestWindowDescription::writeThenReadGivesTheSameWindow()
     const auto missing = tk::LoadWindowDescription(dir.filePath(QStringLiteral("none.json")));
     QVERIFY(!missing);
     QVERIFY(missing.error.contains(QLatin1String("none.json")));
+}
+
+void TestWindowDescription::savingThroughALinkWritesWhereItLeads()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString kept = dir.filePath(QStringLiteral("kept/Form1.json"));
+    QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    const QString path = dir.filePath(QStringLiteral("Form1.json"));
+    QVERIFY(QFile::link(kept, path));
+
+    const WindowDescription w = everyKindOfValue();
+    const tk::Status saved = tk::SaveWindowDescription(path, w);
+    QVERIFY2(saved, qPrintable(saved.error));
+    QVERIFY(QFileInfo(path).isSymLink());
+    const auto loaded = tk::LoadWindowDescription(kept);
+    QVERIFY2(loaded, qPrintable(loaded.error));
+    QCOMPARE(*loaded, w);
 }
 
 void TestWindowDescription::malformedTextFails_data()

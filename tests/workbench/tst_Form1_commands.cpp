@@ -39,7 +39,8 @@ const QString crlf = QStringLiteral("\r\n");
 enum class Step
 {
     Accept, // the accept button, on what the dialog preselected
-    Choose, // selects a folder, then the accept button
+    Choose, // clicks a folder in the view, then the accept button
+    Paste,  // pastes a folder's path into the name field, then the accept button
     Cancel, // the Esc key
 };
 
@@ -261,7 +262,7 @@ void tst_Form1_commands::destination_data()
         << "<absent>" << "" << Step::Cancel << "" << "<no value>" << "" << "<no value>"
         << "Dest.path: <no value>\r\n" << "<no value>";
     QTest::newRow("<no value>: a folder chosen")
-        << "<absent>" << "" << Step::Choose << "$T/dest" << "<no value>" << "" << "$T/dest"
+        << "<absent>" << "" << Step::Paste << "$T/dest" << "<no value>" << "" << "$T/dest"
         << "Dest.path: $T/dest\r\n" << "$T/dest";
     QTest::newRow("a folder: another one chosen")
         << "$T/dest" << "" << Step::Choose << "$T/other" << "$T/dest" << "$T/dest" << "$T/other"
@@ -314,11 +315,17 @@ void tst_Form1_commands::destination()
         if (const auto *label = dialog.findChild<QLabel *>(QStringLiteral("prompt")))
             prompt = label->text();
         seenPreselection = preselectedFolder(dialog);
-        if (!chosen.isEmpty())
-            dialog.selectFile(chosen);
-        if (step == Step::Cancel)
+        if (step == Step::Cancel) {
+            if (!chosen.isEmpty())
+                dialog.selectFile(chosen);
             QTest::keyClick(&dialog, Qt::Key_Escape);
-        else
+            return;
+        }
+        if (step == Step::Choose)
+            chooseFolder(dialog, chosen);
+        else if (step == Step::Paste)
+            pasteFolderPath(dialog, chosen);
+        if (!QTest::currentTestFailed())
             clickAccept(dialog);
     });
     click(*form, 1);
@@ -547,7 +554,7 @@ void tst_Form1_commands::secondRunReplacesLog()
     std::unique_ptr<Form1> first = makeForm(m_program, QStringLiteral("$T/dest"));
     QVERIFY(first);
     whenModalOpens<QFileDialog>([&](QFileDialog &dialog) {
-        dialog.selectFile(expand(QStringLiteral("$T/other")));
+        chooseFolder(dialog, expand(QStringLiteral("$T/other")));
         clickAccept(dialog);
     });
     click(*first, 1);

@@ -72,6 +72,8 @@ private:
     // would on a click; its X id, empty when it has none.
     QString focusWindow() const;
 
+    std::unique_ptr<QTemporaryDir> m_installed; // the build, installed as a user installs it
+    QString m_programFolder;                    // its bin folder, where the settings file lies
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_bus;
     QString m_busAddress;
@@ -83,7 +85,6 @@ void tst_Vantrel_atspi::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server: run under Xvfb with QT_QPA_PLATFORM=xcb");
-    QVERIFY2(QFile::exists(QStringLiteral(VANTREL)), VANTREL);
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty(),
              "dbus-daemon is not installed (scripts/setup.sh installs it)");
     QProcess probe;
@@ -91,6 +92,18 @@ void tst_Vantrel_atspi::initTestCase()
     QVERIFY2(probe.waitForFinished(30000) && probe.exitCode() == 0,
              "the system's Python has no pyatspi (scripts/setup.sh installs python3-pyatspi "
              "and at-spi2-core)");
+
+    m_installed = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_installed->isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                   QStringLiteral("--prefix"), m_installed->path()});
+    QVERIFY(install.waitForFinished(120000));
+    QCOMPARE(install.exitCode(), 0);
+    m_programFolder = m_installed->filePath(QStringLiteral(BIN_DIR));
+    QVERIFY(QFileInfo(m_programFolder + QStringLiteral("/Vantrel")).isExecutable());
 }
 
 void tst_Vantrel_atspi::init()
@@ -138,21 +151,13 @@ void tst_Vantrel_atspi::cleanup()
 
 bool tst_Vantrel_atspi::start()
 {
-    // The program, its toolkit, its download module and Fadewell, as shipped
-    // side by side; the settings file lies beside the program.
-    const QString program = m_dir->filePath(QStringLiteral("Vantrel"));
-    if (!QFile::copy(QStringLiteral(VANTREL), program))
+    // The installed program; its settings file and dl.log lie beside it, and
+    // each run starts from the same settings and without a log.
+    const QDir folder(m_programFolder);
+    QFile::remove(folder.filePath(QStringLiteral("dl.log")));
+    if (!testfiles::writeBytes(folder.filePath(QStringLiteral("Vantrel.ini")), savedSettings))
         return false;
-    const QDir built = QFileInfo(QStringLiteral(FADEWELL)).dir();
-    const QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
-                                QFileInfo(QStringLiteral(CURLFETCH)).fileName(),
-                                QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'};
-    for (const QString &name : built.entryList(libraries, QDir::Files)) {
-        if (!QFile::copy(built.filePath(name), m_dir->filePath(name)))
-            return false;
-    }
-    if (!testfiles::writeBytes(m_dir->filePath(QStringLiteral("Vantrel.ini")), savedSettings))
-        return false;
+    const QString program = folder.filePath(QStringLiteral("Vantrel"));
 
     QProcessEnvironment env = m_env;
     // What a desktop with a screen reader running sets.
@@ -332,7 +337,8 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
         QVERIFY(m_vantrel->waitForFinished(30000));
         QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_vantrel->exitCode(), 0);
-        const QByteArray saved = testfiles::readAll(m_dir->filePath(QStringLiteral("dl.log")));
+        const QByteArray saved =
+            testfiles::readAll(QDir(m_programFolder).filePath(QStringLiteral("dl.log")));
         QVERIFY2(saved.endsWith("\r\nDest.path=/srv/drops\r\n\r\n"), saved.constData());
         return;
     }

@@ -1,7 +1,14 @@
 // The real Vantrel program on an X server of its own (Xvfb, no window
-// manager): where and how its window appears, its command buttons' faces on
-// the screen, the settings it writes when it is asked to end, and one whole
-// collection from drops of another process to the Exit command.
+// manager): where and how its window appears, the names the desktop sees,
+// its command buttons' faces on the screen, the settings it writes when it
+// is asked to end, and one whole collection from drops of another process to
+// the Exit command.
+//
+// The program is an installed one, as a user gets it: the build installed
+// into the test's folder (cmake --install), or the program of an installed
+// tree or an unpacked package that VANTREL_UNDER_TEST names, whose folder
+// must take files. Functions that take parts of the tree away run only on
+// the test's own installation.
 
 #include "testfiles.h"
 #include "testhttpserver.h"
@@ -34,19 +41,40 @@ private slots:
     void expandedShowsYellowButtons();
     void endRequestWritesSettings_data();
     void endRequestWritesSettings();
+    void namesTheDesktopSees_data();
+    void namesTheDesktopSees();
     void withoutControlLibrary();
+    void withoutDownloadModule();
     void anotherNameAnotherFile();
     void collectThenExit_data();
     void collectThenExit();
 
 private:
-    // Copies the program, its toolkit, its download module and, when
-    // withLibrary, Fadewell into the test's folder, so its settings file lies
-    // there, and starts it. The window's X id; 0 when it did not appear.
-    QString start(bool withLibrary = true, const QString &name = QStringLiteral("Vantrel"));
-    QString iniPath() const { return m_dir->filePath(QStringLiteral("Vantrel.ini")); }
+    // The program's installed tree: the build installed into the test's
+    // folder, or the tree VANTREL_UNDER_TEST names. False when it cannot be
+    // made.
+    bool makeTree();
+    // Takes files matching pattern out of the installed library folder of
+    // the test's own installation; false when that is not what runs or no
+    // such file is there.
+    bool removeLibraries(const QString &pattern);
+    // Starts the installed program, or a copy of it in its folder under
+    // another name; its settings file lies beside it. The window's X id; ""
+    // when it did not appear.
+    QString start(const QString &name = QStringLiteral("Vantrel"));
+    QString binFolder() const { return QFileInfo(m_program).absolutePath(); }
+    QString iniPath(const QString &name = QStringLiteral("Vantrel")) const
+    {
+        return binFolder() + u'/' + name + QStringLiteral(".ini");
+    }
+    // The folder the program leaves its log in.
+    QString logPath() const { return binFolder() + QStringLiteral("/dl.log"); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_prefix;  // the installed tree
+    QString m_program; // its Vantrel
+    bool m_ownTree = false;
+    QStringList m_made; // files this test made in a tree it was given
     std::unique_ptr<QProcess> m_vantrel;
 };
 
@@ -105,6 +133,24 @@ double yellowShare(const QImage &image, const QRect &area)
     return all ? double(yellow) / all : 0;
 }
 
+// Drags offer from another process onto the drop icon left twips from the
+// left of the strip whose corner is at corner, sees the drop taken as a copy
+// and, when file is given, waits until it exists; then lets the source go.
+// Fails the running test on any step that does not happen.
+void dropOnIcon(XdndDrag &drag, QPoint corner, int left, const QStringList &offer,
+                const QString &file = {})
+{
+    // The icons are 480 twips square, 90 twips from the top.
+    QString action;
+    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(action, QStringLiteral("CopyAction"));
+    if (!file.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
+    QVERIFY(drag.end());
+}
+
 } // namespace
 
 void tst_Vantrel_xvfb::initTestCase()
@@ -116,13 +162,14 @@ void tst_Vantrel_xvfb::initTestCase()
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
     }
-    QVERIFY2(QFile::exists(QStringLiteral(VANTREL)), VANTREL);
+    QVERIFY2(QFile::exists(QStringLiteral(DRAGSOURCE)), DRAGSOURCE);
 }
 
 void tst_Vantrel_xvfb::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QVERIFY(makeTree());
 }
 
 void tst_Vantrel_xvfb::cleanup()
@@ -132,22 +179,61 @@ void tst_Vantrel_xvfb::cleanup()
         m_vantrel->waitForFinished(5000);
     }
     m_vantrel.reset();
+    for (const QString &file : std::as_const(m_made))
+        QFile::remove(file);
+    m_made.clear();
     m_dir.reset();
 }
 
-QString tst_Vantrel_xvfb::start(bool withLibrary, const QString &name)
+bool tst_Vantrel_xvfb::makeTree()
 {
-    const QString program = m_dir->filePath(name);
-    if (!QFile::copy(QStringLiteral(VANTREL), program))
-        return QString();
-    // The toolkit lies beside the program, as it is shipped.
-    QStringList libraries{QFileInfo(QStringLiteral(TOOLKIT)).fileName() + u'*',
-                          QFileInfo(QStringLiteral(CURLFETCH)).fileName()};
-    if (withLibrary)
-        libraries << QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*';
-    const QDir built = QFileInfo(QStringLiteral(FADEWELL)).dir();
-    for (const QString &name : built.entryList(libraries, QDir::Files)) {
-        if (!QFile::copy(built.filePath(name), m_dir->filePath(name)))
+    const QString given = qEnvironmentVariable("VANTREL_UNDER_TEST");
+    m_ownTree = given.isEmpty();
+    if (!m_ownTree) {
+        m_program = QFileInfo(given).absoluteFilePath();
+        const QString bin = QStringLiteral("/" BIN_DIR);
+        if (!binFolder().endsWith(bin))
+            return false;
+        m_prefix = binFolder().chopped(bin.size());
+        // What this test writes beside the program goes with the test.
+        m_made = {iniPath(), iniPath(QStringLiteral("Strip")), logPath(),
+                  binFolder() + QStringLiteral("/Strip")};
+        for (const QString &file : std::as_const(m_made)) {
+            if (QFileInfo::exists(file)) {
+                qWarning("%s is in the way", qPrintable(file));
+                return false;
+            }
+        }
+        return QFileInfo(m_program).isExecutable();
+    }
+    m_prefix = m_dir->filePath(QStringLiteral("prefix"));
+    m_program = m_prefix + QStringLiteral("/" BIN_DIR "/Vantrel");
+    return run(QStringLiteral(CMAKE_COMMAND),
+               {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"),
+                m_prefix})
+               .has_value() &&
+           QFileInfo(m_program).isExecutable();
+}
+
+bool tst_Vantrel_xvfb::removeLibraries(const QString &pattern)
+{
+    if (!m_ownTree)
+        return false;
+    const QDir libraries(m_prefix + QStringLiteral("/" LIB_DIR));
+    const QStringList found = libraries.entryList({pattern}, QDir::Files | QDir::System);
+    for (const QString &name : found) {
+        if (!QFile::remove(libraries.filePath(name)))
+            return false;
+    }
+    return !found.isEmpty();
+}
+
+QString tst_Vantrel_xvfb::start(const QString &name)
+{
+    QString program = m_program;
+    if (name != QFileInfo(m_program).fileName()) {
+        program = binFolder() + u'/' + name;
+        if (!QFile::copy(m_program, program))
             return QString();
     }
 
@@ -161,10 +247,10 @@ QString tst_Vantrel_xvfb::start(bool withLibrary, const QString &name)
         return QString();
     const QString pid = QString::number(m_vantrel->processId());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString found =
-            tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                                             QStringLiteral("^Vorla-Downloader$")});
+        const QString found = tool(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--all"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                                    QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader")});
         if (!found.isEmpty())
             return found.split(u'\n').first();
         QTest::qWait(100);
@@ -259,7 +345,7 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
         QTRY_COMPARE(geometryOf(window).topLeft(), QPoint(110, 204));
         expected.replace("Left=1500", "Left=1650").replace("Top=3000", "Top=3060");
     }
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("dl.log"))));
+    QVERIFY(!QFileInfo::exists(logPath()));
 
     m_vantrel->terminate(); // SIGTERM
     QVERIFY(m_vantrel->waitForFinished(10000));
@@ -267,13 +353,142 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), expected);
     // The log is saved only by the Exit command.
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("dl.log"))));
+    QVERIFY(!QFileInfo::exists(logPath()));
+}
+
+void tst_Vantrel_xvfb::namesTheDesktopSees_data()
+{
+    QTest::addColumn<bool>("about"); // the About window, opened by its command
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("the strip") << false << "Vorla-Downloader";
+    QTest::newRow("the About window") << true << "About - Vorla-downloader";
+}
+
+// Window managers show the windows' captions exactly as they are; docks and
+// task bars tie the windows to the installed desktop entry, whose
+// StartupWMClass is the class of the windows' WM_CLASS.
+void tst_Vantrel_xvfb::namesTheDesktopSees()
+{
+    QFETCH(bool, about);
+    QFETCH(QString, caption);
+
+    const QByteArray entry =
+        readAll(m_prefix + QStringLiteral("/" DATA_DIR "/applications/" APP_ID ".desktop"));
+    const QRegularExpressionMatch wmClass =
+        QRegularExpression(QStringLiteral("^StartupWMClass=(.*)$"),
+                           QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(entry));
+    QVERIFY2(wmClass.hasMatch(), entry.constData());
+
+    QString window = start();
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
+    if (about) {
+        // The arrow (1125, 585 twips) expands the strip; then the HowTo
+        // button, cmd(0) at 875 twips.
+        XdndDrag pointer(QStringLiteral(DRAGSOURCE),
+                         QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+        QVERIFY(pointer.clickAt({75 + 8, 39 + 8}));
+        QTRY_COMPARE(geometryOf(window).height(), 134);
+        QVERIFY(pointer.clickAt({87, 58 + 9}));
+        const QString pid = QString::number(m_vantrel->processId());
+        const auto aboutWindow = [&] {
+            return tool(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--all"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                         QStringLiteral("--name"), QStringLiteral("^About - ")})
+                .split(u'\n')
+                .first();
+        };
+        QTRY_VERIFY(!aboutWindow().isEmpty());
+        window = aboutWindow();
+    }
+    const auto property = [&](const char *name) {
+        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window,
+                                              QStringLiteral("-notype"), QLatin1String(name)});
+    };
+    QCOMPARE(property("_NET_WM_NAME"), QStringLiteral("_NET_WM_NAME = \"%1\"").arg(caption));
+    // Instance and class.
+    const QRegularExpressionMatch classes =
+        QRegularExpression(QStringLiteral("^WM_CLASS = \"([^\"]*)\", \"([^\"]*)\"$"))
+            .match(property("WM_CLASS"));
+    QVERIFY2(classes.hasMatch(), qPrintable(property("WM_CLASS")));
+    QCOMPARE(classes.captured(2), wmClass.captured(1));
+}
+
+// Without its download module the program still collects: each download
+// fails as ">>>> Failure!", and one line on the standard error, once, says
+// that downloads cannot work, naming every place the module was looked for.
+void tst_Vantrel_xvfb::withoutDownloadModule()
+{
+    if (!m_ownTree)
+        QSKIP("takes the download module out of the tree: only on the test's own installation");
+    QVERIFY(removeLibraries(QStringLiteral(CURLFETCH_NAME)));
+    testhttp::bypassProxies();
+    testhttp::TestHttpServer http;
+    QVERIFY(http.startListening());
+    http.setAnswer("/images/logo.gif", "GIF89a the served picture");
+    http.setAnswer("/files/code.zip", "PK\x03\x04 the served archive");
+    const QString gifUrl = QStringLiteral("http://127.0.0.1:%1/images/logo.gif").arg(http.port());
+    const QString zipUrl = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(http.port());
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(dest));
+    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                                      QFile::encodeName(dest) + "\r\n"));
+    const QString window = start();
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
+
+    XdndDrag drag(QStringLiteral(DRAGSOURCE),
+                  QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    const QString text = QStringLiteral("--text");
+    const QString uriList = QStringLiteral("--uri-list");
+    const struct
+    {
+        QStringList offer;
+        int left;
+    } drops[] = {
+        {{text, QStringLiteral("My Project")}, 90},
+        {{uriList, gifUrl, text, gifUrl}, 1410},
+        {{uriList, zipUrl, text, zipUrl}, 2070},
+    };
+    for (const auto &drop : drops) {
+        dropOnIcon(drag, {40, 40}, drop.left, drop.offer);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The arrow, then Exit (cmd(3) at 1730 twips), which saves the log.
+    QVERIFY(drag.clickAt({40 + 75 + 8, 40 + 39 + 8}));
+    QTRY_COMPARE(geometryOf(window).height(), 134);
+    QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+
+    const QByteArray log = readAll(logPath());
+    QVERIFY2(log.contains("\r\n My_Project.gif\r\n>>>> Failure!") &&
+                 log.contains("\r\n My_Project.zip\r\n>>>> Failure!"),
+             log.constData());
+    QCOMPARE(testfiles::entries(dest), QStringList());
+    // Beside the line each failed item gets.
+    const QStringList lines =
+        QString::fromLocal8Bit(m_vantrel->readAllStandardError())
+            .split(u'\n', Qt::SkipEmptyParts)
+            .filter(QRegularExpression(QStringLiteral("^Vantrel: no downloads: ")));
+    QCOMPARE(lines.size(), 1);
+    for (const QString &folder :
+         {binFolder(), QDir::cleanPath(m_prefix + QStringLiteral("/" LIB_DIR))}) {
+        QVERIFY2(lines.first().contains(folder + QStringLiteral("/vantrel_curlfetch")),
+                 qPrintable(lines.first()));
+    }
 }
 
 void tst_Vantrel_xvfb::withoutControlLibrary()
 {
+    if (!m_ownTree)
+        QSKIP("takes Fadewell out of the tree: only on the test's own installation");
+    QVERIFY(removeLibraries(QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'));
     QVERIFY(writeBytes(iniPath(), savedSettings));
-    const QString window = start(false);
+    const QString window = start();
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
 
@@ -287,21 +502,21 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
             .split(u'\n', Qt::SkipEmptyParts)
             .filter(QRegularExpression(QStringLiteral("^Vantrel")));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains(m_dir->filePath(QStringLiteral("Fadewell"))),
+    QVERIFY2(lines.first().contains(binFolder() + QStringLiteral("/Fadewell")),
              qPrintable(lines.first()));
 }
 
 void tst_Vantrel_xvfb::anotherNameAnotherFile()
 {
     QVERIFY(writeBytes(iniPath(), savedSettings));
-    const QString window = start(true, QStringLiteral("Strip"));
+    const QString window = start(QStringLiteral("Strip"));
     QVERIFY(!window.isEmpty());
     // Strip.ini does not exist yet: the defaults.
     QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
 
     m_vantrel->terminate();
     QVERIFY(m_vantrel->waitForFinished(10000));
-    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("Strip.ini"))),
+    QCOMPARE(readAll(iniPath(QStringLiteral("Strip"))),
              QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(readAll(iniPath()), savedSettings);
 }
@@ -406,10 +621,9 @@ void tst_Vantrel_xvfb::collectThenExit()
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
 
-    // The drop icons' centres: Image1 to Image4 at 90, 750, 1410 and 2070
-    // twips from the left, 90 from the top, 480 wide.
+    // The drop icons: Image1 to Image4 at 90, 750, 1410 and 2070 twips from
+    // the left.
     XdndDrag drag(dragsource, QStandardPaths::findExecutable(QStringLiteral("xdotool")));
-    const auto iconCentre = [](int left) { return QPoint(40 + left / 15 + 16, 40 + 6 + 16); };
     const struct
     {
         const QStringList &offer;
@@ -422,14 +636,10 @@ void tst_Vantrel_xvfb::collectThenExit()
         {zip, 2070, "My_Project.zip"},
     };
     for (const auto &drop : drops) {
-        QString action;
-        drag.dragTo(iconCentre(drop.left), drop.offer, &action);
+        dropOnIcon(drag, {40, 40}, drop.left, drop.offer,
+                   drop.file ? dest + u'/' + QLatin1String(drop.file) : QString());
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(action, QStringLiteral("CopyAction"));
-        if (drop.file)
-            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dest + u'/' + QLatin1String(drop.file)), 10000);
-        QVERIFY(drag.end());
     }
 
     // The arrow (1125, 585 twips, 16 pixels) expands the strip to 2020
@@ -465,7 +675,7 @@ void tst_Vantrel_xvfb::collectThenExit()
                                "\r\n"))
             .toUtf8();
     };
-    const QByteArray log = readAll(m_dir->filePath(QStringLiteral("dl.log")));
+    const QByteArray log = readAll(logPath());
     // A run across midnight shows the start day.
     QVERIFY2(log == expectedLog(startDay) || log == expectedLog(startDay.addDays(-1)),
              log.constData());

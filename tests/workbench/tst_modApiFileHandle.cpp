@@ -1,4 +1,4 @@
-#include "FolderArgument.h"
+#include "FolderChooserRules.h"
 #include "folderdialog.h"
 #include "modApiFileHandle.h"
 #include "modalwindow.h"
@@ -61,10 +61,11 @@ namespace {
 // What the user does in the dialog.
 enum class Step
 {
-    Accept,     // the accept button, on what the dialog holds
-    Choose,     // selects a folder, then the accept button
-    Escape,     // the Esc key
-    CloseBox,   // the title bar's close box
+    Accept,   // the accept button, on what the dialog holds
+    Choose,   // clicks a folder in the view, then the accept button
+    Paste,    // pastes a folder's path into the name field, then the accept button
+    Escape,   // the Esc key
+    CloseBox, // the title bar's close box
 };
 
 } // namespace
@@ -97,8 +98,14 @@ void perform(QFileDialog &dialog, Step step, const QString &choice)
         clickAccept(dialog);
         break;
     case Step::Choose:
-        dialog.selectFile(choice);
-        clickAccept(dialog);
+        chooseFolder(dialog, choice);
+        if (!QTest::currentTestFailed())
+            clickAccept(dialog);
+        break;
+    case Step::Paste:
+        pasteFolderPath(dialog, choice);
+        if (!QTest::currentTestFailed())
+            clickAccept(dialog);
         break;
     case Step::Escape:
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -343,7 +350,7 @@ void tst_modApiFileHandle::choose_data()
     QTest::newRow("start outside the root preselects nothing")
         << "$T/elsewhere" << "$T/root" << Step::Accept << "" << "" << "$T/root" << "$T/root";
     QTest::newRow("a folder outside the root gives nothing")
-        << "$T/root/inner" << "$T/root" << Step::Choose << "$T/elsewhere" << "$T/root/inner"
+        << "$T/root/inner" << "$T/root" << Step::Paste << "$T/elsewhere" << "$T/root/inner"
         << "$T/root" << "";
 }
 

@@ -518,9 +518,9 @@ void tst_modIniFile::unwritableFolder()
         QVERIFY(staged.isValid());
         QVERIFY(QFile::setPermissions(staged.path(), readOnly | QFile::WriteOwner));
         const QDir built = QFileInfo(writer).absoluteDir();
-        const QStringList toolkit = built.entryList({QStringLiteral("libvtoolkit.so*")});
-        QVERIFY(!toolkit.isEmpty());
-        for (const QString &name : toolkit + QStringList{QFileInfo(writer).fileName()})
+        const QStringList libraries = built.entryList({QStringLiteral("libvbase.so*")});
+        QVERIFY(!libraries.isEmpty());
+        for (const QString &name : libraries + QStringList{QFileInfo(writer).fileName()})
             QVERIFY(QFile::copy(built.filePath(name), staged.filePath(name)));
         writer = staged.filePath(QFileInfo(writer).fileName());
         const QStringList reach =

@@ -1,4 +1,4 @@
-#include "ProgramFiles.h"
+#include "ProgramFilePlace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ProgramFiles.h"
+#include "ProgramFilePlace.h"
 #include "modIniFile.h"
 #include "testfiles.h"
 
@@ -11,7 +11,7 @@
 // Where the settings and log files go: beside the executable in a portable
 // copy, in the user's configuration folder when the executable's folder
 // takes no files.
-class tst_ProgramFiles : public QObject
+class tst_ProgramFilePlace : public QObject
 {
     Q_OBJECT
 
@@ -35,12 +35,12 @@ const QString unwritable = QStringLiteral("/proc/sys");
 
 } // namespace
 
-void tst_ProgramFiles::initTestCase()
+void tst_ProgramFilePlace::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
 }
 
-void tst_ProgramFiles::place_data()
+void tst_ProgramFilePlace::place_data()
 {
     QTest::addColumn<bool>("folderTakesFiles");
     QTest::addColumn<bool>("besideExists");
@@ -62,7 +62,7 @@ void tst_ProgramFiles::place_data()
     QTest::newRow("installed, only the user's file") << false << false << true << own << own;
 }
 
-void tst_ProgramFiles::place()
+void tst_ProgramFilePlace::place()
 {
     QFETCH(bool, folderTakesFiles);
     QFETCH(bool, besideExists);
@@ -90,7 +90,7 @@ void tst_ProgramFiles::place()
     QCOMPARE(asked, QStringList{program.path()});
 }
 
-void tst_ProgramFiles::probe_data()
+void tst_ProgramFilePlace::probe_data()
 {
     QTest::addColumn<QString>("folder"); // "<temporary>": a new temporary folder
     QTest::addColumn<bool>("takesFiles");
@@ -100,7 +100,7 @@ void tst_ProgramFiles::probe_data()
     QTest::newRow("the kernel's settings, even for root") << unwritable << false;
 }
 
-void tst_ProgramFiles::probe()
+void tst_ProgramFilePlace::probe()
 {
     QFETCH(QString, folder);
     QFETCH(bool, takesFiles);
@@ -116,7 +116,7 @@ void tst_ProgramFiles::probe()
     QCOMPARE(entries(folder), before);
 }
 
-void tst_ProgramFiles::installedProgram()
+void tst_ProgramFilePlace::installedProgram()
 {
     if (!QFileInfo::exists(unwritable))
         QSKIP("no /proc/sys here");
@@ -125,8 +125,8 @@ void tst_ProgramFiles::installedProgram()
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QVERIFY(userFolder.contains(QLatin1String("qttest")));
     QVERIFY(QDir(userFolder).removeRecursively());
-    const QString besidePath = unwritable + QStringLiteral("/tst_ProgramFiles.ini");
-    const QString ownPath = userFolder + QStringLiteral("/tst_ProgramFiles.ini");
+    const QString besidePath = unwritable + QStringLiteral("/tst_ProgramFilePlace.ini");
+    const QString ownPath = userFolder + QStringLiteral("/tst_ProgramFilePlace.ini");
 
     // The settings of a program that cannot write beside itself land in the
     // user's folder, which is made for them, and are read there next time.
@@ -141,15 +141,15 @@ void tst_ProgramFiles::installedProgram()
     QCOMPARE(next, first);
     QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), next.readFrom),
              QStringLiteral("/home/u/drops"));
-    QCOMPARE(entries(userFolder), QStringList{QStringLiteral("tst_ProgramFiles.ini")});
+    QCOMPARE(entries(userFolder), QStringList{QStringLiteral("tst_ProgramFilePlace.ini")});
 
     // A portable copy keeps its files beside itself and makes no user folder.
     QVERIFY(QDir(userFolder).removeRecursively());
     QTemporaryDir program;
-    const QString portable = program.filePath(QStringLiteral("tst_ProgramFiles.ini"));
+    const QString portable = program.filePath(QStringLiteral("tst_ProgramFilePlace.ini"));
     QCOMPARE(ProgramFile(portable), (ProgramFilePlace{portable, portable}));
     QVERIFY(!QFileInfo::exists(userFolder));
 }
 
-QTEST_GUILESS_MAIN(tst_ProgramFiles)
-#include "tst_ProgramFiles.moc"
+QTEST_GUILESS_MAIN(tst_ProgramFilePlace)
+#include "tst_ProgramFilePlace.moc"

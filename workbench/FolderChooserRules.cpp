@@ -1,4 +1,4 @@
-#include "FolderArgument.h"
+#include "FolderChooserRules.h"
 
 #include <QDir>
 #include <QFileInfo>

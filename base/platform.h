@@ -1,8 +1,9 @@
 #pragma once
 
-// The toolkit's only calls into the operating system.
+// The only calls into the operating system of what the toolkit and the core
+// share.
 
-#include "toolkit_export.h"
+#include "base_export.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@ namespace tk {
 
 // The canonical path of the executable or shared library whose image holds
 // address (any function or static object of it). Empty when it cannot be found.
-TOOLKIT_EXPORT QString ModuleFileOf(const void *address);
+BASE_EXPORT QString ModuleFileOf(const void *address);
 
 } // namespace tk
 
@@ -50,7 +51,7 @@ enum class LinkAtTarget
 // With LinkAtTarget::Follow, what the links lead to must be a regular file or
 // nothing: a FIFO, a device or a socket there (or directly under the name),
 // or a chain of links that never ends, makes open() fail and stays as it is.
-class TOOLKIT_EXPORT AtomicFile
+class BASE_EXPORT AtomicFile
 {
 public:
     explicit AtomicFile(const QString &path, LinkAtTarget links = LinkAtTarget::Replace);
@@ -98,11 +99,11 @@ private:
 // processes that have ended (killed before they could clean up); files of
 // processes still running, and anything that is not a regular file, stay.
 // Returns how many were removed.
-TOOLKIT_EXPORT int RemoveStaleTemporaries(const QString &folder);
+BASE_EXPORT int RemoveStaleTemporaries(const QString &folder);
 
 // For tests only: from now on AtomicFile always uses a named temporary file,
 // as on a file system that cannot make unnamed ones. Process-wide.
-TOOLKIT_EXPORT void SetNamedTemporariesForTests(bool named);
+BASE_EXPORT void SetNamedTemporariesForTests(bool named);
 
 } // namespace tk
 
@@ -119,7 +120,7 @@ namespace tk {
 // goes, watching stops and a request ends the process again. One watcher at
 // a time; a new call replaces the earlier one. False when the requests
 // cannot be watched here (the system's default then holds).
-TOOLKIT_EXPORT bool WatchEndRequests(QObject *context, std::function<void()> onRequest);
+BASE_EXPORT bool WatchEndRequests(QObject *context, std::function<void()> onRequest);
 
 } // namespace tk
 
@@ -148,6 +149,6 @@ struct RegularFileContent
 // folder under the name (or at the end of a link) is Refused without being
 // read, as is a file of the kernel's pseudo-file systems (proc, sysfs,
 // debugfs, tracefs); the file is opened without waiting for a writer.
-TOOLKIT_EXPORT RegularFileContent ReadRegularFile(const QString &path);
+BASE_EXPORT RegularFileContent ReadRegularFile(const QString &path);
 
 } // namespace tk
