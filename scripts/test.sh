@@ -65,7 +65,9 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 # gcc's ThreadSanitizer: the runtime of clang 14 stops on an internal check
 # once Qt starts a child process (QProcess) from a process with threads.
 echo "== Race check (build-tsan)"
-raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix tst_Form1_commands)
+# Exit during a fetch is among tst_Form1's rows; tst_Form1_commands runs no
+# transfer, only Qt's folder dialog and its threads.
+raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON \
   -DCMAKE_CXX_COMPILER=g++
 cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
