@@ -126,10 +126,8 @@ QString shown(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // tmpfs where there is one: the writer flushes before it replaces a file.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/fuzz_inifile-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/fuzz_inifile-XXXXXX"));
+    // In the run's own temporary folder (run-fuzzer.sh points TMPDIR there).
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fuzz_inifile-XXXXXX"));
     fuzz::Check(dir.isValid(), "a folder for the settings file");
     const QString path = dir.filePath(QStringLiteral("Vantrel.ini"));
 
@@ -170,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::Check(back == expected, "the value reads back",
                     names + QLatin1String(" = [") + value + QLatin1String("] read [") + back +
                         QLatin1String("] file ") + shown(after));
-        fuzz::Check(ReadIniValue(swappedAsciiCase(section), swappedAsciiCase(key), path) == expected,
+        fuzz::Check(ReadIniValue(swappedAsciiCase(section), swappedAsciiCase(key), path) ==
+                        expected,
                     "under its names in any ASCII case", names);
     }
 

@@ -18,9 +18,9 @@ PACKAGES=(
   # client, through the Damage extension.
   libxdamage-dev
   curl nginx
-  # The test servers: a TLS certificate made by openssl, and a private D-Bus
-  # session bus.
-  openssl dbus-daemon
+  # The test servers: certificates made with openssl, ftp served by
+  # pyftpdlib, and a private D-Bus session bus.
+  openssl python3-pyftpdlib dbus-daemon
   qt6-tools-dev
   # Designer's form editor library, which a test drives; its CMake package
   # needs Qt's private headers and the OpenGL module's.

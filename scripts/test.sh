@@ -8,8 +8,11 @@
 # With clang that build also has the libFuzzer targets of fuzz/, each a test
 # that fuzzes for VANTREL_FUZZ_SECONDS (20 s) from the seeds in
 # fuzz/corpus/<target>/. Without clang the fuzz targets are skipped.
+# Then the race check: the tests that move transfers, cancels and Exit
+# between threads, built in build-tsan with ThreadSanitizer
+# (-DVANTREL_TSAN=ON), suppressions in scripts/tsan.supp.
 # Each run ends with the tests and rows that skipped, and why.
-# Exits non-zero when any test of either run fails.
+# Exits non-zero when any test of any run fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -17,13 +20,15 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 status=0
 
-# Runs the whole suite in build tree $1. After CTest's output: every test and
+# Runs the whole suite in build tree $1 (further arguments go to CTest, such
+# as -R to pick tests). After CTest's output: every test and
 # row that skipped, with its reason (QtTest's SKIP lines in the tests' output,
 # which CTest keeps in Testing/Temporary/LastTest.log), so a green run says
 # what it did not check; then CTest's summary line once more, as the last line.
 run_suite() {
   local tree=$1 summary rc=0
-  (cd "$tree" && ctest --output-on-failure -j"$jobs" --timeout 300) | tee "$tree/ctest.out" ||
+  shift
+  (cd "$tree" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") | tee "$tree/ctest.out" ||
     rc=1
   echo "== Skipped in $tree:"
   [ -f "$tree/Testing/Temporary/LastTest.log" ] && awk '
@@ -55,5 +60,20 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-asan || status=1
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+# gcc's ThreadSanitizer: the runtime of clang 14 stops on an internal check
+# once Qt starts a child process (QProcess) from a process with threads.
+echo "== Race check (build-tsan)"
+# Exit during a fetch is among tst_Form1's rows; tst_Form1_commands runs no
+# transfer, only Qt's folder dialog and its threads.
+raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix)
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON \
+  -DCMAKE_CXX_COMPILER=g++
+cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
+# A race fails its test. The children QProcess starts (openssl, mkfifo,
+# mount, the ftp server, a session bus) only exec: die_after_fork=0 lets them.
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:die_after_fork=0"
+run_suite build-tsan -R "^($(IFS='|'; echo "${raced[*]}"))\$" || status=1
 
 exit "$status"

@@ -318,6 +318,11 @@ devdeb)
     if [[ ${HOST_CXX_FLAGS:-} == *undefined* ]]; then
         others=$(grep -vE '^typeinfo (name )?for ' <<<"$others" || true)
     fi
+    # A build with the fuzzers' coverage also exports the bounds of its
+    # coverage sections.
+    if [[ ${FUZZ_COVERAGE:-OFF} == ON ]]; then
+        others=$(grep -vE '^__(start|stop)___sancov_' <<<"$others" || true)
+    fi
     [ -z "$others" ] || fail "Fadewell exports more than the class and the entry points: $others"
     grep -qxF 'QuavButton_c::QuavButton_c(QWidget*)' <<<"$exported" ||
         fail "Fadewell does not export QuavButton_c"

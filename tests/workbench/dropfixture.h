@@ -8,10 +8,12 @@
 #include "modIniFile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QMessageBox>
 #include <QMimeData>
@@ -39,6 +41,18 @@ enum class Drag
     EmptyUrlList,  // text/uri-list holding no entry
     RawText,       // text/plain holding bytes as they came, whatever they are
 };
+
+// The bytes of a small picture in PNG.
+inline QByteArray pngBytes()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 inline std::unique_ptr<QMimeData> browserData(Drag kind, const QString &payload,
                                               const QByteArray &bytes = QByteArray())

@@ -3,16 +3,14 @@
 // A small HTTP server on 127.0.0.1 for the workbench's download tests, with
 // one fixed answer per path.
 
+#include "testtls.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
-#include <QProcess>
-#include <QSemaphore>
 #include <QSslConfiguration>
-#include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,6 +18,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -72,33 +72,31 @@ inline void bypassProxies()
         qunsetenv(name);
 }
 
+// Sends every request curl makes, whatever its scheme and host, to the
+// server on port as its proxy: an address made up by a fuzzer still only
+// reaches 127.0.0.1.
+inline void proxyEverythingTo(quint16 port)
+{
+    const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(port);
+    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ftp_proxy", "FTP_PROXY",
+                             "all_proxy", "ALL_PROXY"})
+        qputenv(name, proxy);
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+}
+
 // A server configuration over TLS with a certificate for 127.0.0.1 that no
 // authority vouches for, made with openssl in folder; nullopt when openssl
 // fails.
 inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 {
-    const QString key = folder + QStringLiteral("/key.pem");
-    const QString certificate = folder + QStringLiteral("/certificate.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-                   QStringLiteral("-out"), certificate});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
-        openssl.exitCode() != 0)
+    if (!testtls::makeSelfSigned(folder, QStringLiteral("certificate"),
+                                 QStringLiteral("127.0.0.1")))
         return std::nullopt;
-    QFile keyFile(key);
-    QFile certificateFile(certificate);
-    if (!keyFile.open(QIODevice::ReadOnly) || !certificateFile.open(QIODevice::ReadOnly))
+    const QSslConfiguration configuration =
+        testtls::serverConfiguration(folder, QStringLiteral("certificate"));
+    if (configuration.isNull())
         return std::nullopt;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
-    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     return configuration;
 }
 
@@ -108,6 +106,8 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /notfound       404 with a page       /servererror  500 with a page
 //   /nocontent      204                   /empty        200 with no body
 //   /notmodified    304                   /redirect     302 to /ok
+//   /redirectbody   302 to /big, with a page of its own, the connection kept
+//   /nocode         a status line without a code, which curl takes for 200
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /oddphrase      410 with a phrase of its own that holds a tab
@@ -119,6 +119,7 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /slowunsized    the same without a Content-Length: the total is unknown
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
+// A request through a proxy (an absolute address) is answered by its path.
 class TestHttpServer : public QThread
 {
 public:
@@ -132,7 +133,7 @@ public:
     bool startListening()
     {
         start();
-        m_ready.acquire();
+        m_port = m_ready.get_future().get();
         return m_port != 0;
     }
     void stop()
@@ -151,6 +152,22 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_fileRedirect = url;
+    }
+    // From now on every request is answered with the bytes reply gives for
+    // its path, instead of the fixed answers; the paths seen so far are
+    // forgotten.
+    using ReplyFunction = std::function<QByteArray(const QByteArray &path)>;
+    void setReplyFunction(ReplyFunction reply)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replyFunction = std::move(reply);
+        m_paths.clear();
+    }
+    // The paths asked for since setReplyFunction, in order.
+    QList<QByteArray> paths() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_paths;
     }
     // From now on path (such as "/files/code.zip") answers 200 with body.
     void setAnswer(const QByteArray &path, const QByteArray &body)
@@ -172,10 +189,9 @@ protected:
         }
         QTcpServer &server = *owned;
         if (!server.listen(QHostAddress::LocalHost, 0)) {
-            m_ready.release();
+            m_ready.set_value(0);
             return;
         }
-        m_port = server.serverPort();
         const auto serveAll = [this, &server] {
             while (QTcpSocket *socket = server.nextPendingConnection())
                 serve(socket);
@@ -183,7 +199,7 @@ protected:
         // A TLS connection is pending only once its handshake is done.
         QObject::connect(&server, &QTcpServer::newConnection, &server, serveAll);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, serveAll);
-        m_ready.release();
+        m_ready.set_value(server.serverPort());
         exec();
     }
 
@@ -208,7 +224,20 @@ private:
                 }
             }
             ++m_requests;
-            const QByteArray path = requestLine.value(1);
+            QByteArray path = requestLine.value(1);
+            if (const qsizetype scheme = path.indexOf("://"); scheme >= 0) {
+                const qsizetype slash = path.indexOf('/', scheme + 3);
+                path = slash < 0 ? QByteArray("/") : path.mid(slash);
+            }
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_replyFunction) {
+                    m_paths.append(path);
+                    socket->write(m_replyFunction(path));
+                    socket->disconnectFromHost();
+                    return;
+                }
+            }
             if (path == "/stall") {
                 // The connection stays open and silent until the client gives up.
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
@@ -257,6 +286,11 @@ private:
             return "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n";
         if (path == "/redirect")
             return redirect("/ok");
+        if (path == "/nocode")
+            return "HTTP/'. 0 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+        if (path == "/redirectbody")
+            // Without "Connection: close" curl reads the page before it follows.
+            return "HTTP/1.1 302 Found\r\nContent-Length: 5\r\nLocation: /big\r\n\r\nmoved";
         if (path == "/loop")
             return redirect("/loop");
         if (path == "/tofile") {
@@ -276,13 +310,17 @@ private:
     }
 
     const std::optional<QSslConfiguration> m_tls;
-    QSemaphore m_ready;
+    // The port once the server listens (0 when it cannot), handed over in a
+    // way the race checker sees.
+    std::promise<quint16> m_ready;
     quint16 m_port = 0;
     std::atomic<int> m_requests{0};
     mutable QMutex m_mutex;
     QByteArray m_userAgent;
     QByteArray m_fileRedirect;
     QHash<QByteArray, QByteArray> m_answers;
+    ReplyFunction m_replyFunction;
+    QList<QByteArray> m_paths;
 };
 
 // A server with the usual answers over TLS, its certificate made in folder

@@ -37,6 +37,7 @@ using droptest::Drag;
 using droptest::dragAndDrop;
 using droptest::dragWithoutWaiting;
 using droptest::MessageBoxWatcher;
+using droptest::pngBytes;
 
 const QString crlf = QStringLiteral("\r\n");
 const QByteArray kEarlier = "an earlier, good download";
@@ -49,17 +50,6 @@ enum class EndBy
     ClosingStrip,
     ExitCommand,
 };
-
-QByteArray pngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray readFile(const QString &path)
 {

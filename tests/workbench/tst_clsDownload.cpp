@@ -2,12 +2,14 @@
 #include "platform.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testtls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -42,6 +44,8 @@ private slots:
     void cleanup();
     void remote_data();
     void remote();
+    void authorities_data();
+    void authorities();
     void sendsUserAgent();
     void localCopy_data();
     void localCopy();
@@ -64,11 +68,17 @@ private slots:
     void missingModule();
 
 private:
-    // {port}: the test server, {closed}: a port nobody listens on, {dir}: the
-    // test's folder.
+    // {port}: the test server, {ftp}: the ftp server, {closed}: a port nobody
+    // listens on, {dir}: the test's folder, {certs}: the certificates' folder.
     QString expand(QString text) const;
 
     std::unique_ptr<TestHttpServer> m_server;
+    // Serves m_ftpFolder.
+    QProcess m_ftpServer;
+    QTemporaryDir m_ftpFolder;
+    quint16 m_ftpPort = 0;
+    // The test's own certificate authorities and the certificates they sign.
+    QTemporaryDir m_certs;
     // The same answers over TLS, with a certificate no one vouches for.
     std::unique_ptr<QTemporaryDir> m_tlsFiles;
     std::unique_ptr<TestHttpServer> m_tlsServer;
@@ -80,6 +90,8 @@ private:
 QString tst_clsDownload::expand(QString text) const
 {
     return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+        .replace(QLatin1String("{ftp}"), QString::number(m_ftpPort))
+        .replace(QLatin1String("{certs}"), m_certs.path())
         .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
         .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
         .replace(QLatin1String("{dir}"), m_dir->path());
@@ -100,6 +112,36 @@ void tst_clsDownload::initTestCase()
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
 
+    // Anonymous, read-only; it prints its port once it listens.
+    QVERIFY(m_ftpFolder.isValid());
+    QVERIFY(writeBytes(m_ftpFolder.filePath(QStringLiteral("code.zip")), kBody));
+    QVERIFY(writeBytes(m_ftpFolder.filePath(QStringLiteral("big.zip")), bigBody()));
+    QVERIFY(writeBytes(m_ftpFolder.filePath(QStringLiteral("empty.zip")), QByteArray()));
+    m_ftpServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_ftpServer.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(FTPSERVER), m_ftpFolder.path()});
+    QVERIFY2(m_ftpServer.waitForStarted(), "python3 with pyftpdlib is needed");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_ftpServer.canReadLine() || m_ftpServer.state() == QProcess::NotRunning, 30000);
+    m_ftpPort = m_ftpServer.readLine().trimmed().toUShort();
+    QVERIFY2(m_ftpPort != 0, "the ftp server did not start");
+
+    // An authority with two server certificates: one for the test server's
+    // address, one for another; and an authority that signed neither.
+    QVERIFY(m_certs.isValid());
+    const QString certs = m_certs.path();
+    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("ca")));
+    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("other")));
+    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("server"), QStringLiteral("ca"),
+                                           QStringLiteral("127.0.0.1")));
+    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("elsewhere"), QStringLiteral("ca"),
+                                           QStringLiteral("127.0.0.2")));
+    QVERIFY(QDir(certs).mkdir(QStringLiteral("cadir")));
+    QVERIFY(QFile::copy(m_certs.filePath(QStringLiteral("ca.pem")),
+                        m_certs.filePath(QStringLiteral("cadir/ca.pem"))));
+    QVERIFY(testtls::makeHashedFolder(m_certs.filePath(QStringLiteral("cadir"))));
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt's TLS backend is needed for the test server");
+
     m_startDir = QDir::currentPath();
     // The permissions of new files below assume the usual mask.
     ::umask(022);
@@ -109,6 +151,9 @@ void tst_clsDownload::cleanupTestCase()
 {
     m_server.reset();
     m_tlsServer.reset();
+    m_ftpServer.closeWriteChannel();
+    if (!m_ftpServer.waitForFinished(10000))
+        m_ftpServer.kill();
 }
 
 void tst_clsDownload::init()
@@ -147,6 +192,8 @@ void tst_clsDownload::remote_data()
         << "http://127.0.0.1:{port}/big" << true << bigBody() << FailureKind::None;
     QTest::newRow("302 to 200") << "http://127.0.0.1:{port}/redirect" << true << kBody
                                 << FailureKind::None;
+    QTest::newRow("302 with a page of its own, to 200")
+        << "http://127.0.0.1:{port}/redirectbody" << true << bigBody() << FailureKind::None;
     QTest::newRow("ten redirects")
         << "http://127.0.0.1:{port}/hop/10" << true << kBody << FailureKind::None;
     QTest::newRow("space in the address, sent encoded")
@@ -169,10 +216,23 @@ void tst_clsDownload::remote_data()
         << "http://127.0.0.1:{port}/tofile" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("body cut short")
         << "http://127.0.0.1:{port}/short" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("status line without a code")
+        << "http://127.0.0.1:{port}/nocode" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("connection refused")
         << "http://127.0.0.1:{closed}/ok" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("untrusted certificate")
         << "https://127.0.0.1:{tls}/ok" << false << QByteArray() << FailureKind::Certificate;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/code.zip" << true << kBody << FailureKind::None;
+    QTest::newRow("ftp, a megabyte")
+        << "ftp://127.0.0.1:{ftp}/big.zip" << true << bigBody() << FailureKind::None;
+    QTest::newRow("ftp, upper-case scheme")
+        << "FTP://127.0.0.1:{ftp}/code.zip" << true << kBody << FailureKind::None;
+    QTest::newRow("ftp, missing file")
+        << "ftp://127.0.0.1:{ftp}/missing.zip" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("ftp, empty file")
+        << "ftp://127.0.0.1:{ftp}/empty.zip" << false << QByteArray() << FailureKind::Source;
+    QTest::newRow("ftp, connection refused")
+        << "ftp://127.0.0.1:{closed}/code.zip" << false << QByteArray() << FailureKind::Network;
 }
 
 void tst_clsDownload::remote()
@@ -201,6 +261,72 @@ void tst_clsDownload::remote()
     QCOMPARE(clsDownload().Get_File(expand(url), target), ok);
     QCOMPARE(readAll(target), ok ? body : kEarlier);
     QCOMPARE(entries(m_dir->path()).size(), before.size() + 1);
+}
+
+void tst_clsDownload::authorities_data()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("ok");
+
+    const QString server = QStringLiteral("server");
+    const QString ca = QStringLiteral("{certs}/ca.pem");
+    const QString other = QStringLiteral("{certs}/other.pem");
+    QTest::newRow("no authority of the user's") << server << QStringList() << false;
+    QTest::newRow("SSL_CERT_FILE names it") << server << QStringList{"SSL_CERT_FILE=" + ca} << true;
+    QTest::newRow("SSL_CERT_DIR holds it")
+        << server << QStringList{"SSL_CERT_DIR={certs}/cadir"} << true;
+    QTest::newRow("CURL_CA_BUNDLE names it")
+        << server << QStringList{"CURL_CA_BUNDLE=" + ca} << true;
+    QTest::newRow("SSL_CERT_FILE names another")
+        << server << QStringList{"SSL_CERT_FILE=" + other} << false;
+    QTest::newRow("SSL_CERT_FILE empty") << server << QStringList{"SSL_CERT_FILE="} << false;
+    QTest::newRow("SSL_CERT_FILE names a missing file")
+        << server << QStringList{"SSL_CERT_FILE={certs}/missing.pem"} << false;
+    QTest::newRow("CURL_CA_BUNDLE wins over SSL_CERT_FILE")
+        << server << QStringList{"CURL_CA_BUNDLE=" + other, "SSL_CERT_FILE=" + ca} << false;
+    QTest::newRow("CURL_CA_BUNDLE names it, SSL_CERT_FILE another")
+        << server << QStringList{"CURL_CA_BUNDLE=" + ca, "SSL_CERT_FILE=" + other} << true;
+    QTest::newRow("SSL_CERT_DIR holds it, SSL_CERT_FILE another")
+        << server << QStringList{"SSL_CERT_DIR={certs}/cadir", "SSL_CERT_FILE=" + other} << true;
+    QTest::newRow("trusted, but the certificate names another address")
+        << "elsewhere" << QStringList{"SSL_CERT_FILE=" + ca} << false;
+}
+
+// https from a server of the test's own, whose certificate an authority of
+// the test's signed: stored only when the user's environment names that
+// authority, the way the curl tool reads it.
+void tst_clsDownload::authorities()
+{
+    QFETCH(QString, certificate);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, ok);
+    const char *const names[] = {"SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"};
+    const auto clear = [&] {
+        for (const char *name : names)
+            qunsetenv(name);
+    };
+    clear();
+    const auto restore = qScopeGuard(clear);
+    for (const QString &setting : environment) {
+        const qsizetype equals = setting.indexOf(u'=');
+        qputenv(setting.left(equals).toLatin1().constData(),
+                expand(setting.mid(equals + 1)).toLocal8Bit());
+    }
+    const QSslConfiguration config = testtls::serverConfiguration(m_certs.path(), certificate);
+    QVERIFY(!config.isNull());
+    TestHttpServer server(config);
+    QVERIFY(server.startListening());
+    const QString url = QStringLiteral("https://127.0.0.1:%1/ok").arg(server.port());
+    const QString target = m_dir->filePath(QStringLiteral("out.zip"));
+    QVERIFY(writeBytes(target, kEarlier));
+    const QStringList before = entries(m_dir->path());
+
+    QCOMPARE(clsDownload().Get_File(url, target), ok);
+    QCOMPARE(readAll(target), ok ? kBody : kEarlier);
+    QCOMPARE(entries(m_dir->path()), before);
+    // The handshake failed where the download did: the request never came.
+    QCOMPARE(server.requests(), ok ? 1 : 0);
 }
 
 void tst_clsDownload::sendsUserAgent()
@@ -378,10 +504,14 @@ void tst_clsDownload::progress_data()
 
     const qint64 big = bigBody().size();
     QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big;
+    QTest::newRow("download behind a redirect with a page of its own")
+        << "http://127.0.0.1:{port}/redirectbody" << big << big;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big;
     QTest::newRow("copy") << "{dir}/big.bin" << big << big;
 }
 
-// The reports count up to the whole size, with the total when it is known.
+// The reports count up to the whole size, never back, with the total when it
+// is known and never another's.
 void tst_clsDownload::progress()
 {
     QFETCH(QString, source);
@@ -396,6 +526,10 @@ void tst_clsDownload::progress()
     QCOMPARE(reports.first().bytesDone, 0);
     for (qsizetype i = 1; i < reports.size(); ++i)
         QVERIFY(reports.at(i).bytesDone >= reports.at(i - 1).bytesDone);
+    for (const TransferProgress &report : reports) {
+        QVERIFY(report.bytesTotal == -1 || report.bytesTotal == total);
+        QVERIFY(report.bytesDone <= size);
+    }
     QCOMPARE(reports.last().bytesDone, size);
     QCOMPARE(reports.last().bytesTotal, total);
 }

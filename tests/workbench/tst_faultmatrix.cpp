@@ -6,6 +6,7 @@
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "testmount.h"
+#include "testtls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +138,9 @@ private:
     std::unique_ptr<testhttp::TestHttpServer> m_server;
     std::unique_ptr<testhttp::TestHttpServer> m_tlsServer;
     std::unique_ptr<QTemporaryDir> m_tlsFiles;
+    // https with a certificate of the authority the user names in SSL_CERT_FILE.
+    QTemporaryDir m_certs;
+    std::unique_ptr<testhttp::TestHttpServer> m_trusted;
     quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -162,13 +166,28 @@ void tst_faultmatrix::initTestCase()
     QVERIFY(m_tlsServer);
     m_closedPort = testhttp::closedPort();
     QVERIFY(m_closedPort != 0);
+
+    QVERIFY(m_certs.isValid());
+    const QString certs = m_certs.path();
+    QVERIFY(testtls::makeAuthority(certs, QStringLiteral("ca")));
+    QVERIFY(testtls::makeServerCertificate(certs, QStringLiteral("trusted"), QStringLiteral("ca"),
+                                           QStringLiteral("127.0.0.1")));
+    // The test's authority alone: whatever the environment named goes.
+    qunsetenv("CURL_CA_BUNDLE");
+    qunsetenv("SSL_CERT_DIR");
+    qputenv("SSL_CERT_FILE", m_certs.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
+    m_trusted = std::make_unique<testhttp::TestHttpServer>(
+        testtls::serverConfiguration(certs, QStringLiteral("trusted")));
+    QVERIFY(m_trusted->startListening());
 }
 
 void tst_faultmatrix::cleanupTestCase()
 {
     SetStallLimitForTests(0);
+    qunsetenv("SSL_CERT_FILE");
     m_server.reset();
     m_tlsServer.reset();
+    m_trusted.reset();
 }
 
 void tst_faultmatrix::init()
@@ -207,12 +226,13 @@ void tst_faultmatrix::cleanup()
 }
 
 // {port}: the test server, {tls}: the same over TLS with a certificate no one
-// vouches for, {closed}: a port nobody listens on, {src}: the folder of the
-// local sources.
+// vouches for, {trusted}: over TLS with one of the authority the user names,
+// {closed}: a port nobody listens on, {src}: the folder of the local sources.
 QString tst_faultmatrix::expand(QString text) const
 {
     return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
         .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
+        .replace(QLatin1String("{trusted}"), QString::number(m_trusted->port()))
         .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
         .replace(QLatin1String("{src}"), m_src);
 }
@@ -284,6 +304,9 @@ void tst_faultmatrix::drop_data()
              "the server sent nothing");
     download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none,
              "the server sent nothing");
+    // curl itself takes such a line for a 200.
+    download("status line without a code", plain, Before::EarlierFile, web + "/nocode", false,
+             kEarlier, "the server's status line holds no status code");
     download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false, kEarlier,
              "Operation too slow\\. .*");
     download("cancelled", plain, Before::EarlierFile, web + "/slow", false, kEarlier, "cancelled",
@@ -298,6 +321,8 @@ void tst_faultmatrix::drop_data()
              "Could not resolve host: vantrel-fault\\.invalid");
     download("untrusted certificate", plain, Before::EarlierFile, "https://127.0.0.1:{tls}/ok",
              false, kEarlier, "SSL certificate problem: self-signed certificate");
+    download("https, authority the user names", plain, Before::EarlierFile,
+             "https://127.0.0.1:{trusted}/ok", true, testhttp::kBody, "");
 
     // Disks.
     download("full disk, download", Destination::Full, Before::EarlierFile, web + "/big", false,

@@ -1,5 +1,6 @@
 #include "curlfetch.h"
 
+#include <QByteArray>
 #include <QtCore/qglobal.h>
 
 #include <curl/curl.h>
@@ -58,13 +59,24 @@ struct Target
     CurlFetchProgress progress;
     void *data;
     CurlFetchReport *report;
+    // Body bytes handed to the sink so far: the final response's only, since
+    // curl passes over the body of a response it follows or continues after.
+    long long delivered = 0;
+    // The code of the latest http status line (-1 when it held none). The
+    // response being read is one curl goes on from (an interim 1xx, or a
+    // 3xx with a Location it follows): its length is none of the caller's.
+    int status = 0;
+    bool location = false;
+    bool passedOver() const { return status / 100 == 1 || (status / 100 == 3 && location); }
 };
 
 // Copies text into a report's array, cut to fit and always terminated.
 template <std::size_t N> void store(char (&into)[N], const char *text, std::size_t length)
 {
     length = std::min(length, N - 1);
-    std::memcpy(into, text, length);
+    // An empty text may come without any storage (a null pointer).
+    if (length > 0)
+        std::memcpy(into, text, length);
     into[length] = '\0';
 }
 
@@ -76,38 +88,101 @@ template <std::size_t N> void store(char (&into)[N], const char *text)
 size_t writeToSink(char *data, size_t size, size_t count, void *userdata)
 {
     // Returning less than was handed over makes curl abort the transfer.
-    const auto *target = static_cast<const Target *>(userdata);
-    return target->sink(target->data, data, size * count) ? size * count : 0;
-}
-
-// Keeps the reason phrase of each response's status line ("HTTP/1.1 404 Not
-// Found"), so the last one is the final response's. HTTP/2 sends none.
-size_t readHeader(char *data, size_t size, size_t count, void *userdata)
-{
-    const auto *target = static_cast<const Target *>(userdata);
-    const std::string_view line(data, size * count);
-    if (line.substr(0, 5) == "HTTP/") {
-        std::string_view reason;
-        // Protocol, space, three digits, space, phrase.
-        if (const size_t code = line.find(' ');
-            code != std::string_view::npos && line.size() > code + 5 && line[code + 4] == ' ')
-            reason = line.substr(code + 5);
-        while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
-            reason.remove_suffix(1);
-        store(target->report->reason, reason.data(), reason.size());
-    }
+    auto *target = static_cast<Target *>(userdata);
+    if (!target->sink(target->data, data, size * count))
+        return 0;
+    target->delivered += static_cast<long long>(size * count);
     return size * count;
 }
 
+bool startsWithNoCase(const char *line, size_t size, const char *prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i) {
+        if (i >= size || (line[i] | 0x20) != (prefix[i] | 0x20))
+            return false;
+    }
+    return true;
+}
+
+// The code of an http status line: "HTTP/", a version, blanks, then three
+// digits that no further digit follows. -1 when the line holds none; curl
+// itself takes such a line for a 200.
+int statusCode(const char *line, size_t length)
+{
+    const char *const end = line + length;
+    const char *c = line + 5;
+    while (c < end && *c != ' ')
+        ++c;
+    while (c < end && *c == ' ')
+        ++c;
+    int code = 0;
+    int digits = 0;
+    for (; c < end && *c >= '0' && *c <= '9'; ++c, ++digits)
+        code = code * 10 + (*c - '0');
+    return digits == 3 ? code : -1;
+}
+
+// The reason phrase of a status line ("HTTP/1.1 404 Not Found"): protocol,
+// space, three digits, space, phrase. HTTP/2 sends none.
+std::string_view reasonPhrase(std::string_view line)
+{
+    std::string_view reason;
+    if (const size_t code = line.find(' ');
+        code != std::string_view::npos && line.size() > code + 5 && line[code + 4] == ' ')
+        reason = line.substr(code + 5);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
+        reason.remove_suffix(1);
+    return reason;
+}
+
+// Every header line of every response, status lines included, so the last
+// status line seen is the final response's; ftp's replies come here too and
+// never look like an http status line.
+size_t watchHeaders(char *data, size_t size, size_t count, void *userdata)
+{
+    auto *target = static_cast<Target *>(userdata);
+    const size_t length = size * count;
+    const std::string_view line(data, length);
+    if (line.substr(0, 5) == "HTTP/") {
+        target->status = statusCode(data, length);
+        target->location = false;
+        const std::string_view reason = reasonPhrase(line);
+        store(target->report->reason, reason.data(), reason.size());
+    } else if (startsWithNoCase(data, length, "location:")) {
+        target->location = true;
+    }
+    return length;
+}
+
 // Called by curl while it transfers and at least once a second while it
-// waits; anything but 0 aborts the transfer.
-int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                 curl_off_t)
+// waits; anything but 0 aborts the transfer. Reports the final response's
+// body only, so the figures never go back when a redirect is followed.
+int reportToSink(void *clientp, curl_off_t downloadTotal, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto *target = static_cast<const Target *>(clientp);
     // curl says 0 for a total it does not know yet.
-    return target->progress(target->data, downloaded, downloadTotal > 0 ? downloadTotal : -1) ? 0
-                                                                                              : 1;
+    const long long total = downloadTotal > 0 && !target->passedOver() ? downloadTotal : -1;
+    return target->progress(target->data, target->delivered, total) ? 0 : 1;
+}
+
+// The certificate authorities the user names, the way the curl tool and
+// OpenSSL take them: CURL_CA_BUNDLE is a bundle file that overrides the rest;
+// otherwise SSL_CERT_FILE replaces the default bundle file and SSL_CERT_DIR
+// the default folder, each on its own. An empty or unset variable keeps the
+// default, so a server no known authority vouches for still fails.
+bool useUsersAuthorities(CURL *h)
+{
+    const QByteArray bundle = qgetenv("CURL_CA_BUNDLE");
+    if (!bundle.isEmpty())
+        return curl_easy_setopt(h, CURLOPT_CAINFO, bundle.constData()) == CURLE_OK;
+    bool ok = true;
+    const QByteArray file = qgetenv("SSL_CERT_FILE");
+    if (!file.isEmpty())
+        ok = curl_easy_setopt(h, CURLOPT_CAINFO, file.constData()) == CURLE_OK;
+    const QByteArray folder = qgetenv("SSL_CERT_DIR");
+    if (!folder.isEmpty())
+        ok = ok && curl_easy_setopt(h, CURLOPT_CAPATH, folder.constData()) == CURLE_OK;
+    return ok;
 }
 
 int failureOf(CURLcode code)
@@ -138,7 +213,7 @@ bool failed(CurlFetchReport *report, CURLcode code, const char *errorBuffer)
     return false;
 }
 
-bool fetch(const char *url, const Target &target, long stallSeconds, long *status)
+bool fetch(const char *url, Target &target, long stallSeconds, long *status)
 {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!curlReady())
@@ -165,11 +240,12 @@ bool fetch(const char *url, const Target &target, long stallSeconds, long *statu
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &readHeader) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &watchHeaders) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_HEADERDATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &reportToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    setUp = setUp && useUsersAuthorities(h);
     if (!setUp)
         return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
     const CURLcode result = curl_easy_perform(h);
@@ -177,6 +253,15 @@ bool fetch(const char *url, const Target &target, long stallSeconds, long *statu
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
     if (result != CURLE_OK)
         return failed(target.report, result, errorBuffer);
+    // An http answer counts only with the code its own status line gives: a
+    // line curl could not read, and took for a 200, is no success.
+    const char *scheme = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme)
+        return failed(target.report, CURLE_WEIRD_SERVER_REPLY, errorBuffer);
+    if (startsWithNoCase(scheme, std::strlen(scheme), "http") && target.status != *status) {
+        store(errorBuffer, "the server's status line holds no status code");
+        return failed(target.report, CURLE_WEIRD_SERVER_REPLY, errorBuffer);
+    }
     return true;
 }
 
@@ -190,7 +275,8 @@ extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_3(const char *url, CurlFetchSin
     try {
         *status = 0;
         *report = CurlFetchReport{};
-        return fetch(url, Target{sink, progress, sinkData, report}, stallSeconds, status);
+        Target target{sink, progress, sinkData, report};
+        return fetch(url, target, stallSeconds, status);
     } catch (...) {
         report->failure = kCurlFetchNetwork;
         store(report->text, "the transfer failed");

@@ -12,7 +12,8 @@ extern "C" {
 // Stores size bytes of the body; false aborts the transfer. Must not throw.
 using CurlFetchSink = bool (*)(void *sink, const char *data, std::size_t size);
 
-// Told the bytes received so far and the total (-1 while unknown), after
+// Told the body bytes received so far and the total (-1 while unknown), of
+// the final response only (a redirect's own body never counts), after
 // every piece received and at least once a second while the transfer waits;
 // false aborts the transfer. Must not throw.
 using CurlFetchProgress = bool (*)(void *sink, long long done, long long total);
@@ -41,8 +42,10 @@ struct CurlFetchReport
 // receives no byte for stallSeconds is given up. True when the transfer ran
 // to its end with no failure status; status then holds the final response
 // code (0 for ftp), also when a failure status ended it. report is filled in
-// either way. Sets up libcurl's global state on the first call (thread-safe)
-// and frees it at exit. Never throws.
+// either way. Certificates are checked against the system's authorities, or
+// those that CURL_CA_BUNDLE, SSL_CERT_FILE and SSL_CERT_DIR name, as the curl
+// tool takes them. Sets up libcurl's global state on the first call
+// (thread-safe) and frees it at exit. Never throws.
 using CurlFetchFunction = bool (*)(const char *url, CurlFetchSink sink, CurlFetchProgress progress,
                                    void *sinkData, long stallSeconds, long *status,
                                    CurlFetchReport *report);
