@@ -7,6 +7,7 @@
 #include "Form2.h"
 #include "ItemDownload.h"
 #include "LogPane.h"
+#include "StripLayout.h"
 #include "WorkbenchAccessible.h"
 #include "modApiFileHandle.h"
 #include "modIniFile.h"

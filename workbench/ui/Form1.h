@@ -20,6 +20,7 @@ class DropIcon;
 class DropStrip;
 class ItemDownload;
 class LogPane;
+class StripLayout;
 class QLabel;
 struct DropData;
 struct FailureReason;
@@ -104,13 +105,13 @@ public:
     // The window's place on the screen and its height, in twips.
     int Left() const { return motion.left(); }
     int Top() const { return motion.top(); }
-    int Height() const { return heightTwips; }
+    int Height() const;
     // Whether the window shows more than the drop strip, and whether an
     // expanded window shows the log pane too.
-    bool Expanded() const { return expanded; }
-    bool LogShown() const { return logShown; }
+    bool Expanded() const;
+    bool LogShown() const;
     // "imgUp" or "imgDown": the picture the arrow shows.
-    QString ArrowPictureName() const { return image5Picture; }
+    QString ArrowPictureName() const;
 
     // The place in twips of one of the window's own controls: "Shape1" 0 to 2,
     // "cmd" 0 to 3, "Label2", "Text2" or "Image5" (index -1). A command
@@ -155,17 +156,12 @@ private:
     void buildWindowControls(const Form1Setup &setup);
     void startUp();
     void unload();
-    void Image5_Click();
-    void showArrow(bool up);
     void showAbout();
     void chooseDestination();
     void toggleLog();
     void exitProgram();
-    void applyHeight(int twips);
-    void placeControl(QWidget *widget, const Place &place);
     QPointF toTwips(QPointF pixels) const;
     int pixels(int twips) const;
-    int compactHeight() const;
 
     void buildControls();
     void warnIfNoDestination();
@@ -182,15 +178,7 @@ private:
     bool stepIconFocus(QObject *from, int step);
 
     std::unique_ptr<DropStrip> strip;        // Image1 to Image4 and their captions
-    std::array<QWidget *, 3> Shape1{};       // separator bars
-    QLabel *Image5 = nullptr;                // the expand/collapse arrow
-    QLabel *Label2 = nullptr;                // caption "Log"
     std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
-
-    // The arrow's hidden picture holders.
-    QIcon imgUp;
-    QIcon imgDown;
-    QString image5Picture;
 
     QString destinationPath;
     Collection collection;
@@ -202,17 +190,11 @@ private:
     QString text1Content;
     std::unique_ptr<LogPane> logPane; // Text2
 
-    // The window part: places in twips, as pixels lose the odd twips.
+    // The window part.
     ProgramFilePlace settingsFile;
-    std::array<Place, 3> shape1Place{};
-    Place image5Place;
-    Place label2Place;
-    Place text2Place;
     WindowMotion motion{*this}; // the window's place and its dragging
-    int heightTwips = 0;
-    bool expanded = false;
-    bool logShown = false;
-    bool arrowDoubleClicked = false;
+    // The bars, the arrow, the Log caption and the window's height.
+    std::unique_ptr<StripLayout> stripLayout;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
 
