@@ -15,15 +15,13 @@
 #include <functional>
 #include <memory>
 
+class CollectionDrops;
 class CommandColumn;
 class DropIcon;
 class DropStrip;
-class ItemDownload;
 class LogPane;
 class StripLayout;
 class QLabel;
-struct DropData;
-struct FailureReason;
 
 // Where a Form1 finds what lies beside the executable. The defaults are the
 // running program's; tests point them elsewhere.
@@ -73,12 +71,12 @@ public:
     void setDestinationPath(const QString &path);
 
     // The state of the current collection.
-    const Collection &CurrentCollection() const { return collection; }
-    const QString &BaseName() const { return collection.baseName(); }
-    bool NameSet() const { return collection.nameSet(); }
-    bool TextDone() const { return collection.textDone(); }
-    bool ImageDone() const { return collection.imageDone(); }
-    bool ZipDone() const { return collection.zipDone(); }
+    const Collection &CurrentCollection() const;
+    const QString &BaseName() const { return CurrentCollection().baseName(); }
+    bool NameSet() const { return CurrentCollection().nameSet(); }
+    bool TextDone() const { return CurrentCollection().textDone(); }
+    bool ImageDone() const { return CurrentCollection().imageDone(); }
+    bool ZipDone() const { return CurrentCollection().zipDone(); }
 
     // The log pane's text with its exact characters (CR LF line breaks).
     const QString &LogText() const;
@@ -97,7 +95,7 @@ public:
 
     // True while a picture or archive is being fetched. Meanwhile the window
     // paints and moves, but takes no drop and no double-click.
-    bool ItemRunning() const { return itemDownload != nullptr; }
+    bool ItemRunning() const;
     // Ends a running fetch at once as a failure, handled and logged before
     // this returns; for leaving the program. Nothing when none runs.
     void CancelItem();
@@ -148,9 +146,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // True when event is one the window must not act on while an item is
-    // fetched: a drag or a double-click on a drop icon.
-    bool refusedWhileFetching(QObject *watched, QEvent *event);
     // Runs command button index's Click, as far as a fetch under way allows.
     void startCommand(int index);
     void buildWindowControls(const Form1Setup &setup);
@@ -164,30 +159,15 @@ private:
     int pixels(int twips) const;
 
     void buildControls();
-    void warnIfNoDestination();
-    void dropName(const DropData &data);
-    void dropText(const DropData &data);
-    void dropImage(const DropData &data);
-    void dropZip(const DropData &data);
-    void fetchItem(CollectionItem item, const QString &source, const QString &itemName);
-    void endItem(CollectionItem item, const QString &itemName, bool ok,
-                 const FailureReason &failure);
-    // Gives icon's accessible description its state in words.
-    void describeIcon(DropIcon *icon);
     // Moves the keyboard focus to the drop icon step places right of from.
     bool stepIconFocus(QObject *from, int step);
 
-    std::unique_ptr<DropStrip> strip;        // Image1 to Image4 and their captions
+    std::unique_ptr<DropStrip> strip; // Image1 to Image4 and their captions
+    // What the drops do to the collection; before the strip goes, it goes.
+    std::unique_ptr<CollectionDrops> drops;
     std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
 
     QString destinationPath;
-    Collection collection;
-
-    ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
-
-    // Text1, the hidden text box: the last description as dropped. It is never
-    // shown, so no widget holds it; a text box would lay out every text dropped.
-    QString text1Content;
     std::unique_ptr<LogPane> logPane; // Text2
 
     // The window part.

@@ -4,6 +4,7 @@
 
 #include "Form1.h"
 
+#include "CollectionDrops.h"
 #include "CommandColumn.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
@@ -134,7 +135,7 @@ void Form1::mouseReleaseEvent(QMouseEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (refusedWhileFetching(watched, event))
+    if (drops->refusedWhileFetching(watched, event))
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {
