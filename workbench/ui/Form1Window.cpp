@@ -1,6 +1,6 @@
-// The window part of Form1: its own controls and their places, start-up,
-// moving the window by dragging it, the arrow that expands and collapses it,
-// and unload.
+// The window side of Form1: start-up and unload, and the mouse and keyboard
+// events its parts share out: drags of the window, the arrow's clicks, and
+// the arrow keys along the drop icons.
 
 #include "Form1.h"
 
