@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    Form1::PreparePictures();
     // No display name: Qt would append it to every window title, and the
     // captions are the windows' own. The name is also the class of the
     // windows (WM_CLASS), which the desktop entry's StartupWMClass names; the

@@ -64,6 +64,11 @@ public:
     // Unloads the window (see closeEvent) unless that already happened.
     ~Form1() override;
 
+    // Begins drawing the window's pictures on a worker thread, so that a
+    // window built soon after finds them drawn. Optional; needs the
+    // application object.
+    static void PreparePictures();
+
     // The folder the items are stored in, as the Destination command or the
     // settings file set it. Setting it writes nothing: the settings file gets
     // it when the window unloads.

@@ -32,6 +32,23 @@
 #include <cmath>
 #include <utility>
 
+void Form1::PreparePictures()
+{
+    Q_INIT_RESOURCE(vantrel);
+    // The files and sizes the parts ask for. The ones wanted last come first:
+    // the window draws the drop icons' pictures itself while these are drawn.
+    PrepareSvgPictures({
+        {QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}},
+        {QStringLiteral(":/imgUp.svg"), {16, 32}},
+        {QStringLiteral(":/imgDown.svg"), {16, 32}},
+        {QStringLiteral(":/imgError.svg"), {32, 64}},
+        {QStringLiteral(":/imgSucces.svg"), {32, 64}},
+        {QStringLiteral(":/imgClosed.svg"), {32, 64}},
+        {QStringLiteral(":/imgClosedOK.svg"), {32, 64}},
+        {QStringLiteral(":/imgOpenPutIn.svg"), {32, 64}},
+    });
+}
+
 void Form1::buildWindowControls(const Form1Setup &setup)
 {
     // Before the first show, so the window never appears with a frame.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 // A picture drawn from a square SVG file once, at each of pixelSizes, into
 // pixmaps that every copy of the icon shares. Unlike QIcon(svgFile) it loads
@@ -11,3 +12,16 @@
 // not drawn is scaled from the nearest one. A null icon when the file is no
 // SVG picture.
 QIcon SvgPicture(const QString &svgFile, std::initializer_list<int> pixelSizes);
+
+struct SvgPictureRequest
+{
+    QString svgFile;
+    std::vector<int> pixelSizes;
+};
+
+// Starts drawing the pictures on a worker thread, in the order given, while
+// the caller goes on. A later SvgPicture call for the same file and sizes
+// takes the drawn images (or draws them itself when the worker has not begun
+// that one yet); the result is the same as without this call. Needs a
+// QGuiApplication. Only the first call in a process starts a batch.
+void PrepareSvgPictures(std::vector<SvgPictureRequest> requests);
