@@ -34,6 +34,7 @@ private slots:
     void startUpLayout_data();
     void startUpLayout();
     void windowBeforeFirstShow();
+    void preparedAsUnprepared();
     void startUpPosition_data();
     void startUpPosition();
     void header_data();
@@ -191,15 +192,16 @@ void tst_Form1_window::startUpLayout()
     QCOMPARE(form->size(), QSize(px(2625), px(875)));
 
     // The widget stands where its twips say.
-    QWidget *widget = control == QLatin1String("cmd")
-                          ? (form->cmd(index) ? form->cmd(index)->control() : nullptr)
-                      : index >= 0 ? form->findChild<QWidget *>(control + u'_' + QString::number(index))
-                                   : form->findChild<QWidget *>(control);
+    QWidget *widget =
+        control == QLatin1String("cmd") ? (form->cmd(index) ? form->cmd(index)->control() : nullptr)
+        : index >= 0 ? form->findChild<QWidget *>(control + u'_' + QString::number(index))
+                     : form->findChild<QWidget *>(control);
     QVERIFY(widget);
     const QRect pixels = QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size());
     QCOMPARE(pixels.top(), px(place.top));
     QCOMPARE(pixels.left(), px(place.left));
-    QVERIFY2(std::abs(pixels.width() - place.width / 15) <= 1, qPrintable(QString::number(pixels.width())));
+    QVERIFY2(std::abs(pixels.width() - place.width / 15) <= 1,
+             qPrintable(QString::number(pixels.width())));
 }
 
 void tst_Form1_window::windowBeforeFirstShow()
@@ -237,6 +239,32 @@ void tst_Form1_window::windowBeforeFirstShow()
     }
     QCOMPARE(form->cmd(1)->site.ToolTipText(), QStringLiteral("/srv/drops"));
     QCOMPARE(form->cmd(0)->site.ToolTipText(), QString());
+}
+
+// A window built while its pictures and fonts are prepared on workers looks
+// as one built without.
+void tst_Form1_window::preparedAsUnprepared()
+{
+    const auto look = [](const Form1 &form) {
+        QList<QImage> images;
+        for (const int side : {16, 32, 64})
+            images << form.windowIcon().pixmap(side, side).toImage();
+        for (int n = 1; n <= 4; ++n)
+            images << form.Image(n)->picture().pixmap(32, 32).toImage();
+        return images;
+    };
+    const std::unique_ptr<Form1> unprepared = makeForm();
+    const QList<QImage> expected = look(*unprepared);
+    const QFont expectedFont =
+        unprepared->findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->font();
+
+    Form1::PreparePictures();
+    const std::unique_ptr<Form1> prepared = makeForm();
+    QCOMPARE(look(*prepared), expected);
+    const QFont font = prepared->findChild<QPlainTextEdit *>(QStringLiteral("Text2"))->font();
+    QCOMPARE(font, expectedFont);
+    QVERIFY(font.bold());
+    QVERIFY(QFontInfo(font).fixedPitch());
 }
 
 void tst_Form1_window::startUpPosition_data()
@@ -281,8 +309,8 @@ void tst_Form1_window::startUpPosition_data()
     QTest::newRow("empty values") << QByteArray("[POSITION]\r\nLeft=\r\nTop=\r\n"
                                                 "[PATHS]\r\nDestination=\r\n")
                                   << 0 << 0 << "";
-    QTest::newRow("lower-case names") << QByteArray("[position]\r\nleft=300\r\ntop=450\r\n")
-                                      << 300 << 450 << "<no value>";
+    QTest::newRow("lower-case names")
+        << QByteArray("[position]\r\nleft=300\r\ntop=450\r\n") << 300 << 450 << "<no value>";
     // No regular file: the defaults, at once, and the unload leaves the node
     // as it is.
     QTest::newRow("a FIFO") << QByteArray("<fifo>") << 0 << 0 << "<no value>";
@@ -536,7 +564,8 @@ void tst_Form1_window::moveWithoutPress_data()
     QTest::newRow("over a caption") << QString() << "FileName";
     QTest::newRow("over the background") << QString() << "background";
     QTest::newRow("over a drop icon") << QString() << "Image1";
-    QTest::newRow("after a press and release on a caption") << "FileName" << "FileName";
+    QTest::newRow("after a press and release on a caption") << "FileName"
+                                                            << "FileName";
 }
 
 void tst_Form1_window::moveWithoutPress()
@@ -617,7 +646,8 @@ void tst_Form1_window::unloadWritesSettings()
 
 void tst_Form1_window::secondStartKeepsNoValue()
 {
-    const QByteArray written = "[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n";
+    const QByteArray written =
+        "[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n";
     for (int start = 1; start <= 2; ++start) {
         std::unique_ptr<Form1> form = makeForm();
         QCOMPARE(form->DestinationPath(), QStringLiteral("<no value>"));

@@ -18,6 +18,11 @@ public:
     // fixed-pitch font.
     explicit LogPane(QWidget *window);
 
+    // Begins the font set-up that the pane's font needs on a worker thread,
+    // so that a pane made soon after waits for less. Optional; needs the
+    // application object.
+    static void PrepareFont();
+
     QPlainTextEdit *view() const { return m_view; }
     const QString &text() const { return m_text; }
     // Appends text at the very end, and shows it.
