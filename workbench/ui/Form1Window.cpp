@@ -34,21 +34,22 @@
 
 void Form1::PreparePictures()
 {
-    LogPane::PrepareFont();
     Q_INIT_RESOURCE(vantrel);
-    // The files and sizes the parts ask for. The drop icons' pictures come
-    // first, from the last: the window draws the first ones itself meanwhile.
-    // The others are wanted only after the log pane.
-    PrepareSvgPictures({
-        {QStringLiteral(":/imgError.svg"), {32, 64}},
-        {QStringLiteral(":/imgSucces.svg"), {32, 64}},
-        {QStringLiteral(":/imgClosed.svg"), {32, 64}},
-        {QStringLiteral(":/imgClosedOK.svg"), {32, 64}},
-        {QStringLiteral(":/imgOpenPutIn.svg"), {32, 64}},
-        {QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}},
-        {QStringLiteral(":/imgUp.svg"), {16, 32}},
-        {QStringLiteral(":/imgDown.svg"), {16, 32}},
-    });
+    // The files and sizes the parts ask for, after the fonts that the log
+    // pane wants first. Meanwhile the window draws the drop icons' pictures
+    // itself; the others are wanted only after the log pane.
+    PrepareSvgPictures(
+        {
+            {QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}},
+            {QStringLiteral(":/imgUp.svg"), {16, 32}},
+            {QStringLiteral(":/imgDown.svg"), {16, 32}},
+            {QStringLiteral(":/imgOpenPutIn.svg"), {32, 64}},
+            {QStringLiteral(":/imgClosedOK.svg"), {32, 64}},
+            {QStringLiteral(":/imgClosed.svg"), {32, 64}},
+            {QStringLiteral(":/imgSucces.svg"), {32, 64}},
+            {QStringLiteral(":/imgError.svg"), {32, 64}},
+        },
+        LogPane::PrepareFont);
 }
 
 void Form1::buildWindowControls(const Form1Setup &setup)

@@ -5,27 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include <thread>
-
 namespace {
-
-// Joined by the first pane, or when the program ends.
-struct FontPreparation
-{
-    std::thread worker;
-    ~FontPreparation() { finish(); }
-    void finish()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
-};
-
-FontPreparation &fontPreparation()
-{
-    static FontPreparation instance;
-    return instance;
-}
 
 // The system's fixed-pitch font, or, where that resolves to a font that is
 // not fixed-pitch after all (some monospaced fonts declare no spacing, and
@@ -48,20 +28,14 @@ QFont fixedPitchFont()
 
 void LogPane::PrepareFont()
 {
-    FontPreparation &preparation = fontPreparation();
-    if (preparation.worker.joinable())
-        return;
-    // The font database is safe to use from any thread; filling it is most
-    // of the cost of the first font looked up.
-    preparation.worker = std::thread([] {
-        QFontDatabase::families();
-        QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    });
+    // Filling the font database is most of the cost of the first font looked
+    // up; the database is safe to use from any thread.
+    QFontDatabase::families();
+    QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
 LogPane::LogPane(QWidget *window) : m_view(new QPlainTextEdit(window))
 {
-    fontPreparation().finish();
     m_view->setObjectName(QStringLiteral("Text2"));
     m_view->setAccessibleName(QStringLiteral("Log"));
     m_view->setReadOnly(true);

@@ -18,9 +18,8 @@ public:
     // fixed-pitch font.
     explicit LogPane(QWidget *window);
 
-    // Begins the font set-up that the pane's font needs on a worker thread,
-    // so that a pane made soon after waits for less. Optional; needs the
-    // application object.
+    // Does the font set-up that the pane's font needs, on any thread, so that
+    // a pane made later waits for less. Optional; needs the application object.
     static void PrepareFont();
 
     QPlainTextEdit *view() const { return m_view; }

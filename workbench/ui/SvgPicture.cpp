@@ -63,7 +63,7 @@ public:
             m_worker.join();
     }
 
-    void start(std::vector<SvgPictureRequest> requests)
+    void start(std::vector<SvgPictureRequest> requests, std::function<void()> first)
     {
         std::lock_guard lock(m_lock);
         if (m_worker.joinable())
@@ -71,7 +71,11 @@ public:
         m_pictures.clear();
         for (SvgPictureRequest &request : requests)
             m_pictures.push_back({std::move(request), Prepared::Waiting, {}});
-        m_worker = std::thread([this] { work(); });
+        m_worker = std::thread([this, first = std::move(first)] {
+            if (first)
+                first();
+            work();
+        });
     }
 
     // True with the images when the picture was in the batch.
@@ -140,7 +144,7 @@ QIcon SvgPicture(const QString &svgFile, std::initializer_list<int> pixelSizes)
     return iconOf(images);
 }
 
-void PrepareSvgPictures(std::vector<SvgPictureRequest> requests)
+void PrepareSvgPictures(std::vector<SvgPictureRequest> requests, std::function<void()> first)
 {
-    preparation().start(std::move(requests));
+    preparation().start(std::move(requests), std::move(first));
 }

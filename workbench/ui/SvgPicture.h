@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -23,5 +24,6 @@ struct SvgPictureRequest
 // the caller goes on. A later SvgPicture call for the same file and sizes
 // takes the drawn images (or draws them itself when the worker has not begun
 // that one yet); the result is the same as without this call. Needs a
-// QGuiApplication. Only the first call in a process starts a batch.
-void PrepareSvgPictures(std::vector<SvgPictureRequest> requests);
+// QGuiApplication. Only the first call in a process starts a batch. first,
+// when given, runs on the worker before it draws.
+void PrepareSvgPictures(std::vector<SvgPictureRequest> requests, std::function<void()> first = {});
