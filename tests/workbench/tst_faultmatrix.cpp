@@ -136,13 +136,10 @@ private slots:
 private:
     QString expand(QString text) const;
 
-    std::unique_ptr<testhttp::TestHttpServer> m_server;
-    std::unique_ptr<testhttp::TestHttpServer> m_tlsServer;
-    std::unique_ptr<QTemporaryDir> m_tlsFiles;
+    testhttp::LocalServers m_servers;
     // https with a certificate of the authority the user names in SSL_CERT_FILE.
     QTemporaryDir m_certs;
     std::unique_ptr<testhttp::TestHttpServer> m_trusted;
-    quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
     QString m_dest;
@@ -163,14 +160,8 @@ void tst_faultmatrix::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // A server that stalls is given up after a second instead of a minute.
     SetStallLimitForTests(1);
-    m_server = std::make_unique<testhttp::TestHttpServer>();
-    QVERIFY(m_server->startListening());
-    m_tlsFiles = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tlsFiles->isValid());
-    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
-    QVERIFY(m_tlsServer);
-    m_closedPort = testhttp::closedPort();
-    QVERIFY(m_closedPort != 0);
+    const QString notStarted = m_servers.start();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     QVERIFY(m_certs.isValid());
     const QString certs = m_certs.path();
@@ -196,8 +187,7 @@ void tst_faultmatrix::cleanupTestCase()
 {
     SetStallLimitForTests(0);
     qunsetenv("SSL_CERT_FILE");
-    m_server.reset();
-    m_tlsServer.reset();
+    m_servers.stop();
     m_trusted.reset();
     m_resolver.reset();
 }
@@ -223,7 +213,7 @@ void tst_faultmatrix::init()
     // Nobody ever writes to it: opening it for reading the usual way waits for ever.
     QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_src + QStringLiteral("/pipe.gif")}), 0);
     QVERIFY(writeBytes(m_outside + QStringLiteral("/kept.zip"), kEarlier));
-    m_server->setFileRedirect(
+    m_servers.plain->setFileRedirect(
         QUrl::fromLocalFile(m_src + QStringLiteral("/secret.zip")).toEncoded());
     m_boxes = std::make_unique<droptest::MessageBoxWatcher>();
 }
@@ -242,10 +232,10 @@ void tst_faultmatrix::cleanup()
 // {closed}: a port nobody listens on, {src}: the folder of the local sources.
 QString tst_faultmatrix::expand(QString text) const
 {
-    return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
-        .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
+    return text.replace(QLatin1String("{port}"), QString::number(m_servers.plain->port()))
+        .replace(QLatin1String("{tls}"), QString::number(m_servers.untrusted->port()))
         .replace(QLatin1String("{trusted}"), QString::number(m_trusted->port()))
-        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
+        .replace(QLatin1String("{closed}"), QString::number(m_servers.closedPort))
         .replace(QLatin1String("{src}"), m_src);
 }
 
