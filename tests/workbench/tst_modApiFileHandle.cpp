@@ -373,6 +373,8 @@ void tst_modApiFileHandle::choose_data()
         << "/" << absent << Step::Type << "$T/dest" << "" << "/" << "$T/dest";
     QTest::newRow("type a folder's name in the root")
         << absent << "$T/root" << Step::Type << "inner" << "" << "$T/root" << "$T/root/inner";
+    QTest::newRow("empty the name field: the shown folder")
+        << "$T/dest" << absent << Step::Type << "" << "$T/dest" << "$T" << "$T";
     QTest::newRow("type a path outside the root")
         << "$T/root/inner" << "$T/root" << Step::Type << "$T/elsewhere" << "$T/root/inner"
         << "$T/root" << "";
