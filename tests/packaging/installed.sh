@@ -83,6 +83,18 @@ buttons_created() {
     grep -cxF "toolkit.activation: created QuavButton_c from $fadewell (referenced)" "$1" || true
 }
 
+# Waits until the Vantrel started last has created its four command buttons
+# (its window's start-up ran), as its log $1 says, with the Fadewell file $2
+# (as for buttons_created). False when it ends first or never gets there.
+wait_until_up() {
+    for _ in $(seq 300); do
+        [ "$(buttons_created "$1" "${2:-}")" -ge 4 ] && return 0
+        kill -0 "$vantrel_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
 stop_vantrel() {
     kill "$vantrel_pid" 2>/dev/null || true
     wait "$vantrel_pid" 2>/dev/null || true
@@ -132,10 +144,9 @@ install)
     fi
 
     start_vantrel
-    sleep 2
-    kill -0 "$vantrel_pid" 2>/dev/null || {
+    wait_until_up "$work/vantrel.err" && kill -0 "$vantrel_pid" 2>/dev/null || {
         cat "$work/vantrel.err" >&2
-        fail "the installed Vantrel ended on its own"
+        fail "the installed Vantrel did not come up, or ended on its own"
     }
     stop_vantrel
     ;;
@@ -236,8 +247,9 @@ deb)
     "$work/root/usr/$BIN_DIR/Vantrel" >"$work/unpacked.out" 2>"$work/unpacked.err" &
     vantrel_pid=$!
     pids+=("$vantrel_pid")
-    sleep 2
-    kill -0 "$vantrel_pid" 2>/dev/null || { cat "$work/unpacked.err" >&2; fail "the unpacked Vantrel ended on its own"; }
+    wait_until_up "$work/unpacked.err" "$work/root/usr/$LIB_DIR/libFadewell.so" &&
+        kill -0 "$vantrel_pid" 2>/dev/null ||
+        { cat "$work/unpacked.err" >&2; fail "the unpacked Vantrel did not come up, or ended on its own"; }
     plugins=$(grep -oE '/\S*/qt6/plugins/\S+\.so' "/proc/$vantrel_pid/maps" | sort -u)
     stop_vantrel
     [ -n "$plugins" ] || fail "the unpacked Vantrel loaded no Qt plugin"

@@ -47,3 +47,30 @@ private:
     QString m_dir;
     bool m_mounted = false;
 };
+
+// A file of the test's own bound over another file (such as the resolver's
+// settings) for as long as it lives; check bound().
+class BindMount
+{
+public:
+    BindMount(const QString &source, const QString &target) : m_target(target)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("--bind"), source, m_target});
+        m_bound = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit &&
+                  mount.exitCode() == 0;
+    }
+    ~BindMount()
+    {
+        if (m_bound)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_target});
+    }
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+
+    bool bound() const { return m_bound; }
+
+private:
+    QString m_target;
+    bool m_bound = false;
+};

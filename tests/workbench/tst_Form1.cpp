@@ -276,7 +276,7 @@ void tst_Form1::completeCollectionLog()
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgOpenPutIn"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgClosed"));
-        QVERIFY(!m_form->Image(n)->acceptsDrops());
+        QVERIFY(!m_form->Image(n)->letsDragsIn());
     }
     QVERIFY(m_boxes->seen.isEmpty());
 }
@@ -329,7 +329,7 @@ void tst_Form1::nameCleaning()
     QCOMPARE(m_form->PictureName(1), QStringLiteral("imgClosedOK"));
     for (int n = 2; n <= 4; ++n) {
         QCOMPARE(m_form->PictureName(n), QStringLiteral("imgOpenPutIn"));
-        QVERIFY(m_form->Image(n)->acceptsDrops());
+        QVERIFY(m_form->Image(n)->letsDragsIn());
     }
 
     // The next entry starts a line of its own, shown whole.

@@ -417,7 +417,7 @@ void tst_Form1_window::arrow()
     QVERIFY(arrow);
     for (const QString &step : std::as_const(steps)) {
         if (step == QLatin1String("log"))
-            form->setLogShown(true);
+            form->cmd_Click(2);
         else if (step == QLatin1String("double-click"))
             doubleClick(arrow);
         else
@@ -461,13 +461,13 @@ void tst_Form1_window::drag()
 
     QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
     const std::unique_ptr<Form1> form = makeForm();
-    form->setLogShown(true);
+    form->cmd_Click(2); // Show log
     showForm(*form);
     // Expanded with the log, so every control can be pressed.
     QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
     QCOMPARE(form->Height(), 3800);
     if (target == QLatin1String("Image5"))
-        form->setLogShown(false); // the press below collapses it again; keep the test's point
+        form->cmd_Click(2); // Hide log: the press below collapses it again
 
     const QPoint at = pointOf(*form, target);
     QVERIFY2(QRect(QPoint(0, 0), form->size()).contains(at), qPrintable(target));

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -148,6 +149,10 @@ private:
     QString m_src;
     QString m_outside;
     std::unique_ptr<Mount> m_mount;
+    // The resolver asks 127.0.0.1, where nobody answers, so a name lookup
+    // never leaves the machine.
+    QTemporaryDir m_resolverFiles;
+    std::unique_ptr<BindMount> m_resolver;
     std::unique_ptr<droptest::MessageBoxWatcher> m_boxes;
     std::unique_ptr<Form1> m_form;
 };
@@ -179,6 +184,12 @@ void tst_faultmatrix::initTestCase()
     m_trusted = std::make_unique<testhttp::TestHttpServer>(
         testtls::serverConfiguration(certs, QStringLiteral("trusted")));
     QVERIFY(m_trusted->startListening());
+
+    QVERIFY(m_resolverFiles.isValid());
+    const QString resolverSettings = m_resolverFiles.filePath(QStringLiteral("resolv.conf"));
+    QVERIFY(writeBytes(resolverSettings, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n"));
+    m_resolver = std::make_unique<BindMount>(
+        resolverSettings, QFileInfo(QStringLiteral("/etc/resolv.conf")).canonicalFilePath());
 }
 
 void tst_faultmatrix::cleanupTestCase()
@@ -188,6 +199,7 @@ void tst_faultmatrix::cleanupTestCase()
     m_server.reset();
     m_tlsServer.reset();
     m_trusted.reset();
+    m_resolver.reset();
 }
 
 void tst_faultmatrix::init()
@@ -441,6 +453,10 @@ void tst_faultmatrix::drop()
 
     itemName.replace(QLatin1String("{base}"), baseName);
     const QString target = m_dest + u'/' + itemName;
+
+    if (QUrl(payload).host().endsWith(QLatin1String(".invalid")) && !m_resolver->bound())
+        QSKIP("Cannot point the resolver at 127.0.0.1 here (needs root, or a user and mount "
+              "namespace): the lookup would leave the machine.");
 
     if (destination == Destination::Full || destination == Destination::ReadOnly) {
         // Room for the earlier file, none for a megabyte.

@@ -55,11 +55,11 @@ DropIcon::DropIcon(QWidget *parent) : QLabel(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void DropIcon::setAcceptsDrops(bool on)
+void DropIcon::setLetsDragsIn(bool on)
 {
-    if (on == m_acceptsDrops)
+    if (on == m_letsDragsIn)
         return;
-    m_acceptsDrops = on;
+    m_letsDragsIn = on;
     emit changed();
 }
 
@@ -99,19 +99,19 @@ static bool takeAsCopy(QDropEvent *event)
 void DropIcon::dragEnterEvent(QDragEnterEvent *event)
 {
     // Any kind of data may enter: what it holds is judged only when it lands.
-    if (!m_acceptsDrops || !takeAsCopy(event))
+    if (!m_letsDragsIn || !takeAsCopy(event))
         event->ignore();
 }
 
 void DropIcon::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!m_acceptsDrops || !takeAsCopy(event))
+    if (!m_letsDragsIn || !takeAsCopy(event))
         event->ignore();
 }
 
 void DropIcon::dropEvent(QDropEvent *event)
 {
-    if (!m_acceptsDrops || !event->mimeData() || !takeAsCopy(event)) {
+    if (!m_letsDragsIn || !event->mimeData() || !takeAsCopy(event)) {
         event->ignore();
         return;
     }

@@ -40,8 +40,10 @@ class DropIcon : public QLabel
 public:
     explicit DropIcon(QWidget *parent = nullptr);
 
-    bool acceptsDrops() const { return m_acceptsDrops; }
-    void setAcceptsDrops(bool on);
+    // The drop-acceptance switch: whether a drag may enter. The icon stays a
+    // drop site for Qt (acceptDrops) either way, so a refused drag is seen.
+    bool letsDragsIn() const { return m_letsDragsIn; }
+    void setLetsDragsIn(bool on);
 
     // The picture shown; drawn at the screen's device pixel ratio.
     const QIcon &picture() const { return m_picture; }
@@ -73,7 +75,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    bool m_acceptsDrops = false;
+    bool m_letsDragsIn = false;
     QIcon m_picture;
     QPixmap m_cache;
     qreal m_cacheRatio = 0;

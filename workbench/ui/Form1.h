@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Collection.h"
+#include "Place.h"
 #include "ProgramFilePlace.h"
+#include "WindowMotion.h"
 #include "activation.h"
-#include "modLogText.h"
 #include "windowdescription.h"
 
 #include <QIcon>
@@ -11,15 +13,15 @@
 
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
+class CollectionDrops;
+class CommandColumn;
 class DropIcon;
-class ItemDownload;
+class DropStrip;
+class LogPane;
+class StripLayout;
 class QLabel;
-class QPlainTextEdit;
-struct DropData;
-struct FailureReason;
 
 // Where a Form1 finds what lies beside the executable. The defaults are the
 // running program's; tests point them elsewhere.
@@ -44,16 +46,6 @@ struct Form1Setup
     std::function<void()> endProgram;
 };
 
-// A control's place in twips.
-struct Place
-{
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Place &, const Place &) = default;
-};
-
 // The workbench's main window: four drop icons that gather one submission
 // (a name, a description, a picture and an archive) into the destination
 // folder, and the log pane that records every item.
@@ -72,18 +64,22 @@ public:
     // Unloads the window (see closeEvent) unless that already happened.
     ~Form1() override;
 
+    // The folder the items are stored in, as the Destination command or the
+    // settings file set it. Setting it writes nothing: the settings file gets
+    // it when the window unloads.
     const QString &DestinationPath() const { return destinationPath; }
     void setDestinationPath(const QString &path);
 
     // The state of the current collection.
-    const QString &BaseName() const { return baseName; }
-    bool NameSet() const { return nameSet; }
-    bool TextDone() const { return textDone; }
-    bool ImageDone() const { return imageDone; }
-    bool ZipDone() const { return zipDone; }
+    const Collection &CurrentCollection() const;
+    const QString &BaseName() const { return CurrentCollection().baseName(); }
+    bool NameSet() const { return CurrentCollection().nameSet(); }
+    bool TextDone() const { return CurrentCollection().textDone(); }
+    bool ImageDone() const { return CurrentCollection().imageDone(); }
+    bool ZipDone() const { return CurrentCollection().zipDone(); }
 
     // The log pane's text with its exact characters (CR LF line breaks).
-    const QString &LogText() const { return logText; }
+    const QString &LogText() const;
     // Appends text at the very end of the log pane.
     void AppendLog(const QString &text);
 
@@ -99,22 +95,21 @@ public:
 
     // True while a picture or archive is being fetched. Meanwhile the window
     // paints and moves, but takes no drop and no double-click.
-    bool ItemRunning() const { return itemDownload != nullptr; }
+    bool ItemRunning() const;
     // Ends a running fetch at once as a failure, handled and logged before
     // this returns; for leaving the program. Nothing when none runs.
     void CancelItem();
 
     // The window's place on the screen and its height, in twips.
-    int Left() const { return leftTwips; }
-    int Top() const { return topTwips; }
-    int Height() const { return heightTwips; }
+    int Left() const { return motion.left(); }
+    int Top() const { return motion.top(); }
+    int Height() const;
     // Whether the window shows more than the drop strip, and whether an
     // expanded window shows the log pane too.
-    bool Expanded() const { return expanded; }
-    bool LogShown() const { return logShown; }
-    void setLogShown(bool shown) { logShown = shown; }
+    bool Expanded() const;
+    bool LogShown() const;
     // "imgUp" or "imgDown": the picture the arrow shows.
-    QString ArrowPictureName() const { return image5Picture; }
+    QString ArrowPictureName() const;
 
     // The place in twips of one of the window's own controls: "Shape1" 0 to 2,
     // "cmd" 0 to 3, "Label2", "Text2" or "Image5" (index -1). A command
@@ -151,102 +146,36 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // True when event is one the window must not act on while an item is
-    // fetched: a drag or a double-click on a drop icon.
-    bool refusedWhileFetching(QObject *watched, QEvent *event);
     // Runs command button index's Click, as far as a fetch under way allows.
     void startCommand(int index);
     void buildWindowControls(const Form1Setup &setup);
     void startUp();
     void unload();
-    void Image5_Click();
-    void showArrow(bool up);
     void showAbout();
     void chooseDestination();
     void toggleLog();
     void exitProgram();
-    void dragPress(QPointF twips);
-    void DragWindow(int x, int y);
-    void moveWindowBy(int dx, int dy);
-    void keepReachable();
-    void applyPosition();
-    void applyHeight(int twips);
-    void placeControl(QWidget *widget, const Place &place);
     QPointF toTwips(QPointF pixels) const;
     int pixels(int twips) const;
-    int compactHeight() const;
 
     void buildControls();
-    void warnIfNoDestination();
-    void dropName(const DropData &data);
-    void dropText(const DropData &data);
-    void dropImage(const DropData &data);
-    void dropZip(const DropData &data);
-    void fetchItem(DropIcon *icon, const QString &source, const QString &itemName, bool &done);
-    void endItem(DropIcon *icon, const QString &itemName, bool ok, bool &done,
-                 const FailureReason &failure);
-    void logItem(const QString &itemName, bool ok);
-    void appendLogParts(std::initializer_list<QStringView> parts);
-    void resetWhenComplete();
-    // Gives icon's accessible description its state in words.
-    void describeIcon(DropIcon *icon);
     // Moves the keyboard focus to the drop icon step places right of from.
     bool stepIconFocus(QObject *from, int step);
 
-    DropIcon *Image1 = nullptr;        // FileName
-    DropIcon *Image2 = nullptr;        // Text
-    DropIcon *Image3 = nullptr;        // Image
-    DropIcon *Image4 = nullptr;        // Zip
-    std::array<QLabel *, 4> Label1{};  // captions: 0 Text, 1 Image, 2 Zip, 3 FileName
-    QPlainTextEdit *Text2 = nullptr;   // the log pane
-    std::array<QWidget *, 3> Shape1{}; // separator bars
-    QLabel *Image5 = nullptr;          // the expand/collapse arrow
-    QLabel *Label2 = nullptr;          // caption "Log"
-    // The command buttons cmd(0) to cmd(3), created from the description.
-    std::unique_ptr<tk::HostedWindow> hosted;
-
-    // The hidden picture holders the drop icons take their pictures from.
-    QIcon imgOpenPutIn;
-    QIcon imgClosedOK;
-    QIcon imgClosed;
-    QIcon imgSucces;
-    QIcon imgError;
-    QIcon imgUp;
-    QIcon imgDown;
-    QString image5Picture;
+    std::unique_ptr<DropStrip> strip; // Image1 to Image4 and their captions
+    // What the drops do to the collection; before the strip goes, it goes.
+    std::unique_ptr<CollectionDrops> drops;
+    std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
 
     QString destinationPath;
-    QString baseName;
-    bool nameSet = false;
-    bool textDone = false;
-    bool imageDone = false;
-    bool zipDone = false;
+    std::unique_ptr<LogPane> logPane; // Text2
 
-    ItemDownload *itemDownload = nullptr; // the fetch under way, owned as a child
-
-    // Text1, the hidden text box: the last description as dropped. It is never
-    // shown, so no widget holds it; a text box would lay out every text dropped.
-    QString text1Content;
-    QString logText;
-    LogPaneLines paneLines; // what the pane shows of logText
-
-    // The window part: places in twips, as pixels lose the odd twips.
+    // The window part.
     ProgramFilePlace settingsFile;
-    std::array<Place, 3> shape1Place{};
-    std::array<Place, 4> cmdPlace{};
-    Place image5Place;
-    Place label2Place;
-    Place text2Place;
-    int leftTwips = 0;
-    int topTwips = 0;
-    int heightTwips = 0;
-    bool expanded = false;
-    bool logShown = false;
-    bool dragging = false;
-    bool arrowDoubleClicked = false;
+    WindowMotion motion{*this}; // the window's place and its dragging
+    // The bars, the arrow, the Log caption and the window's height.
+    std::unique_ptr<StripLayout> stripLayout;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
-    int pressX = 0;
-    int pressY = 0;
     bool unloaded = false;
 
     // The commands' part.

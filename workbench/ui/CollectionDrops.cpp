@@ -1,0 +1,250 @@
+#include "CollectionDrops.h"
+
+#include "DropIcon.h"
+#include "DropStrip.h"
+#include "FailureReason.h"
+#include "ItemDownload.h"
+#include "WorkbenchAccessible.h"
+#include "modSaveTextFile.h"
+
+#include <QBuffer>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// The usual file suffix of the picture format of bytes, such as "png";
+// empty when the bytes are no picture.
+QString pictureSuffix(const QByteArray &bytes)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    if (type.name().startsWith(QLatin1String("image/")) && !type.preferredSuffix().isEmpty())
+        return type.preferredSuffix();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+}
+
+// The drop icon of item.
+int iconOf(CollectionItem item)
+{
+    switch (item) {
+    case CollectionItem::Text:
+        return 2;
+    case CollectionItem::Image:
+        return 3;
+    case CollectionItem::Zip:
+        break;
+    }
+    return 4;
+}
+
+// What a failed item's icon and the error output say of the failure.
+QString reasonText(const FailureReason &failure)
+{
+    return failure.text.isEmpty() ? QStringLiteral("failed") : failure.text;
+}
+
+// A name for one line of the error output: a dropped text can make an item's
+// name a megabyte long, of which the ends say enough.
+QString shortenedName(const QString &name)
+{
+    constexpr qsizetype kEnd = 100;
+    if (name.size() <= 2 * kEnd + 1)
+        return name;
+    return name.left(kEnd) + QChar(0x2026) + name.right(kEnd);
+}
+
+} // namespace
+
+CollectionDrops::CollectionDrops(QWidget *window, DropStrip &strip,
+                                 std::function<QString()> destination)
+    : m_window(window), m_strip(strip), m_destination(std::move(destination))
+{
+    for (int n = 1; n <= 4; ++n) {
+        DropIcon *icon = strip.icon(n);
+        connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
+        describeIcon(icon);
+    }
+    connect(strip.icon(1), &DropIcon::dropped, this, &CollectionDrops::dropName);
+    connect(strip.icon(2), &DropIcon::dropped, this, &CollectionDrops::dropText);
+    connect(strip.icon(3), &DropIcon::dropped, this, &CollectionDrops::dropImage);
+    connect(strip.icon(4), &DropIcon::dropped, this, &CollectionDrops::dropZip);
+    connect(strip.icon(1), &DropIcon::doubleClicked, this, &CollectionDrops::reset);
+}
+
+CollectionDrops::~CollectionDrops() = default;
+
+void CollectionDrops::reset()
+{
+    m_collection.reset();
+    m_strip.showNoCollection();
+}
+
+// While an item is fetched the icons refuse every drag on entry, so the
+// cursor shows it, and ignore double-clicks; presses and moves still drag
+// the window.
+bool CollectionDrops::refusedWhileFetching(QObject *watched, QEvent *event)
+{
+    if (m_strip.iconNumber(watched) == 0 || !itemRunning())
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        static_cast<QDropEvent *>(event)->ignore();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CollectionDrops::cancelItem()
+{
+    if (m_fetch)
+        m_fetch->cancelAndWait();
+}
+
+void CollectionDrops::describeIcon(DropIcon *icon)
+{
+    const int n = m_strip.iconNumber(icon);
+    if (n == 0)
+        return;
+    const QString words = DropIconStateWords(m_strip.pictureName(n), icon->letsDragsIn(),
+                                             m_collection.baseName(), icon->toolTip());
+    // Each change is announced to a screen reader: only real ones.
+    if (words != icon->accessibleDescription())
+        icon->setAccessibleDescription(words);
+}
+
+// Every drop begins with this, before it looks at what was dropped. After the
+// warning the drop goes on, and its paths then begin with the separator.
+void CollectionDrops::warnIfNoDestination()
+{
+    if (!destination().isEmpty())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("No destination path available..."), QMessageBox::Ok, m_window);
+    box.exec();
+}
+
+void CollectionDrops::dropName(const DropData &data)
+{
+    warnIfNoDestination();
+    if (!data.hasText)
+        return;
+    const QString entry = m_collection.takeName(data.text);
+    m_strip.showCollectionOpen();
+    emit logged(entry);
+    // Its picture may be the same as before, the name is not.
+    describeIcon(m_strip.icon(1));
+}
+
+void CollectionDrops::dropText(const DropData &data)
+{
+    warnIfNoDestination();
+    if (!data.hasText)
+        return;
+    m_text1 = data.text;
+    m_strip.showHandling(2);
+    const QString itemName = m_collection.textItemName();
+    FailureReason failure;
+    const bool ok = SaveTextFile(m_text1, Collection::itemPath(destination(), itemName),
+                                 tk::LinkAtTarget::Replace, &failure);
+    endItem(CollectionItem::Text, itemName, ok, failure);
+}
+
+void CollectionDrops::dropImage(const DropData &data)
+{
+    warnIfNoDestination();
+    // A picture dragged from a browser arrives as its address; its bytes are
+    // stored only when no address came with them.
+    const bool bytesOnly = !data.hasUrls && !data.pictureBytes.isEmpty();
+    const QString suffix = bytesOnly ? pictureSuffix(data.pictureBytes) : QString();
+    if (!data.hasUrls && suffix.isEmpty())
+        return;
+
+    QString itemName;
+    bool ok = false;
+    FailureReason failure;
+    if (bytesOnly) {
+        m_strip.showHandling(3);
+        itemName = m_collection.pictureBytesItemName(suffix);
+        ok = SaveBytesFile(data.pictureBytes, Collection::itemPath(destination(), itemName),
+                           tk::LinkAtTarget::Replace, &failure);
+    } else {
+        QString source;
+        if (!data.urls.isEmpty()) {
+            const QUrl &first = data.urls.first();
+            // A file: URL naming a host (localhost too) goes to Get_File as it
+            // stands, which knows which hosts are this machine; as a local path
+            // it would become "//host/...", a local folder on this system.
+            source = first.isLocalFile() && first.host().isEmpty()
+                         ? first.toLocalFile()
+                         : first.toString(QUrl::FullyEncoded);
+            m_strip.showHandling(3);
+        }
+        itemName = m_collection.imageItemName(source);
+        if (!Collection::itemPath(destination(), itemName).isEmpty()) {
+            fetchItem(CollectionItem::Image, source, itemName);
+            return;
+        }
+        failure = {FailureKind::Target, QStringLiteral("no usable file name")};
+    }
+    endItem(CollectionItem::Image, itemName, ok, failure);
+}
+
+void CollectionDrops::dropZip(const DropData &data)
+{
+    warnIfNoDestination();
+    // A file manager offers a file as a URL list of file: URLs with text
+    // beside it, a browser a link the same way: a file is no link, whatever
+    // text comes with it.
+    const bool files = std::any_of(data.urls.cbegin(), data.urls.cend(),
+                                   [](const QUrl &url) { return url.isLocalFile(); });
+    if (!data.hasText || files)
+        return;
+    const QString &source = data.text;
+    m_strip.showHandling(4);
+    const QString itemName = m_collection.zipItemName(source);
+    fetchItem(CollectionItem::Zip, source, itemName);
+}
+
+// The drop returns at once; the item ends when the fetch does.
+void CollectionDrops::fetchItem(CollectionItem item, const QString &source, const QString &itemName)
+{
+    m_fetch =
+        new ItemDownload(source, Collection::itemPath(destination(), itemName), itemName, m_window);
+    connect(m_fetch, &ItemDownload::finished, this, [this, item, itemName](bool ok) {
+        const FailureReason failure = m_fetch->failure();
+        // Deleted later: the item is still emitting.
+        m_fetch->deleteLater();
+        m_fetch = nullptr;
+        endItem(item, itemName, ok, failure);
+    });
+    m_fetch->start();
+}
+
+void CollectionDrops::endItem(CollectionItem item, const QString &itemName, bool ok,
+                              const FailureReason &failure)
+{
+    const QString reason = ok ? QString() : reasonText(failure);
+    m_strip.showEnded(iconOf(item), ok, reason);
+    if (!ok)
+        qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
+                 qUtf8Printable(reason));
+    bool completed = false;
+    emit logged(m_collection.endItem(item, itemName, ok, &completed));
+    if (completed)
+        reset();
+    emit itemEnded();
+}

@@ -1,0 +1,264 @@
+// The window side of Form1: start-up and unload, and the mouse and keyboard
+// events its parts share out: drags of the window, the arrow's clicks, and
+// the arrow keys along the drop icons.
+
+#include "Form1.h"
+
+#include "CollectionDrops.h"
+#include "CommandColumn.h"
+#include "DropIcon.h"
+#include "DropStrip.h"
+#include "LogPane.h"
+#include "StripLayout.h"
+#include "SvgPicture.h"
+#include "WindowMotion.h"
+#include "basAlwaysOnTop.h"
+#include "modIniFile.h"
+#include "platform.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+void Form1::buildWindowControls(const Form1Setup &setup)
+{
+    // Before the first show, so the window never appears with a frame.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
+    setFixedWidth(pixels(StripLayout::Width));
+    stripLayout = std::make_unique<StripLayout>(*this, motion, strip->captions()[0]->font());
+    stripLayout->arrow()->installEventFilter(this);
+
+    for (int n = 1; n <= 4; ++n)
+        Image(n)->installEventFilter(this);
+    for (QLabel *caption : strip->captions())
+        caption->installEventFilter(this);
+
+    // Without its buttons the strip still works: drops need none of them.
+    commands = std::make_unique<CommandColumn>(this, setup.activator, setup.description,
+                                               [this](int index) { startCommand(index); });
+}
+
+void Form1::startUp()
+{
+    // The button column under the drop strip; the first button overlaps the
+    // middle bar by 10 twips.
+    stripLayout->placeBelow(commands->layOut(stripLayout->commandsTop(), StripLayout::Width));
+
+    // Whole twips; a text that does not begin with a number counts as 0. The
+    // settings file learns of a place moved onto a screen only when the
+    // window unloads.
+    motion.placeAt(LeadingNumber(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"),
+                                              settingsFile.readFrom)),
+                   LeadingNumber(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Top"),
+                                              settingsFile.readFrom)),
+                   StripLayout::Width, stripLayout->commandsTop());
+    // "<no value>" when there is none: carried like any folder.
+    destinationPath =
+        ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
+    commands->showDestination(destinationPath);
+    // What an earlier run killed halfway through an item left there.
+    tk::RemoveStaleTemporaries(destinationPath);
+    // The window's and the log pane's colours were set with the drop strip.
+    stripLayout->collapse();
+    MakeTopmost(*this);
+
+    // The header replaces the whole log.
+    logPane->replace(Collection::headerLogText(QDate::currentDate(), destinationPath));
+    stripLayout->placeControls(logPane->view());
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::unload);
+}
+
+Form1::~Form1()
+{
+    unload();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // A fetch under way ends first, as a failure, and is logged.
+    CancelItem();
+    unload();
+    event->accept();
+}
+
+// Runs once, however the window goes: closed, the program quitting (the
+// session's end among them) or the window destroyed. The log is not saved
+// here; write failures are ignored.
+void Form1::unload()
+{
+    if (unloaded)
+        return;
+    unloaded = true;
+    // One replacement of the file for all three, so that another instance
+    // leaving at the same time cannot mix its keys into ours.
+    WriteIniValues(
+        {{QStringLiteral("POSITION"), QStringLiteral("Left"), QString::number(motion.left())},
+         {QStringLiteral("POSITION"), QStringLiteral("Top"), QString::number(motion.top())},
+         {QStringLiteral("PATHS"), QStringLiteral("Destination"), destinationPath}},
+        settingsFile.writeTo);
+}
+
+void Form1::mousePressEvent(QMouseEvent *event)
+{
+    // A press that a control let through is not one on the background.
+    if (childAt(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    motion.press(toTwips(event->position()));
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    motion.dragBy(toTwips(event->position()));
+}
+
+void Form1::mouseReleaseEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event);
+    motion.release();
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (drops->refusedWhileFetching(watched, event))
+        return true;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        // The arrow keys walk along the drop icons.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return stepIconFocus(watched, -1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return stepIconFocus(watched, 1);
+        default:
+            break;
+        }
+    }
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (!mouse)
+        return QWidget::eventFilter(watched, event);
+    auto *mouseEvent = static_cast<QMouseEvent *>(event);
+
+    if (stripLayout->arrowEvent(watched, event))
+        return true;
+
+    if (!strip->holds(watched))
+        return QWidget::eventFilter(watched, event);
+    const QPointF at = toTwips(mouseEvent->position());
+    auto *icon = qobject_cast<DropIcon *>(watched);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        motion.press(at);
+        // A middle click that does not move the window pastes the selection.
+        middleClick = icon && mouseEvent->button() == Qt::MiddleButton;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double-click; the drop icons take the
+        // double-click itself.
+        motion.press(at);
+        middleClick = false;
+        return false;
+    case QEvent::MouseMove:
+        if (!motion.atPress(at))
+            middleClick = false;
+        motion.dragTo(at);
+        return true;
+    default:
+        motion.release();
+        if (std::exchange(middleClick, false) && icon && mouseEvent->button() == Qt::MiddleButton)
+            icon->paste(QClipboard::Selection);
+        return true;
+    }
+}
+
+bool Form1::stepIconFocus(QObject *from, int step)
+{
+    const int n = strip->iconNumber(from);
+    if (n == 0)
+        return false;
+    if (DropIcon *next = Image(n + step))
+        next->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    motion.windowMoved();
+}
+
+QPointF Form1::toTwips(QPointF pixelPoint) const
+{
+    return motion.toTwips(pixelPoint);
+}
+
+// By truncation, so the window and its buttons end on the same pixel.
+int Form1::pixels(int twips) const
+{
+    return motion.pixels(twips);
+}
+
+Place Form1::PlaceOf(const QString &control, int index) const
+{
+    const auto is = [&](const char *name) {
+        return control.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("cmd"))
+        return commands->placeOf(index);
+    return stripLayout->placeOf(control, index);
+}
+
+int Form1::Height() const
+{
+    return stripLayout->height();
+}
+
+bool Form1::Expanded() const
+{
+    return stripLayout->expanded();
+}
+
+bool Form1::LogShown() const
+{
+    return stripLayout->logShown();
+}
+
+QString Form1::ArrowPictureName() const
+{
+    return stripLayout->arrowPictureName();
+}
+
+tk::HostedControl *Form1::cmd(int index) const
+{
+    return commands->button(index);
+}
+
+tk::WindowDescription Form1::Describe() const
+{
+    return commands->describe();
+}
+
+// The caption names what the next click does.
+void Form1::toggleLog()
+{
+    stripLayout->toggleLog();
+    commands->showLogShown(stripLayout->logShown());
+}

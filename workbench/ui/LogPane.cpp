@@ -1,0 +1,71 @@
+#include "LogPane.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+namespace {
+
+// The system's fixed-pitch font, or, where that resolves to a font that is
+// not fixed-pitch after all (some monospaced fonts declare no spacing, and
+// then count as proportional), the first installed fixed-pitch family.
+QFont fixedPitchFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            font.setFamily(family);
+            break;
+        }
+    }
+    return font;
+}
+
+} // namespace
+
+LogPane::LogPane(QWidget *window) : m_view(new QPlainTextEdit(window))
+{
+    m_view->setObjectName(QStringLiteral("Text2"));
+    m_view->setAccessibleName(QStringLiteral("Log"));
+    m_view->setReadOnly(true);
+    // A cleaned name has no blanks: wrapping one long name would cost time
+    // that grows with the square of its length. Unwrapped, a long line needs
+    // the horizontal bar; kept on, it never changes the pane's height, so the
+    // first long line is not laid out and painted a second time.
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setFrameShape(QFrame::NoFrame);
+    // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
+    QFont logFont = fixedPitchFont();
+    logFont.setStyleHint(QFont::TypeWriter);
+    logFont.setFixedPitch(true);
+    logFont.setPixelSize(8);
+    logFont.setBold(true);
+    // The log's plain text needs no ligatures; without shaping a long line is
+    // laid out in a fraction of the time.
+    logFont.setStyleStrategy(QFont::PreferNoShaping);
+    m_view->setFont(logFont);
+}
+
+void LogPane::append(const QString &text)
+{
+    const qsizetype start = m_text.size();
+    m_text.append(text);
+    // Only the new text goes to the view.
+    QTextCursor cursor = m_view->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_lines.shown(QStringView(m_text).mid(start)));
+    m_view->setTextCursor(cursor);
+    m_view->ensureCursorVisible();
+}
+
+void LogPane::replace(const QString &text)
+{
+    m_text = text;
+    m_lines = LogPaneLines();
+    m_view->setPlainText(m_lines.shown(m_text));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "modLogText.h"
+
+#include <QString>
+
+class QPlainTextEdit;
+class QWidget;
+
+// The log pane, Text2: the log's text with its exact characters (CR LF line
+// breaks), and the read-only view in the window that shows it. Appending
+// stays cheap however long the log grows; a very long line is shown cut (see
+// LogPaneLines), while the text keeps it whole.
+class LogPane
+{
+public:
+    // Creates the view as a child of window, unplaced, in a small bold
+    // fixed-pitch font.
+    explicit LogPane(QWidget *window);
+
+    QPlainTextEdit *view() const { return m_view; }
+    const QString &text() const { return m_text; }
+    // Appends text at the very end, and shows it.
+    void append(const QString &text);
+    // Replaces the whole log by text.
+    void replace(const QString &text);
+
+private:
+    QPlainTextEdit *m_view = nullptr; // owned by the window
+    QString m_text;
+    LogPaneLines m_lines; // what the view shows of m_text
+};
