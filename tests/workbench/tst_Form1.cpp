@@ -39,6 +39,8 @@ using droptest::dragAndDrop;
 using droptest::dragWithoutWaiting;
 using droptest::MessageBoxWatcher;
 using droptest::pngBytes;
+using testfiles::readAll;
+using testfiles::writeBytes;
 
 const QString crlf = QStringLiteral("\r\n");
 const QByteArray kEarlier = "an earlier, good download";
@@ -51,18 +53,6 @@ enum class EndBy
     ClosingStrip,
     ExitCommand,
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The pictures an icon was painted with, each with whether a file existed
 // at the item's target path when it was painted.
@@ -232,7 +222,7 @@ void tst_Form1::completeCollectionLog()
     QVERIFY(header.endsWith(QStringLiteral("Dest.path=") + m_root->dest + crlf));
     const QByteArray logo = "GIF89a the picture's bytes";
     const QString logoPath = m_root->src + QStringLiteral("/logo.gif");
-    QVERIFY(writeFile(logoPath, logo));
+    QVERIFY(writeBytes(logoPath, logo));
     const QString description = QStringLiteral("A small demo.\nSecond line, kept as dropped.");
 
     QVERIFY(dragAndDrop(m_form->Image(1),
@@ -262,9 +252,9 @@ void tst_Form1::completeCollectionLog()
     QCOMPARE(
         dest.entryList(QDir::Files | QDir::Hidden),
         QStringList({QStringLiteral("My_Project.gif"), QStringLiteral("My_Project_about.txt")}));
-    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project_about.txt"))),
+    QCOMPARE(readAll(dest.filePath(QStringLiteral("My_Project_about.txt"))),
              description.toUtf8() + "\r\n");
-    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project.gif"))), logo);
+    QCOMPARE(readAll(dest.filePath(QStringLiteral("My_Project.gif"))), logo);
 
     // The third item ended the collection.
     QVERIFY(m_form->BaseName().isEmpty());
@@ -430,11 +420,11 @@ void tst_Form1::itemOutcome()
         payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (payload.startsWith(QLatin1String("<src>"))) {
         payload.replace(QStringLiteral("<src>"), m_root->src + u'/');
-        QVERIFY(writeFile(payload, bytes));
+        QVERIFY(writeBytes(payload, bytes));
     } else if (kind == Drag::LocalFile || kind == Drag::LocalhostFile || kind == Drag::Link) {
         const QString path = m_root->src + u'/' + payload;
         if (!bytes.isEmpty())
-            QVERIFY(writeFile(path, bytes));
+            QVERIFY(writeBytes(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
     QStringList rootEntries = {QStringLiteral("dest"), QStringLiteral("src")};
@@ -443,7 +433,7 @@ void tst_Form1::itemOutcome()
         destination = m_root->filePath(QStringLiteral("missing"));
     } else if (destination == QLatin1String("<file>")) {
         destination = m_root->filePath(QStringLiteral("file"));
-        QVERIFY(writeFile(destination, fileBytes));
+        QVERIFY(writeBytes(destination, fileBytes));
         rootEntries.insert(1, QStringLiteral("file"));
     } else if (destination.isEmpty()) {
         destination = m_root->dest;
@@ -479,11 +469,11 @@ void tst_Form1::itemOutcome()
     QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              expectedFiles);
     if (ok)
-        QCOMPARE(readFile(target), stored);
+        QCOMPARE(readAll(target), stored);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              rootEntries);
     if (rootEntries.contains(QStringLiteral("file")))
-        QCOMPARE(readFile(destination), fileBytes);
+        QCOMPARE(readAll(destination), fileBytes);
     QVERIFY(!QFileInfo::exists(QDir::current().filePath(itemName)));
     QVERIFY(m_boxes->seen.isEmpty());
 
@@ -567,7 +557,7 @@ void tst_Form1::wrongKindIgnored()
 
     if (payload == QLatin1String("<file>")) {
         payload = m_root->src + QStringLiteral("/code.zip");
-        QVERIFY(writeFile(payload, "PK\x03\x04 an archive on the disk"));
+        QVERIFY(writeBytes(payload, "PK\x03\x04 an archive on the disk"));
     }
     openCollection(QStringLiteral("Item"));
     const QString logBefore = m_form->LogText();
@@ -584,7 +574,7 @@ void tst_Form1::wrongKindIgnored()
 void tst_Form1::earlierFlagsCountAfterNewName()
 {
     const QString picturePath = m_root->src + QStringLiteral("/p.png");
-    QVERIFY(writeFile(picturePath, pngBytes()));
+    QVERIFY(writeBytes(picturePath, pngBytes()));
 
     openCollection(QStringLiteral("First"));
     QVERIFY(dragAndDrop(m_form->Image(2),
@@ -692,7 +682,7 @@ void tst_Form1::itemsRefusedWithoutName()
     const QStringList filesBefore = QDir(m_root->dest).entryList(QDir::Files | QDir::Hidden);
 
     const QString picturePath = m_root->src + QStringLiteral("/p.png");
-    QVERIFY(writeFile(picturePath, pngBytes()));
+    QVERIFY(writeBytes(picturePath, pngBytes()));
     const auto mime = icon == 3 ? browserData(Drag::LocalFile, picturePath)
                                 : browserData(Drag::SelectedText, QStringLiteral("some text"));
     QVERIFY(!dragAndDrop(m_form->Image(icon), *mime));
@@ -775,7 +765,7 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
         payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (kind != Drag::SelectedText && kind != Drag::PictureBytes) {
         const QString path = m_root->src + u'/' + payload;
-        QVERIFY(writeFile(path, bytes));
+        QVERIFY(writeBytes(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
 
@@ -792,7 +782,7 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
     QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              expectedFiles);
     if (ok)
-        QCOMPARE(readFile(m_root->dest + u'/' + itemName), bytes);
+        QCOMPARE(readAll(m_root->dest + u'/' + itemName), bytes);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
 }
@@ -852,7 +842,7 @@ void tst_Form1::dotNameKeepsFilesInDestination()
         const QString path = m_root->src + u'/' + payload;
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         stored = pngBytes();
-        QVERIFY(writeFile(path, stored));
+        QVERIFY(writeBytes(path, stored));
         mime = browserData(Drag::LocalFile, path);
     }
     QStringList rootEntries{QStringLiteral("dest"), QStringLiteral("src")};
@@ -860,7 +850,7 @@ void tst_Form1::dotNameKeepsFilesInDestination()
     const QString outsideFile = outside + u'/' + QFileInfo(payload).fileName();
     if (plantLink) {
         QVERIFY(QDir().mkpath(outside));
-        QVERIFY(writeFile(outsideFile, kEarlier));
+        QVERIFY(writeBytes(outsideFile, kEarlier));
         QVERIFY(QFile::link(QStringLiteral("../outside"), m_root->dest + u'/' + baseName));
         rootEntries.insert(1, QStringLiteral("outside"));
     }
@@ -879,13 +869,13 @@ void tst_Form1::dotNameKeepsFilesInDestination()
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgSucces"));
     QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              destEntries);
-    QCOMPARE(readFile(m_root->dest + u'/' + itemName), stored);
+    QCOMPARE(readAll(m_root->dest + u'/' + itemName), stored);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              rootEntries);
     if (plantLink) {
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(payload).fileName()});
-        QCOMPARE(readFile(outsideFile), kEarlier);
+        QCOMPARE(readAll(outsideFile), kEarlier);
     }
 }
 
@@ -936,7 +926,7 @@ void tst_Form1::staleTemporariesRemovedAtStart()
         .replace(QLatin1String("{alive}"), QString::number(QCoreApplication::applicationPid()));
     const QString path = m_root->dest + u'/' + name;
     if (kind == QLatin1String("file"))
-        QVERIFY(writeFile(path, "partial"));
+        QVERIFY(writeBytes(path, "partial"));
     else if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(QStringLiteral("../src"), path));
     else
@@ -1030,7 +1020,7 @@ void tst_Form1::itemEndedDuringFetch()
     QFETCH(EndBy, end);
     openCollection(QStringLiteral("My Project"));
     const QString target = m_root->dest + u'/' + itemName;
-    QVERIFY(writeFile(target, kEarlier));
+    QVERIFY(writeBytes(target, kEarlier));
     const QStringList before = QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden);
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     QSignalSpy ended(m_form.get(), &Form1::itemEnded);
@@ -1111,7 +1101,7 @@ void tst_Form1::itemEndedDuringFetch()
     QVERIFY(m_form->LogText().endsWith(crlf + u' ' + itemName + crlf +
                                        QStringLiteral(">>>> Failure!")));
     QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
-    QCOMPARE(readFile(target), kEarlier);
+    QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
@@ -1135,7 +1125,7 @@ void tst_Form1::missingControlLibrary()
     const QTemporaryDir empty;
     QVERIFY(empty.isValid());
     if (!library.isEmpty())
-        QVERIFY(writeFile(empty.filePath(QStringLiteral("libFadewell.so")), library));
+        QVERIFY(writeBytes(empty.filePath(QStringLiteral("libFadewell.so")), library));
     Form1Setup setup;
     setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
     setup.activator =
@@ -1169,7 +1159,7 @@ void tst_Form1::missingControlLibrary()
     openCollection(QStringLiteral("Still Works"));
     QVERIFY(dragAndDrop(m_form->Image(2),
                         *browserData(Drag::SelectedText, QStringLiteral("about it"))));
-    QCOMPARE(readFile(m_root->dest + QStringLiteral("/Still_Works_about.txt")),
+    QCOMPARE(readAll(m_root->dest + QStringLiteral("/Still_Works_about.txt")),
              QByteArray("about it\r\n"));
     QTest::mouseClick(m_form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
     QVERIFY(m_form->Expanded());
