@@ -47,6 +47,12 @@ install_prefix() {
         { cat "$work/install.log" >&2; fail "cmake --install"; }
 }
 
+# The build's Debian packages, into $work/deb.
+make_debs() {
+    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+}
+
 # A private home, so nothing the program writes reaches the user's folders.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
@@ -206,8 +212,7 @@ download)
     real_program "$prefix/$BIN_DIR/Vantrel"
     ;;
 deb)
-    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-        { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+    make_debs
     deb=$(ls "$work"/deb/vantrel_*.deb)
     dpkg-deb -c "$deb" >"$work/contents"
     for f in "./usr/$BIN_DIR/Vantrel" "./usr/$LIB_DIR/libFadewell.so" \
@@ -269,8 +274,7 @@ deb)
     real_program "$work/root/usr/$BIN_DIR/Vantrel"
     ;;
 devdeb)
-    "$CPACK" -G DEB --config "$BUILD_DIR/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-        { cat "$work/cpack.log" >&2; fail "cpack -G DEB"; }
+    make_debs
     runtime=$(ls "$work"/deb/vantrel_*.deb)
     dev=$(ls "$work"/deb/vantrel-dev_*.deb)
     [ "$(ls "$work"/deb/*.deb | wc -l)" -eq 2 ] || fail "not two packages: $(ls "$work"/deb)"

@@ -167,3 +167,16 @@ inline void pasteFolderPath(QFileDialog &dialog, const QString &path)
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(edit->text(), path);
 }
+
+// The user types path into the name field key by key, in place of what it
+// held; done when the name field holds it.
+inline void typeFolderPath(QFileDialog &dialog, const QString &path)
+{
+    using namespace folderdialog;
+    emptyNameField(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    QLineEdit *edit = nameField(dialog);
+    QTest::keyClicks(edit, path);
+    QTRY_COMPARE(edit->text(), path);
+}

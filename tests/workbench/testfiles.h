@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace testfiles {
 
@@ -31,5 +32,16 @@ inline QStringList entries(const QString &dir)
     return QDir(dir).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
+
+// A fresh temporary folder for a drop test: the folder of the files it drops
+// (src) and the destination the program stores into (dest).
+struct DropFolders : QTemporaryDir
+{
+    const QString dest = filePath(QStringLiteral("dest"));
+    const QString src = filePath(QStringLiteral("src"));
+
+    // Makes dest and src, both empty; false when the folders cannot be made.
+    bool made() const { return isValid() && QDir().mkpath(dest) && QDir().mkpath(src); }
+};
 
 } // namespace testfiles

@@ -12,8 +12,10 @@
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslServer>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -335,5 +337,43 @@ inline std::unique_ptr<TestHttpServer> startUntrustedTlsServer(const QString &fo
         return nullptr;
     return server;
 }
+
+// The servers a download test talks to, all on 127.0.0.1: the usual answers
+// over HTTP (plain) and over TLS with a certificate no one vouches for
+// (untrusted, its certificate made in a folder of its own), and a port
+// nobody listens on.
+struct LocalServers
+{
+    std::unique_ptr<TestHttpServer> plain;
+    std::unique_ptr<TestHttpServer> untrusted;
+    quint16 closedPort = 0;
+
+    // Starts them; what could not be started, empty when all run.
+    QString start()
+    {
+        plain = std::make_unique<TestHttpServer>();
+        if (!plain->startListening())
+            return QStringLiteral("the HTTP server does not listen");
+        if (!m_tlsFiles.isValid())
+            return QStringLiteral("no folder for the TLS certificate");
+        untrusted = startUntrustedTlsServer(m_tlsFiles.path());
+        if (!untrusted)
+            return QStringLiteral("the TLS server does not listen");
+        closedPort = testhttp::closedPort();
+        if (closedPort == 0)
+            return QStringLiteral("no port that nobody listens on");
+        return {};
+    }
+
+    // Ends the servers.
+    void stop()
+    {
+        plain.reset();
+        untrusted.reset();
+    }
+
+private:
+    QTemporaryDir m_tlsFiles;
+};
 
 } // namespace testhttp

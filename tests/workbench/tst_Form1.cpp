@@ -3,6 +3,7 @@
 #include "ProgressWindow.h"
 #include "dropfixture.h"
 #include "modIniFile.h"
+#include "testfiles.h"
 #include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -38,6 +39,8 @@ using droptest::dragAndDrop;
 using droptest::dragWithoutWaiting;
 using droptest::MessageBoxWatcher;
 using droptest::pngBytes;
+using testfiles::readAll;
+using testfiles::writeBytes;
 
 const QString crlf = QStringLiteral("\r\n");
 const QByteArray kEarlier = "an earlier, good download";
@@ -50,18 +53,6 @@ enum class EndBy
     ClosingStrip,
     ExitCommand,
 };
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The pictures an icon was painted with, each with whether a file existed
 // at the item's target path when it was painted.
@@ -169,10 +160,8 @@ private:
 
     quint16 m_closedPort = 0;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<testfiles::DropFolders> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
-    QString m_dest;
-    QString m_src;
     std::unique_ptr<MessageBoxWatcher> m_boxes;
     std::unique_ptr<Form1> m_form;
 };
@@ -191,16 +180,13 @@ void tst_Form1::initTestCase()
 
 void tst_Form1::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    m_dest = m_root->filePath(QStringLiteral("dest"));
-    m_src = m_root->filePath(QStringLiteral("src"));
-    QVERIFY(QDir().mkpath(m_dest));
-    QVERIFY(QDir().mkpath(m_src));
+    m_root = std::make_unique<testfiles::DropFolders>();
+    QVERIFY(m_root->made());
     m_boxes = std::make_unique<MessageBoxWatcher>();
     // The destination comes from the settings file, as it does at start-up.
     m_settings = std::make_unique<QTemporaryDir>();
-    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    m_form =
+        droptest::openNaming(m_root->dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
     QVERIFY(m_form);
 }
 
@@ -233,10 +219,10 @@ void tst_Form1::completeCollectionLog()
 {
     // The start-up header, ending in the line break before the first entry's.
     const QString header = m_form->LogText();
-    QVERIFY(header.endsWith(QStringLiteral("Dest.path=") + m_dest + crlf));
+    QVERIFY(header.endsWith(QStringLiteral("Dest.path=") + m_root->dest + crlf));
     const QByteArray logo = "GIF89a the picture's bytes";
-    const QString logoPath = m_src + QStringLiteral("/logo.gif");
-    QVERIFY(writeFile(logoPath, logo));
+    const QString logoPath = m_root->src + QStringLiteral("/logo.gif");
+    QVERIFY(writeBytes(logoPath, logo));
     const QString description = QStringLiteral("A small demo.\nSecond line, kept as dropped.");
 
     QVERIFY(dragAndDrop(m_form->Image(1),
@@ -259,15 +245,16 @@ void tst_Form1::completeCollectionLog()
     QCOMPARE(m_form->LogText(), header + lines.join(crlf));
     auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane);
-    QCOMPARE(pane->toPlainText(), QString(header + lines.join(crlf)).replace(crlf, QStringLiteral("\n")));
+    QCOMPARE(pane->toPlainText(),
+             QString(header + lines.join(crlf)).replace(crlf, QStringLiteral("\n")));
 
-    const QDir dest(m_dest);
+    const QDir dest(m_root->dest);
     QCOMPARE(
         dest.entryList(QDir::Files | QDir::Hidden),
         QStringList({QStringLiteral("My_Project.gif"), QStringLiteral("My_Project_about.txt")}));
-    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project_about.txt"))),
+    QCOMPARE(readAll(dest.filePath(QStringLiteral("My_Project_about.txt"))),
              description.toUtf8() + "\r\n");
-    QCOMPARE(readFile(dest.filePath(QStringLiteral("My_Project.gif"))), logo);
+    QCOMPARE(readAll(dest.filePath(QStringLiteral("My_Project.gif"))), logo);
 
     // The third item ended the collection.
     QVERIFY(m_form->BaseName().isEmpty());
@@ -432,12 +419,12 @@ void tst_Form1::itemOutcome()
     } else if (payload.startsWith(QLatin1String("<served>"))) {
         payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (payload.startsWith(QLatin1String("<src>"))) {
-        payload.replace(QStringLiteral("<src>"), m_src + u'/');
-        QVERIFY(writeFile(payload, bytes));
+        payload.replace(QStringLiteral("<src>"), m_root->src + u'/');
+        QVERIFY(writeBytes(payload, bytes));
     } else if (kind == Drag::LocalFile || kind == Drag::LocalhostFile || kind == Drag::Link) {
-        const QString path = m_src + u'/' + payload;
+        const QString path = m_root->src + u'/' + payload;
         if (!bytes.isEmpty())
-            QVERIFY(writeFile(path, bytes));
+            QVERIFY(writeBytes(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
     QStringList rootEntries = {QStringLiteral("dest"), QStringLiteral("src")};
@@ -446,10 +433,10 @@ void tst_Form1::itemOutcome()
         destination = m_root->filePath(QStringLiteral("missing"));
     } else if (destination == QLatin1String("<file>")) {
         destination = m_root->filePath(QStringLiteral("file"));
-        QVERIFY(writeFile(destination, fileBytes));
+        QVERIFY(writeBytes(destination, fileBytes));
         rootEntries.insert(1, QStringLiteral("file"));
     } else if (destination.isEmpty()) {
-        destination = m_dest;
+        destination = m_root->dest;
     }
     m_form->setDestinationPath(destination);
     const QString target = destination + u'/' + itemName;
@@ -479,14 +466,14 @@ void tst_Form1::itemOutcome()
     QCOMPARE(m_form->PictureName(icon),
              ok ? QStringLiteral("imgSucces") : QStringLiteral("imgError"));
     const QStringList expectedFiles = ok ? QStringList{itemName} : QStringList();
-    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              expectedFiles);
     if (ok)
-        QCOMPARE(readFile(target), stored);
+        QCOMPARE(readAll(target), stored);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              rootEntries);
     if (rootEntries.contains(QStringLiteral("file")))
-        QCOMPARE(readFile(destination), fileBytes);
+        QCOMPARE(readAll(destination), fileBytes);
     QVERIFY(!QFileInfo::exists(QDir::current().filePath(itemName)));
     QVERIFY(m_boxes->seen.isEmpty());
 
@@ -569,8 +556,8 @@ void tst_Form1::wrongKindIgnored()
     QFETCH(QByteArray, bytes);
 
     if (payload == QLatin1String("<file>")) {
-        payload = m_src + QStringLiteral("/code.zip");
-        QVERIFY(writeFile(payload, "PK\x03\x04 an archive on the disk"));
+        payload = m_root->src + QStringLiteral("/code.zip");
+        QVERIFY(writeBytes(payload, "PK\x03\x04 an archive on the disk"));
     }
     openCollection(QStringLiteral("Item"));
     const QString logBefore = m_form->LogText();
@@ -581,13 +568,13 @@ void tst_Form1::wrongKindIgnored()
     QCOMPARE(m_form->LogText(), logBefore);
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgOpenPutIn"));
     QVERIFY(!m_form->TextDone() && !m_form->ImageDone() && !m_form->ZipDone());
-    QVERIFY(QDir(m_dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(m_root->dest).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void tst_Form1::earlierFlagsCountAfterNewName()
 {
-    const QString picturePath = m_src + QStringLiteral("/p.png");
-    QVERIFY(writeFile(picturePath, pngBytes()));
+    const QString picturePath = m_root->src + QStringLiteral("/p.png");
+    QVERIFY(writeBytes(picturePath, pngBytes()));
 
     openCollection(QStringLiteral("First"));
     QVERIFY(dragAndDrop(m_form->Image(2),
@@ -643,8 +630,9 @@ void tst_Form1::failureReasonStays()
         QVERIFY(!m_form->NameSet());
         break;
     case ReasonGoneBy::ThirdItem:
-        QVERIFY(dragAndDrop(m_form->Image(3),
-                            *browserData(Drag::LocalFile, m_src + QStringLiteral("/gone.gif"))));
+        QVERIFY(
+            dragAndDrop(m_form->Image(3),
+                        *browserData(Drag::LocalFile, m_root->src + QStringLiteral("/gone.gif"))));
         QVERIFY(!m_form->NameSet());
         break;
     case ReasonGoneBy::NewName:
@@ -691,10 +679,10 @@ void tst_Form1::itemsRefusedWithoutName()
             QCOMPARE(m_form->PictureName(n), QStringLiteral("imgClosed"));
         QCOMPARE(m_form->LogText(), logBefore);
     }
-    const QStringList filesBefore = QDir(m_dest).entryList(QDir::Files | QDir::Hidden);
+    const QStringList filesBefore = QDir(m_root->dest).entryList(QDir::Files | QDir::Hidden);
 
-    const QString picturePath = m_src + QStringLiteral("/p.png");
-    QVERIFY(writeFile(picturePath, pngBytes()));
+    const QString picturePath = m_root->src + QStringLiteral("/p.png");
+    QVERIFY(writeBytes(picturePath, pngBytes()));
     const auto mime = icon == 3 ? browserData(Drag::LocalFile, picturePath)
                                 : browserData(Drag::SelectedText, QStringLiteral("some text"));
     QVERIFY(!dragAndDrop(m_form->Image(icon), *mime));
@@ -703,7 +691,7 @@ void tst_Form1::itemsRefusedWithoutName()
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgClosed"));
     QVERIFY(!m_form->NameSet() && !m_form->TextDone() && !m_form->ImageDone() &&
             !m_form->ZipDone());
-    QCOMPARE(QDir(m_dest).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    QCOMPARE(QDir(m_root->dest).entryList(QDir::Files | QDir::Hidden), filesBefore);
 }
 
 void tst_Form1::emptyNameKeepsFilesInDestination_data()
@@ -776,8 +764,8 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
     } else if (payload.startsWith(QLatin1String("<served>"))) {
         payload = servedAddress(payload.mid(int(qstrlen("<served>"))), bytes);
     } else if (kind != Drag::SelectedText && kind != Drag::PictureBytes) {
-        const QString path = m_src + u'/' + payload;
-        QVERIFY(writeFile(path, bytes));
+        const QString path = m_root->src + u'/' + payload;
+        QVERIFY(writeBytes(path, bytes));
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
 
@@ -791,10 +779,10 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
              logBefore + crlf + u' ' + itemName + crlf +
                  (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
     const QStringList expectedFiles = ok ? QStringList{itemName} : QStringList();
-    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              expectedFiles);
     if (ok)
-        QCOMPARE(readFile(m_dest + u'/' + itemName), bytes);
+        QCOMPARE(readAll(m_root->dest + u'/' + itemName), bytes);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("dest"), QStringLiteral("src")}));
 }
@@ -851,10 +839,10 @@ void tst_Form1::dotNameKeepsFilesInDestination()
     QByteArray stored = payload.toUtf8() + "\r\n";
     auto mime = browserData(Drag::SelectedText, payload);
     if (icon == 3) {
-        const QString path = m_src + u'/' + payload;
+        const QString path = m_root->src + u'/' + payload;
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         stored = pngBytes();
-        QVERIFY(writeFile(path, stored));
+        QVERIFY(writeBytes(path, stored));
         mime = browserData(Drag::LocalFile, path);
     }
     QStringList rootEntries{QStringLiteral("dest"), QStringLiteral("src")};
@@ -862,8 +850,8 @@ void tst_Form1::dotNameKeepsFilesInDestination()
     const QString outsideFile = outside + u'/' + QFileInfo(payload).fileName();
     if (plantLink) {
         QVERIFY(QDir().mkpath(outside));
-        QVERIFY(writeFile(outsideFile, kEarlier));
-        QVERIFY(QFile::link(QStringLiteral("../outside"), m_dest + u'/' + baseName));
+        QVERIFY(writeBytes(outsideFile, kEarlier));
+        QVERIFY(QFile::link(QStringLiteral("../outside"), m_root->dest + u'/' + baseName));
         rootEntries.insert(1, QStringLiteral("outside"));
     }
     QStringList destEntries{itemName};
@@ -879,15 +867,15 @@ void tst_Form1::dotNameKeepsFilesInDestination()
     QCOMPARE(m_form->LogText(),
              logBefore + crlf + u' ' + itemName + crlf + QStringLiteral("> Succes!"));
     QCOMPARE(m_form->PictureName(icon), QStringLiteral("imgSucces"));
-    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              destEntries);
-    QCOMPARE(readFile(m_dest + u'/' + itemName), stored);
+    QCOMPARE(readAll(m_root->dest + u'/' + itemName), stored);
     QCOMPARE(QDir(m_root->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              rootEntries);
     if (plantLink) {
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(payload).fileName()});
-        QCOMPARE(readFile(outsideFile), kEarlier);
+        QCOMPARE(readAll(outsideFile), kEarlier);
     }
 }
 
@@ -936,20 +924,21 @@ void tst_Form1::staleTemporariesRemovedAtStart()
     QVERIFY(ended.waitForFinished());
     name.replace(QLatin1String("{ended}"), QString::number(endedPid))
         .replace(QLatin1String("{alive}"), QString::number(QCoreApplication::applicationPid()));
-    const QString path = m_dest + u'/' + name;
+    const QString path = m_root->dest + u'/' + name;
     if (kind == QLatin1String("file"))
-        QVERIFY(writeFile(path, "partial"));
+        QVERIFY(writeBytes(path, "partial"));
     else if (kind == QLatin1String("link"))
         QVERIFY(QFile::link(QStringLiteral("../src"), path));
     else
         QVERIFY(QDir().mkpath(path));
 
-    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    m_form =
+        droptest::openNaming(m_root->dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
     QVERIFY(m_form);
-    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
-                                    QDir::System),
+    QCOMPARE(QDir(m_root->dest)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
              kept ? QStringList{name} : QStringList());
-    QVERIFY(QFileInfo::exists(m_src));
+    QVERIFY(QFileInfo::exists(m_root->src));
 }
 
 void tst_Form1::destinationWarning_data()
@@ -1030,9 +1019,9 @@ void tst_Form1::itemEndedDuringFetch()
     QFETCH(QString, itemName);
     QFETCH(EndBy, end);
     openCollection(QStringLiteral("My Project"));
-    const QString target = m_dest + u'/' + itemName;
-    QVERIFY(writeFile(target, kEarlier));
-    const QStringList before = QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString target = m_root->dest + u'/' + itemName;
+    QVERIFY(writeBytes(target, kEarlier));
+    const QStringList before = QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden);
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     QSignalSpy ended(m_form.get(), &Form1::itemEnded);
 
@@ -1071,7 +1060,7 @@ void tst_Form1::itemEndedDuringFetch()
         QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
                  QString::number(m_form->Left()));
         QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
-                 m_dest);
+                 m_root->dest);
     } else {
         ProgressWindow *window = nullptr;
         QTRY_VERIFY((window = m_form->findChild<ProgressWindow *>()) && window->isVisible());
@@ -1097,7 +1086,7 @@ void tst_Form1::itemEndedDuringFetch()
             QCOMPARE(ReadIniValue(QStringLiteral("POSITION"), QStringLiteral("Left"), settings),
                      QString::number(m_form->Left()));
             QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settings),
-                     m_dest);
+                     m_root->dest);
             break;
         }
         case EndBy::ExitCommand:
@@ -1112,8 +1101,8 @@ void tst_Form1::itemEndedDuringFetch()
     QVERIFY(m_form->LogText().endsWith(crlf + u' ' + itemName + crlf +
                                        QStringLiteral(">>>> Failure!")));
     QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
-    QCOMPARE(readFile(target), kEarlier);
-    QCOMPARE(QDir(m_dest).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(readAll(target), kEarlier);
+    QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden), before);
 }
 
 void tst_Form1::missingControlLibrary_data()
@@ -1123,8 +1112,8 @@ void tst_Form1::missingControlLibrary_data()
     // The file the one line names.
     QTest::addColumn<QString>("named");
     QTest::newRow("no library") << QByteArray() << "Fadewell";
-    QTest::newRow("a file that is no library") << QByteArray("not a shared object")
-                                               << "libFadewell.so";
+    QTest::newRow("a file that is no library")
+        << QByteArray("not a shared object") << "libFadewell.so";
 }
 
 void tst_Form1::missingControlLibrary()
@@ -1136,10 +1125,11 @@ void tst_Form1::missingControlLibrary()
     const QTemporaryDir empty;
     QVERIFY(empty.isValid());
     if (!library.isEmpty())
-        QVERIFY(writeFile(empty.filePath(QStringLiteral("libFadewell.so")), library));
+        QVERIFY(writeBytes(empty.filePath(QStringLiteral("libFadewell.so")), library));
     Form1Setup setup;
     setup.settingsFile = m_settings->filePath(QStringLiteral("Vantrel.ini"));
-    setup.activator = tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
+    setup.activator =
+        tk::Activator(empty.filePath(QStringLiteral("components.json")), empty.path());
     m_form.reset();
     // One line, naming what is missing and where it was looked for.
     QTest::ignoreMessage(
@@ -1163,13 +1153,13 @@ void tst_Form1::missingControlLibrary()
         tk::LoadWindowDescription(QStringLiteral(":/Form1.json"));
     QVERIFY(stored);
     QCOMPARE(m_form->Describe(), *stored);
-    QCOMPARE(m_form->DestinationPath(), m_dest);
+    QCOMPARE(m_form->DestinationPath(), m_root->dest);
 
     // Its drops and its arrow work.
     openCollection(QStringLiteral("Still Works"));
     QVERIFY(dragAndDrop(m_form->Image(2),
                         *browserData(Drag::SelectedText, QStringLiteral("about it"))));
-    QCOMPARE(readFile(m_dest + QStringLiteral("/Still_Works_about.txt")),
+    QCOMPARE(readAll(m_root->dest + QStringLiteral("/Still_Works_about.txt")),
              QByteArray("about it\r\n"));
     QTest::mouseClick(m_form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
     QVERIFY(m_form->Expanded());

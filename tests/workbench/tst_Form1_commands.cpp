@@ -41,6 +41,7 @@ enum class Step
     Accept, // the accept button, on what the dialog preselected
     Choose, // clicks a folder in the view, then the accept button
     Paste,  // pastes a folder's path into the name field, then the accept button
+    Type,   // types a folder's path into the name field key by key, then the accept button
     Cancel, // the Esc key
 };
 
@@ -264,6 +265,12 @@ void tst_Form1_commands::destination_data()
     QTest::newRow("<no value>: a folder chosen")
         << "<absent>" << "" << Step::Paste << "$T/dest" << "<no value>" << "" << "$T/dest"
         << "Dest.path: $T/dest\r\n" << "$T/dest";
+    QTest::newRow("a folder: another one's name typed")
+        << "$T/dest" << "" << Step::Type << "other" << "$T/dest" << "$T/dest" << "$T/other"
+        << "Dest.path: $T/other\r\n" << "$T/other";
+    QTest::newRow("a folder: another one's path typed")
+        << "$T/dest" << "" << Step::Type << "$T/with  blanks " << "$T/dest" << "$T/dest"
+        << "$T/with  blanks " << "Dest.path: $T/with  blanks \r\n" << "$T/with  blanks ";
     QTest::newRow("a folder: another one chosen")
         << "$T/dest" << "" << Step::Choose << "$T/other" << "$T/dest" << "$T/dest" << "$T/other"
         << "Dest.path: $T/other\r\n" << "$T/other";
@@ -325,6 +332,8 @@ void tst_Form1_commands::destination()
             chooseFolder(dialog, chosen);
         else if (step == Step::Paste)
             pasteFolderPath(dialog, chosen);
+        else if (step == Step::Type)
+            typeFolderPath(dialog, chosen);
         if (!QTest::currentTestFailed())
             clickAccept(dialog);
     });

@@ -54,9 +54,7 @@ private:
 
     std::unique_ptr<XdndDrag> m_drag;
     std::unique_ptr<testhttp::TestHttpServer> m_http;
-    std::unique_ptr<QTemporaryDir> m_root;
-    QString m_dest;
-    QString m_src;
+    std::unique_ptr<testfiles::DropFolders> m_root;
     std::unique_ptr<Form1> m_form;
 };
 
@@ -79,17 +77,13 @@ void tst_Form1_xdnd::initTestCase()
 
 void tst_Form1_xdnd::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
-    m_dest = m_root->filePath(QStringLiteral("dest"));
-    m_src = m_root->filePath(QStringLiteral("src"));
-    QVERIFY(QDir().mkpath(m_dest));
-    QVERIFY(QDir().mkpath(m_src));
-    QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/logo.gif"), gifBytes));
-    QVERIFY(testfiles::writeBytes(m_src + QStringLiteral("/picture.bytes"), pngBytes));
+    m_root = std::make_unique<testfiles::DropFolders>();
+    QVERIFY(m_root->made());
+    QVERIFY(testfiles::writeBytes(m_root->src + QStringLiteral("/logo.gif"), gifBytes));
+    QVERIFY(testfiles::writeBytes(m_root->src + QStringLiteral("/picture.bytes"), pngBytes));
     QVERIFY(testfiles::writeBytes(
-        m_src + QStringLiteral("/logo.list"),
-        QUrl::fromLocalFile(m_src + QStringLiteral("/logo.gif")).toEncoded() + "\r\n"));
+        m_root->src + QStringLiteral("/logo.list"),
+        QUrl::fromLocalFile(m_root->src + QStringLiteral("/logo.gif")).toEncoded() + "\r\n"));
 
     // No window manager places it: it appears where its settings put it,
     // 600 twips (40 pixels) from the corner.
@@ -98,7 +92,7 @@ void tst_Form1_xdnd::init()
     for (const auto &[section, key, value] :
          {std::tuple(QStringLiteral("POSITION"), QStringLiteral("Left"), QStringLiteral("600")),
           std::tuple(QStringLiteral("POSITION"), QStringLiteral("Top"), QStringLiteral("600")),
-          std::tuple(QStringLiteral("PATHS"), QStringLiteral("Destination"), m_dest)})
+          std::tuple(QStringLiteral("PATHS"), QStringLiteral("Destination"), m_root->dest)})
         QVERIFY(WriteIniValue(section, key, value, setup.settingsFile));
     m_form = std::make_unique<Form1>(std::move(setup));
     m_form->show();
@@ -226,11 +220,11 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     const QString zip = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(m_http->port());
     for (QString &option : offer) {
         option.replace(QStringLiteral("{zip}"), zip);
-        option.replace(QStringLiteral("{bytes}"), m_src + QStringLiteral("/picture.bytes"));
-        option.replace(QStringLiteral("{logopath}"), m_src + QStringLiteral("/logo.gif"));
-        option.replace(QStringLiteral("{logolist}"), m_src + QStringLiteral("/logo.list"));
+        option.replace(QStringLiteral("{bytes}"), m_root->src + QStringLiteral("/picture.bytes"));
+        option.replace(QStringLiteral("{logopath}"), m_root->src + QStringLiteral("/logo.gif"));
+        option.replace(QStringLiteral("{logolist}"), m_root->src + QStringLiteral("/logo.list"));
         option.replace(QStringLiteral("{logo}"),
-                       QUrl::fromLocalFile(m_src + QStringLiteral("/logo.gif")).toString());
+                       QUrl::fromLocalFile(m_root->src + QStringLiteral("/logo.gif")).toString());
     }
 
     QString seen;
@@ -257,9 +251,10 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     QVERIFY(!m_form->ItemRunning());
     QCOMPARE(m_form->ImageDone(), icon == 3 && !logged.isEmpty());
     QCOMPARE(m_form->ZipDone(), icon == 4 && !logged.isEmpty());
-    QCOMPARE(testfiles::entries(m_dest), stored.isEmpty() ? QStringList() : QStringList{stored});
+    QCOMPARE(testfiles::entries(m_root->dest),
+             stored.isEmpty() ? QStringList() : QStringList{stored});
     if (!stored.isEmpty())
-        QCOMPARE(testfiles::readAll(m_dest + u'/' + stored), storedBytes);
+        QCOMPARE(testfiles::readAll(m_root->dest + u'/' + stored), storedBytes);
 }
 
 // The source hears that its drop was taken while the archive still arrives;
@@ -292,7 +287,7 @@ void tst_Form1_xdnd::dropAnsweredWhileFetchRuns()
     m_form->CancelItem();
     QVERIFY(m_form->LogText().endsWith(crlf + QStringLiteral(" My_Project.zip") + crlf +
                                        QStringLiteral(">>>> Failure!")));
-    QCOMPARE(testfiles::entries(m_dest), QStringList());
+    QCOMPARE(testfiles::entries(m_root->dest), QStringList());
 }
 
 QTEST_MAIN(tst_Form1_xdnd)

@@ -13,6 +13,7 @@
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "xdnddrag.h"
+#include "xtools.h"
 
 #include <QDate>
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QTest>
 
 #include <memory>
-#include <optional>
 
 class tst_Vantrel_xvfb : public QObject
 {
@@ -82,38 +82,12 @@ namespace {
 
 using testfiles::readAll;
 using testfiles::writeBytes;
+using xtools::geometryOf;
+using xtools::run;
+using xtools::tool;
 
 const QByteArray savedSettings =
     "[POSITION]\r\nLeft=1500\r\nTop=3000\r\n[PATHS]\r\nDestination=/srv/drops\r\n";
-
-// Runs a tool to its end; its standard output, trimmed, when it succeeded.
-std::optional<QString> run(const QString &name, const QStringList &args)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(name), args);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// What a tool printed; empty when it failed.
-QString tool(const QString &name, const QStringList &args)
-{
-    return run(name, args).value_or(QString());
-}
-
-// The window's place and size on the screen, from xwininfo.
-QRect geometryOf(const QString &window)
-{
-    const QString info = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    const auto number = [&](const char *label) {
-        const QRegularExpression line(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
-        return line.match(info).captured(1).toInt();
-    };
-    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-            number("Height")};
-}
 
 // The fraction of the pixels of area that are yellow: red and green alike
 // and high, blue well below them.
@@ -266,8 +240,8 @@ void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
 
     // 1500 and 3000 twips: 100 and 200 pixels; the compact strip, 2625 by 875.
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
-    const QString state =
-        tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    const QString state = tool(QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
     QVERIFY2(state.contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state));
     // Motif hints: flags, functions, decorations; no decorations at all.
     const QString hints = tool(QStringLiteral("xprop"),
@@ -289,9 +263,9 @@ void tst_Vantrel_xvfb::expandedShowsYellowButtons()
 
     // A click on the arrow (1125, 585, 240 x 240 twips) expands the strip to
     // 2020 twips.
-    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("183"),
-                                            QStringLiteral("247"), QStringLiteral("click"),
-                                            QStringLiteral("1")}));
+    QVERIFY(run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("183"), QStringLiteral("247"),
+                 QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(geometryOf(window).height(), 134);
     QTest::qWait(300); // the buttons paint after the window grows
 
@@ -337,7 +311,8 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
         for (const QStringList &step :
              {QStringList{QStringLiteral("mousemove"), QStringLiteral("124"), QStringLiteral("245"),
                           QStringLiteral("mousedown"), QStringLiteral("1")},
-              QStringList{QStringLiteral("mousemove"), QStringLiteral("134"), QStringLiteral("249")},
+              QStringList{QStringLiteral("mousemove"), QStringLiteral("134"),
+                          QStringLiteral("249")},
               QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}}) {
             QVERIFY(run(QStringLiteral("xdotool"), step));
             QTest::qWait(100);
@@ -497,10 +472,9 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), savedSettings);
     // One line says what is missing and where it was looked for.
-    const QStringList lines =
-        QString::fromLocal8Bit(m_vantrel->readAllStandardError())
-            .split(u'\n', Qt::SkipEmptyParts)
-            .filter(QRegularExpression(QStringLiteral("^Vantrel")));
+    const QStringList lines = QString::fromLocal8Bit(m_vantrel->readAllStandardError())
+                                  .split(u'\n', Qt::SkipEmptyParts)
+                                  .filter(QRegularExpression(QStringLiteral("^Vantrel")));
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(binFolder() + QStringLiteral("/Fadewell")),
              qPrintable(lines.first()));
@@ -540,17 +514,19 @@ void tst_Vantrel_xvfb::collectThenExit_data()
     QTest::newRow("Chromium")
         << QStringList{text, QStringLiteral(" My Project "), data, html}
         << QStringList{text, QStringLiteral("A small demo.\nIt draws."), data, html}
-        << QStringList{uriList, QStringLiteral("{gif}"), data, html,
-                       QStringLiteral("--octet-stream"), QStringLiteral("{bytes}")}
+        << QStringList{uriList, QStringLiteral("{gif}"),          data,
+                       html,    QStringLiteral("--octet-stream"), QStringLiteral("{bytes}")}
         << QStringList{uriList, QStringLiteral("{zip}"), text, QStringLiteral("{zip}")};
-    QTest::newRow("Firefox")
-        << QStringList{text, QStringLiteral(" My Project "), data, html}
-        << QStringList{text, QStringLiteral("A small demo.\nIt draws."), data, html}
-        << QStringList{data, QStringLiteral("text/x-moz-url={mozgif}"), uriList,
-                       QStringLiteral("{gif}"), text, QStringLiteral("{gif}"), data,
-                       QStringLiteral("image/png={bytes}")}
-        << QStringList{data, QStringLiteral("text/x-moz-url={mozzip}"), uriList,
-                       QStringLiteral("{zip}"), text, QStringLiteral("{zip}")};
+    QTest::newRow("Firefox") << QStringList{text, QStringLiteral(" My Project "), data, html}
+                             << QStringList{text, QStringLiteral("A small demo.\nIt draws."), data,
+                                            html}
+                             << QStringList{data,    QStringLiteral("text/x-moz-url={mozgif}"),
+                                            uriList, QStringLiteral("{gif}"),
+                                            text,    QStringLiteral("{gif}"),
+                                            data,    QStringLiteral("image/png={bytes}")}
+                             << QStringList{data,    QStringLiteral("text/x-moz-url={mozzip}"),
+                                            uriList, QStringLiteral("{zip}"),
+                                            text,    QStringLiteral("{zip}")};
 }
 
 // One submission collected by the real program from drags of another
@@ -595,8 +571,8 @@ void tst_Vantrel_xvfb::collectThenExit()
         return QByteArray(reinterpret_cast<const char *>(both.utf16()), both.size() * 2);
     };
     const QHash<QString, QString> fill{
-        {QStringLiteral("{html}"), payload(QStringLiteral("fragment.html"),
-                                           "<meta charset='utf-8'><b>From the page</b>")},
+        {QStringLiteral("{html}"),
+         payload(QStringLiteral("fragment.html"), "<meta charset='utf-8'><b>From the page</b>")},
         {QStringLiteral("{bytes}"), payload(QStringLiteral("picture.bytes"), png)},
         {QStringLiteral("{mozgif}"),
          payload(QStringLiteral("gif.moz"), mozUrl(gifUrl, QStringLiteral("logo.gif")))},
@@ -613,8 +589,9 @@ void tst_Vantrel_xvfb::collectThenExit()
     }
 
     // 600 twips: the window's corner at 40, 40 pixels.
-    const QByteArray settings = "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
-                                QFile::encodeName(dest) + "\r\n";
+    const QByteArray settings =
+        "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" + QFile::encodeName(dest) +
+        "\r\n";
     QVERIFY(writeBytes(iniPath(), settings));
     const QDate startDay = QDate::currentDate();
     const QString window = start();

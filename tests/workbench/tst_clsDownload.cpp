@@ -72,28 +72,24 @@ private:
     // listens on, {dir}: the test's folder, {certs}: the certificates' folder.
     QString expand(QString text) const;
 
-    std::unique_ptr<TestHttpServer> m_server;
+    testhttp::LocalServers m_servers;
     // Serves m_ftpFolder.
     QProcess m_ftpServer;
     QTemporaryDir m_ftpFolder;
     quint16 m_ftpPort = 0;
     // The test's own certificate authorities and the certificates they sign.
     QTemporaryDir m_certs;
-    // The same answers over TLS, with a certificate no one vouches for.
-    std::unique_ptr<QTemporaryDir> m_tlsFiles;
-    std::unique_ptr<TestHttpServer> m_tlsServer;
-    quint16 m_closedPort = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_startDir;
 };
 
 QString tst_clsDownload::expand(QString text) const
 {
-    return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
+    return text.replace(QLatin1String("{port}"), QString::number(m_servers.plain->port()))
         .replace(QLatin1String("{ftp}"), QString::number(m_ftpPort))
         .replace(QLatin1String("{certs}"), m_certs.path())
-        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
-        .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
+        .replace(QLatin1String("{closed}"), QString::number(m_servers.closedPort))
+        .replace(QLatin1String("{tls}"), QString::number(m_servers.untrusted->port()))
         .replace(QLatin1String("{dir}"), m_dir->path());
 }
 
@@ -101,16 +97,8 @@ void tst_clsDownload::initTestCase()
 {
     testhttp::bypassProxies();
 
-    m_server = std::make_unique<TestHttpServer>();
-    QVERIFY(m_server->startListening());
-
-    m_tlsFiles = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tlsFiles->isValid());
-    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
-    QVERIFY(m_tlsServer);
-
-    m_closedPort = testhttp::closedPort();
-    QVERIFY(m_closedPort != 0);
+    const QString notStarted = m_servers.start();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     // Anonymous, read-only; it prints its port once it listens.
     QVERIFY(m_ftpFolder.isValid());
@@ -149,8 +137,7 @@ void tst_clsDownload::initTestCase()
 
 void tst_clsDownload::cleanupTestCase()
 {
-    m_server.reset();
-    m_tlsServer.reset();
+    m_servers.stop();
     m_ftpServer.closeWriteChannel();
     if (!m_ftpServer.waitForFinished(10000))
         m_ftpServer.kill();
@@ -169,7 +156,7 @@ void tst_clsDownload::init()
     // A FIFO nobody writes to: opening it for reading the usual way waits for ever.
     QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_dir->filePath(QStringLiteral("pipe"))}),
              0);
-    m_server->setFileRedirect(
+    m_servers.plain->setFileRedirect(
         QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("logo.gif"))).toEncoded());
 }
 
@@ -333,7 +320,8 @@ void tst_clsDownload::sendsUserAgent()
 {
     QVERIFY(clsDownload().Get_File(expand(QStringLiteral("http://127.0.0.1:{port}/ok")),
                                    m_dir->filePath(QStringLiteral("out.zip"))));
-    QVERIFY2(m_server->lastUserAgent().startsWith("Vantrel"), m_server->lastUserAgent());
+    QVERIFY2(m_servers.plain->lastUserAgent().startsWith("Vantrel"),
+             m_servers.plain->lastUserAgent());
 }
 
 void tst_clsDownload::localCopy_data()
@@ -449,7 +437,7 @@ void tst_clsDownload::rejectedSource()
     // Relative names would find these files if they were taken from here.
     QVERIFY(QDir::setCurrent(m_dir->path()));
     const QStringList before = entries(m_dir->path());
-    const int requests = m_server->requests();
+    const int requests = m_servers.plain->requests();
 
     const QString target = m_dir->filePath(QStringLiteral("out.gif"));
     FailureReason failure;
@@ -457,13 +445,13 @@ void tst_clsDownload::rejectedSource()
     QCOMPARE(failure.kind, FailureKind::Source);
     QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
-    QCOMPARE(m_server->requests(), requests);
+    QCOMPARE(m_servers.plain->requests(), requests);
 
     // An earlier file under the name stays as it was.
     QVERIFY(writeBytes(target, kEarlier));
     QVERIFY(!clsDownload().Get_File(expand(source), target));
     QCOMPARE(readAll(target), kEarlier);
-    QCOMPARE(m_server->requests(), requests);
+    QCOMPARE(m_servers.plain->requests(), requests);
 }
 
 void tst_clsDownload::unusableTarget_data()
@@ -555,7 +543,7 @@ void tst_clsDownload::cancelled()
     const QString target = m_dir->filePath(QStringLiteral("out.zip"));
     QVERIFY(writeBytes(target, kEarlier));
     const QStringList before = entries(m_dir->path());
-    const int requests = m_server->requests();
+    const int requests = m_servers.plain->requests();
 
     std::atomic<bool> cancel{beforeStart};
     clsDownload download;
@@ -570,7 +558,7 @@ void tst_clsDownload::cancelled()
     QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(entries(m_dir->path()), before);
     if (beforeStart)
-        QCOMPARE(m_server->requests(), requests);
+        QCOMPARE(m_servers.plain->requests(), requests);
 }
 
 void tst_clsDownload::permissions_data()
@@ -741,7 +729,7 @@ void tst_clsDownload::missingModule()
     QVERIFY(QDir(QFileInfo(program).absolutePath())
                 .entryList({QStringLiteral("*curlfetch*")})
                 .isEmpty());
-    const int requests = m_server->requests();
+    const int requests = m_servers.plain->requests();
     const auto run = [&](const QString &source, const QString &target) {
         QProcess getfile;
         getfile.start(program, {expand(source), target});
@@ -757,7 +745,7 @@ void tst_clsDownload::missingModule()
     QVERIFY2(failed.at(1).startsWith(QLatin1String("the download module cannot be loaded: ")),
              qPrintable(failed.at(1)));
     QVERIFY(!QFileInfo::exists(zip));
-    QCOMPARE(m_server->requests(), requests);
+    QCOMPARE(m_servers.plain->requests(), requests);
 
     const QString gif = m_dir->filePath(QStringLiteral("copy.gif"));
     QCOMPARE(run(QStringLiteral("{dir}/logo.gif"), gif), QStringList{QStringLiteral("stored")});

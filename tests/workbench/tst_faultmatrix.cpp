@@ -136,17 +136,12 @@ private slots:
 private:
     QString expand(QString text) const;
 
-    std::unique_ptr<testhttp::TestHttpServer> m_server;
-    std::unique_ptr<testhttp::TestHttpServer> m_tlsServer;
-    std::unique_ptr<QTemporaryDir> m_tlsFiles;
+    testhttp::LocalServers m_servers;
     // https with a certificate of the authority the user names in SSL_CERT_FILE.
     QTemporaryDir m_certs;
     std::unique_ptr<testhttp::TestHttpServer> m_trusted;
-    quint16 m_closedPort = 0;
-    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<testfiles::DropFolders> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
-    QString m_dest;
-    QString m_src;
     QString m_outside;
     std::unique_ptr<Mount> m_mount;
     // The resolver asks 127.0.0.1, where nobody answers, so a name lookup
@@ -163,14 +158,8 @@ void tst_faultmatrix::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // A server that stalls is given up after a second instead of a minute.
     SetStallLimitForTests(1);
-    m_server = std::make_unique<testhttp::TestHttpServer>();
-    QVERIFY(m_server->startListening());
-    m_tlsFiles = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tlsFiles->isValid());
-    m_tlsServer = testhttp::startUntrustedTlsServer(m_tlsFiles->path());
-    QVERIFY(m_tlsServer);
-    m_closedPort = testhttp::closedPort();
-    QVERIFY(m_closedPort != 0);
+    const QString notStarted = m_servers.start();
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     QVERIFY(m_certs.isValid());
     const QString certs = m_certs.path();
@@ -196,35 +185,33 @@ void tst_faultmatrix::cleanupTestCase()
 {
     SetStallLimitForTests(0);
     qunsetenv("SSL_CERT_FILE");
-    m_server.reset();
-    m_tlsServer.reset();
+    m_servers.stop();
     m_trusted.reset();
     m_resolver.reset();
 }
 
 void tst_faultmatrix::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_root->isValid());
+    m_root = std::make_unique<testfiles::DropFolders>();
+    QVERIFY(m_root->made());
     m_settings = std::make_unique<QTemporaryDir>();
     QVERIFY(m_settings->isValid());
-    m_dest = m_root->filePath(QStringLiteral("dest"));
-    m_src = m_root->filePath(QStringLiteral("src"));
     m_outside = m_root->filePath(QStringLiteral("outside"));
-    for (const QString &dir : {m_dest, m_src, m_outside})
-        QVERIFY(QDir().mkpath(dir));
-    QVERIFY(writeBytes(m_src + QStringLiteral("/logo.gif"), kLogo));
-    QVERIFY(writeBytes(m_src + QStringLiteral("/logo\u2028gif"), kLogo));
-    QVERIFY(writeBytes(m_src + QStringLiteral("/big.gif"), testhttp::bigBody()));
-    QVERIFY(writeBytes(m_src + QStringLiteral("/secret.zip"), "not for the web"));
-    QVERIFY(writeBytes(m_src + QStringLiteral("/empty.gif"), QByteArray()));
+    QVERIFY(QDir().mkpath(m_outside));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/logo.gif"), kLogo));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/logo\u2028gif"), kLogo));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/big.gif"), testhttp::bigBody()));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/secret.zip"), "not for the web"));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/empty.gif"), QByteArray()));
     // Its last four characters hold a separator.
-    QVERIFY(writeBytes(m_src + QStringLiteral("/abc"), kLogo));
+    QVERIFY(writeBytes(m_root->src + QStringLiteral("/abc"), kLogo));
     // Nobody ever writes to it: opening it for reading the usual way waits for ever.
-    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {m_src + QStringLiteral("/pipe.gif")}), 0);
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("mkfifo"), {m_root->src + QStringLiteral("/pipe.gif")}),
+        0);
     QVERIFY(writeBytes(m_outside + QStringLiteral("/kept.zip"), kEarlier));
-    m_server->setFileRedirect(
-        QUrl::fromLocalFile(m_src + QStringLiteral("/secret.zip")).toEncoded());
+    m_servers.plain->setFileRedirect(
+        QUrl::fromLocalFile(m_root->src + QStringLiteral("/secret.zip")).toEncoded());
     m_boxes = std::make_unique<droptest::MessageBoxWatcher>();
 }
 
@@ -242,11 +229,11 @@ void tst_faultmatrix::cleanup()
 // {closed}: a port nobody listens on, {src}: the folder of the local sources.
 QString tst_faultmatrix::expand(QString text) const
 {
-    return text.replace(QLatin1String("{port}"), QString::number(m_server->port()))
-        .replace(QLatin1String("{tls}"), QString::number(m_tlsServer->port()))
+    return text.replace(QLatin1String("{port}"), QString::number(m_servers.plain->port()))
+        .replace(QLatin1String("{tls}"), QString::number(m_servers.untrusted->port()))
         .replace(QLatin1String("{trusted}"), QString::number(m_trusted->port()))
-        .replace(QLatin1String("{closed}"), QString::number(m_closedPort))
-        .replace(QLatin1String("{src}"), m_src);
+        .replace(QLatin1String("{closed}"), QString::number(m_servers.closedPort))
+        .replace(QLatin1String("{src}"), m_root->src);
 }
 
 void tst_faultmatrix::drop_data()
@@ -452,7 +439,7 @@ void tst_faultmatrix::drop()
     QFETCH(bool, cancel);
 
     itemName.replace(QLatin1String("{base}"), baseName);
-    const QString target = m_dest + u'/' + itemName;
+    const QString target = m_root->dest + u'/' + itemName;
 
     if (QUrl(payload).host().endsWith(QLatin1String(".invalid")) && !m_resolver->bound())
         QSKIP("Cannot point the resolver at 127.0.0.1 here (needs root, or a user and mount "
@@ -460,7 +447,7 @@ void tst_faultmatrix::drop()
 
     if (destination == Destination::Full || destination == Destination::ReadOnly) {
         // Room for the earlier file, none for a megabyte.
-        m_mount = std::make_unique<Mount>(m_dest, 64 * 1024);
+        m_mount = std::make_unique<Mount>(m_root->dest, 64 * 1024);
         if (!m_mount->mounted())
             QSKIP("Cannot mount a small file system here: needs root, or a user namespace "
                   "(tests/run-in-mount-namespace.sh runs the test in one).");
@@ -478,24 +465,25 @@ void tst_faultmatrix::drop()
         QVERIFY(QFile::link(QStringLiteral("../outside/missing.zip"), target));
         break;
     case Before::LinkAsParent:
-        QVERIFY(QFile::link(QStringLiteral("../outside"), m_dest + u'/' + baseName));
+        QVERIFY(QFile::link(QStringLiteral("../outside"), m_root->dest + u'/' + baseName));
         break;
     }
     if (destination == Destination::ReadOnly) {
         QVERIFY(m_mount->makeReadOnly());
-        QVERIFY2(!writeBytes(m_dest + QStringLiteral("/probe"), "x"), "still writable");
+        QVERIFY2(!writeBytes(m_root->dest + QStringLiteral("/probe"), "x"), "still writable");
     }
-    const QStringList srcBefore = snapshot(m_src);
+    const QStringList srcBefore = snapshot(m_root->src);
     const QStringList outsideBefore = snapshot(m_outside);
 
-    m_form = droptest::openNaming(m_dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
+    m_form =
+        droptest::openNaming(m_root->dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
     QVERIFY(m_form);
     const QString header = m_form->LogText();
     QVERIFY(dragAndDrop(m_form->Image(1), *browserData(Drag::RawText, QString(), name)));
     QCOMPARE(m_form->BaseName(), baseName);
     QCOMPARE(m_form->LogText(), header + crlf + u'<' + baseName + u'>');
     if (destination == Destination::Removed)
-        QVERIFY(QDir(m_dest).removeRecursively());
+        QVERIFY(QDir(m_root->dest).removeRecursively());
 
     const QString logBefore = m_form->LogText();
     const ErrorOutput errors;
@@ -535,13 +523,13 @@ void tst_faultmatrix::drop()
 
     // Only the item, or what was there before, and no temporary file.
     if (destination == Destination::Removed) {
-        QVERIFY(!QFileInfo::exists(m_dest));
+        QVERIFY(!QFileInfo::exists(m_root->dest));
     } else {
         QStringList expected = stored.isNull() ? QStringList() : QStringList{itemName};
         if (before == Before::LinkAsParent)
             expected << baseName;
         expected.sort();
-        QCOMPARE(entries(m_dest), expected);
+        QCOMPARE(entries(m_root->dest), expected);
         if (!stored.isNull())
             QCOMPARE(readAll(target), stored);
         if (ok)
@@ -552,7 +540,7 @@ void tst_faultmatrix::drop()
     if (destination != Destination::Removed)
         folders.prepend(QStringLiteral("dest"));
     QCOMPARE(entries(m_root->path()), folders);
-    QCOMPARE(snapshot(m_src), srcBefore);
+    QCOMPARE(snapshot(m_root->src), srcBefore);
     QCOMPARE(snapshot(m_outside), outsideBefore);
 }
 

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -43,6 +45,8 @@ private slots:
 
     void choose_data();
     void choose();
+    void typeMissingFolder_data();
+    void typeMissingFolder();
     void prompt();
     void rootHoldsNavigation();
     void manyOpenings();
@@ -64,6 +68,7 @@ enum class Step
     Accept,   // the accept button, on what the dialog holds
     Choose,   // clicks a folder in the view, then the accept button
     Paste,    // pastes a folder's path into the name field, then the accept button
+    Type,     // types a path into the name field key by key, then the accept button
     Escape,   // the Esc key
     CloseBox, // the title bar's close box
 };
@@ -104,6 +109,11 @@ void perform(QFileDialog &dialog, Step step, const QString &choice)
         break;
     case Step::Paste:
         pasteFolderPath(dialog, choice);
+        if (!QTest::currentTestFailed())
+            clickAccept(dialog);
+        break;
+    case Step::Type:
+        typeFolderPath(dialog, choice);
         if (!QTest::currentTestFailed())
             clickAccept(dialog);
         break;
@@ -352,6 +362,22 @@ void tst_modApiFileHandle::choose_data()
     QTest::newRow("a folder outside the root gives nothing")
         << "$T/root/inner" << "$T/root" << Step::Paste << "$T/elsewhere" << "$T/root/inner"
         << "$T/root" << "";
+    QTest::newRow("type a folder's path")
+        << "$T/dest" << absent << Step::Type << "$T/other" << "$T/dest" << "$T" << "$T/other";
+    QTest::newRow("type a folder's path with blanks")
+        << "$T/dest" << absent << Step::Type << "$T/with  blanks " << "$T/dest" << "$T"
+        << "$T/with  blanks ";
+    QTest::newRow("type a folder's name in the shown folder")
+        << "$T/dest" << absent << Step::Type << "other" << "$T/dest" << "$T" << "$T/other";
+    QTest::newRow("type a folder's path in the file system root")
+        << "/" << absent << Step::Type << "$T/dest" << "" << "/" << "$T/dest";
+    QTest::newRow("type a folder's name in the root")
+        << absent << "$T/root" << Step::Type << "inner" << "" << "$T/root" << "$T/root/inner";
+    QTest::newRow("empty the name field: the shown folder")
+        << "$T/dest" << absent << Step::Type << "" << "$T/dest" << "$T" << "$T";
+    QTest::newRow("type a path outside the root")
+        << "$T/root/inner" << "$T/root" << Step::Type << "$T/elsewhere" << "$T/root/inner"
+        << "$T/root" << "";
 }
 
 void tst_modApiFileHandle::choose()
@@ -385,6 +411,61 @@ void tst_modApiFileHandle::choose()
     QCOMPARE(seen.preselected, expand(preselected));
     QCOMPARE(seen.shown, expand(shown));
     QCOMPARE(answer, QDir::toNativeSeparators(expand(result)));
+}
+
+void tst_modApiFileHandle::typeMissingFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a path") << "$T/missing";
+    QTest::newRow("a path below a folder") << "$T/dest/missing";
+    QTest::newRow("a name in the shown folder") << "missing";
+    QTest::newRow("a name below a folder in the shown folder") << "other/missing";
+}
+
+// A typed folder that does not exist is not taken: Enter brings Qt's warning
+// that names it, the dialog stays open with the typed text, and the call
+// answers "" once the user cancels.
+void tst_modApiFileHandle::typeMissingFolder()
+{
+    QFETCH(QString, typed);
+    const QString path = expand(typed);
+
+    QWidget owner;
+    owner.show();
+    QTimer warningWatch;
+    warningWatch.setInterval(5);
+    QString warning;
+    connect(&warningWatch, &QTimer::timeout, &warningWatch, [&warning] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    warningWatch.start();
+    bool openAfterEnter = false;
+    QString nameAfterEnter;
+    whenModalOpens<QFileDialog>([&](QFileDialog &dialog) {
+        const QPointer<QFileDialog> guard = &dialog;
+        typeFolderPath(dialog, path);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(folderdialog::nameField(dialog), Qt::Key_Return);
+        QTRY_VERIFY(!guard || !guard->isVisible() || QApplication::activeModalWidget() == guard);
+        if (!guard || !guard->isVisible())
+            return;
+        openAfterEnter = true;
+        nameAfterEnter = folderdialog::nameField(dialog)->text();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    const QString answer = BrowseForFolder(&owner, QStringLiteral("Pick one"),
+                                           m_temp.filePath(QStringLiteral("dest")));
+
+    QVERIFY2(warning.contains(QFileInfo(path).fileName()), qPrintable(warning));
+    QVERIFY(openAfterEnter);
+    QCOMPARE(nameAfterEnter, path);
+    QCOMPARE(answer, QString());
 }
 
 // The prompt stands above the folder view as plain text, in a modal dialog

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QUrl>
 
@@ -53,6 +56,36 @@ void addPrompt(QFileDialog &dialog, const QString &prompt)
     grid->addWidget(label, 0, 0, 1, columns);
 }
 
+// Qt's folder dialog, whose accept takes the folder the name field says.
+class FolderDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        // As a path is typed key by key, Qt selects the folders it names on
+        // the way, and one it deselected can come back with the next; its
+        // accept would then take the first of several. A selection that is
+        // not what the name field says goes, and Qt resolves the typed text
+        // against the shown folder itself.
+        const auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const auto *view = findChild<QListView *>(QStringLiteral("listView"));
+        if (name && view && view->selectionModel() && !name->text().isEmpty()) {
+            const QString typed = name->text();
+            const QModelIndexList rows = view->selectionModel()->selectedRows();
+            const bool stands =
+                rows.size() == 1 &&
+                (rows.first().data().toString() == typed ||
+                 QDir::cleanPath(rows.first().data(QFileSystemModel::FilePathRole).toString()) ==
+                     QDir::cleanPath(directory().absoluteFilePath(typed)));
+            if (!stands)
+                view->selectionModel()->clear();
+        }
+        QFileDialog::accept();
+    }
+};
+
 // Where the dialog opens when nothing is preselected.
 QString openingFolder(const QString &root)
 {
@@ -77,7 +110,7 @@ QString BrowseForFolder(QWidget *ownerWindow, const QString &prompt,
 
     // On the heap: the owner may go away while the dialog runs, and takes
     // its children with it.
-    QPointer<QFileDialog> dialog = new QFileDialog(ownerWindow);
+    QPointer<QFileDialog> dialog = new FolderDialog(ownerWindow);
     const struct Release
     {
         QPointer<QFileDialog> &dialog;
