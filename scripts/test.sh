@@ -66,8 +66,10 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 # once Qt starts a child process (QProcess) from a process with threads.
 echo "== Race check (build-tsan)"
 # Exit during a fetch is among tst_Form1's rows; tst_Form1_commands runs no
-# transfer, only Qt's folder dialog and its threads.
-raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix)
+# transfer, only Qt's folder dialog and its threads. tst_SvgPicture and
+# tst_Form1_window draw the window's pictures and fill the font database on
+# the start-up worker while the window is built.
+raced=(tst_clsDownload tst_ItemDownload tst_Form1 tst_faultmatrix tst_SvgPicture tst_Form1_window)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TSAN=ON \
   -DCMAKE_CXX_COMPILER=g++
 cmake --build build-tsan -j"$jobs" --target "${raced[@]}"
