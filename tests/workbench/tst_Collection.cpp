@@ -43,7 +43,7 @@ QString run(Collection &collection, const Steps &steps)
     for (const Step &step : steps) {
         switch (step.kind) {
         case Step::Name:
-            log += collection.takeName(step.text);
+            log += collection.takeName(step.text).text();
             break;
         case Step::Text:
             log += collection.endItem(CollectionItem::Text, step.text, step.ok);

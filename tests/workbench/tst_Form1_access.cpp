@@ -182,8 +182,9 @@ void tst_Form1_access::iconsNamedByCaptions()
 void tst_Form1_access::iconStatesInWords_data()
 {
     // Steps, each one letter: N a name drop ("My Project"), M another name
-    // ("Other"), T a text drop, F a text drop that fails, W another
-    // reason put on the Text icon's tooltip, R a double-click on FileName.
+    // ("Other"), L a name of 500 letters, T a text drop, F a text drop that
+    // fails, W another reason put on the Text icon's tooltip, R a
+    // double-click on FileName.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QStringList>("words"); // FileName, Text, Image, Zip
     const QString waiting = QStringLiteral("waiting for a drop");
@@ -213,6 +214,11 @@ void tst_Form1_access::iconStatesInWords_data()
         << QStringList{QStringLiteral("done: My_Project"), QStringLiteral("done"), waiting,
                        waiting};
     QTest::newRow("reset") << "NTR" << QStringList{waiting, refusing, refusing, refusing};
+    // A screen reader hears the ends of a very long name, not all of it.
+    QTest::newRow("long name") << "L"
+                               << QStringList{QStringLiteral("done: ") + QString(100, u'a') +
+                                                  QChar(0x2026) + QString(100, u'c'),
+                                              waiting, waiting, waiting};
 }
 
 void tst_Form1_access::iconStatesInWords()
@@ -228,6 +234,12 @@ void tst_Form1_access::iconStatesInWords()
                 m_form->Image(1),
                 *browserData(Drag::SelectedText, step == u'N' ? QStringLiteral("My Project")
                                                               : QStringLiteral("Other")));
+            break;
+        case 'L':
+            droptest::dragAndDrop(
+                m_form->Image(1),
+                *browserData(Drag::SelectedText,
+                             QString(100, u'a') + QString(300, u'b') + QString(100, u'c')));
             break;
         case 'T':
         case 'F':

@@ -81,13 +81,13 @@ bool Collection::done(CollectionItem item) const
     return this->*flagOf(item);
 }
 
-QString Collection::takeName(const QString &droppedText)
+LogEntry Collection::takeName(const QString &droppedText)
 {
     m_baseName = usableBaseName(cleanAsName(trimSpaces(droppedText)));
     // A new name does not reset the flags: items of the earlier name count
     // towards the end of this collection.
     m_nameSet = true;
-    return crlf + u'<' + LogLineText(m_baseName) + u'>';
+    return {{crlf + u'<', LogLineText(m_baseName), QStringLiteral(">")}};
 }
 
 QString Collection::textItemName() const

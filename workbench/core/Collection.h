@@ -2,6 +2,16 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+// A log entry as the texts it is made of, in order; a long part stays shared
+// with where it came from instead of being copied into one string.
+struct LogEntry
+{
+    QStringList parts;
+    // The whole entry as one text.
+    QString text() const { return parts.join(QString()); }
+};
 
 // The three items a collection gathers under its name.
 enum class CollectionItem
@@ -35,8 +45,10 @@ public:
     // Takes a dropped text as the collection's name: leading and trailing
     // spaces trimmed, cleaned as a file name (each space an underscore), and
     // no name at all when only full stops are left. The item flags stay as
-    // they are. Returns the log entry: CR LF and the name in angle brackets.
-    QString takeName(const QString &droppedText);
+    // they are. Returns the log entry: CR LF and the name in angle brackets,
+    // as its parts, so that a very long name is not copied on its way into
+    // the log.
+    LogEntry takeName(const QString &droppedText);
 
     // The item names, each one path component or empty (which itemPath
     // refuses). Text: the name and "_about.txt". Picture bytes: the name (or

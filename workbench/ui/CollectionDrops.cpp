@@ -52,8 +52,9 @@ QString reasonText(const FailureReason &failure)
     return failure.text.isEmpty() ? QStringLiteral("failed") : failure.text;
 }
 
-// A name for one line of the error output: a dropped text can make an item's
-// name a megabyte long, of which the ends say enough.
+// A name for one line of the error output or a screen reader's description: a
+// dropped text can make an item's name a megabyte long, of which the ends say
+// enough.
 QString shortenedName(const QString &name)
 {
     constexpr qsizetype kEnd = 100;
@@ -119,8 +120,11 @@ void CollectionDrops::describeIcon(DropIcon *icon)
     const int n = m_strip.iconNumber(icon);
     if (n == 0)
         return;
-    const QString words = DropIconStateWords(m_strip.pictureName(n), icon->letsDragsIn(),
-                                             m_collection.baseName(), icon->toolTip());
+    // A dropped text can make the name megabytes long: a screen reader is
+    // given its ends, as the error output is.
+    const QString words =
+        DropIconStateWords(m_strip.pictureName(n), icon->letsDragsIn(),
+                           shortenedName(m_collection.baseName()), icon->toolTip());
     // Each change is announced to a screen reader: only real ones.
     if (words != icon->accessibleDescription())
         icon->setAccessibleDescription(words);
@@ -142,9 +146,10 @@ void CollectionDrops::dropName(const DropData &data)
     warnIfNoDestination();
     if (!data.hasText)
         return;
-    const QString entry = m_collection.takeName(data.text);
+    const LogEntry entry = m_collection.takeName(data.text);
     m_strip.showCollectionOpen();
-    emit logged(entry);
+    for (const QString &part : entry.parts)
+        emit logged(part);
     // Its picture may be the same as before, the name is not.
     describeIcon(m_strip.icon(1));
 }
