@@ -205,6 +205,56 @@ bool onPseudoFileSystem(long type)
 #endif
 }
 
+// Why a file could not be opened as a source to read.
+enum class SourceRefusal
+{
+    None,
+    CannotOpen,    // error holds the system's code
+    CannotExamine, // error holds the system's code
+    NotRegular,
+    NotOnDisk,
+};
+
+// Opens name for reading into in, with its status in info, only when it is a
+// regular file on a file system of a disk. It is looked at before it is
+// opened, since opening some devices and kernel pseudo-files already does
+// something, and again on what was opened. Never blocks: a FIFO put under the
+// name in between opens at once and is refused.
+SourceRefusal openRegularSource(const QByteArray &name, Descriptor &in, struct stat &info,
+                                int &error)
+{
+    error = 0;
+#if defined(Q_OS_LINUX)
+    struct statfs where
+    {
+    };
+    if (::statfs(name.constData(), &where) == 0 && onPseudoFileSystem(long(where.f_type)))
+        return SourceRefusal::NotOnDisk;
+#endif
+    if (::stat(name.constData(), &info) != 0) {
+        error = errno;
+        return SourceRefusal::CannotOpen;
+    }
+    if (!S_ISREG(info.st_mode))
+        return SourceRefusal::NotRegular;
+    in.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (in.fd < 0) {
+        error = errno;
+        return SourceRefusal::CannotOpen;
+    }
+    if (::fstat(in.fd, &info) != 0) {
+        error = errno;
+        return SourceRefusal::CannotExamine;
+    }
+    if (!S_ISREG(info.st_mode))
+        return SourceRefusal::NotRegular;
+#if defined(Q_OS_LINUX)
+    if (::fstatfs(in.fd, &where) != 0 || onPseudoFileSystem(long(where.f_type)))
+        return SourceRefusal::NotOnDisk;
+#endif
+    return SourceRefusal::None;
+}
+
 } // namespace
 
 void SetNamedTemporariesForTests(bool named)
@@ -406,33 +456,23 @@ qint64 AtomicFile::appendFile(const QString &source,
 {
     if (d->fd < 0 || d->failed)
         return -1;
-    const QByteArray sourceName = QFile::encodeName(source);
-#if defined(Q_OS_LINUX)
-    // Refused before it is opened, since opening some of them already does
-    // something; checked again on what was opened.
-    struct statfs where
-    {
-    };
-    if (::statfs(sourceName.constData(), &where) == 0 && onPseudoFileSystem(long(where.f_type)))
-        return d->failSource("the source is no file on a disk", 0);
-#endif
     Descriptor in;
-    // Non-blocking, so that a FIFO opens at once (and is then refused) and a
-    // file that would wait for data fails instead.
-    in.fd = ::open(sourceName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (in.fd < 0)
-        return d->failSource("cannot open the source", errno);
     struct stat info
     {
     };
-    if (::fstat(in.fd, &info) != 0)
-        return d->failSource("cannot examine the source", errno);
-    if (!S_ISREG(info.st_mode))
+    int error = 0;
+    switch (openRegularSource(QFile::encodeName(source), in, info, error)) {
+    case SourceRefusal::None:
+        break;
+    case SourceRefusal::CannotOpen:
+        return d->failSource("cannot open the source", error);
+    case SourceRefusal::CannotExamine:
+        return d->failSource("cannot examine the source", error);
+    case SourceRefusal::NotRegular:
         return d->failSource("the source is not a regular file", 0);
-#if defined(Q_OS_LINUX)
-    if (::fstatfs(in.fd, &where) != 0 || onPseudoFileSystem(long(where.f_type)))
+    case SourceRefusal::NotOnDisk:
         return d->failSource("the source is no file on a disk", 0);
-#endif
+    }
     // The copy is never readable by more people than the source; its owner
     // may still write it.
     struct stat own
@@ -786,53 +826,37 @@ RegularFileContent ReadRegularFile(const QString &path)
 {
     RegularFileContent content;
 #if defined(Q_OS_UNIX)
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening some devices does something.
+    Descriptor in;
     struct stat info
     {
     };
-    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
-        content.outcome =
-            errno == ENOENT || name.isEmpty() ? FileReadOutcome::Missing : FileReadOutcome::Refused;
+    int error = 0;
+    const SourceRefusal refusal = openRegularSource(QFile::encodeName(path), in, info, error);
+    if (refusal != SourceRefusal::None) {
+        content.outcome = refusal == SourceRefusal::CannotOpen && error == ENOENT
+                              ? FileReadOutcome::Missing
+                              : FileReadOutcome::Refused;
         return content;
     }
-    content.outcome = FileReadOutcome::Refused;
-    if (!S_ISREG(info.st_mode))
-        return content;
-    // Non-blocking, so that a FIFO put under the name since opens at once;
-    // fstat then refuses it.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return content;
     QByteArray bytes;
-    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-#if defined(Q_OS_LINUX)
-    // A file the kernel makes up as it is read may never end.
-    struct statfs where
-    {
-    };
-    read = read && ::fstatfs(fd, &where) == 0 && !onPseudoFileSystem(long(where.f_type));
-#endif
-    if (read) {
-        // The size is only a hint: a file may grow while it is read.
-        bytes.reserve(qsizetype(info.st_size) + 1);
-        for (;;) {
-            if (bytes.size() == bytes.capacity())
-                bytes.reserve(bytes.capacity() * 2 + 65536);
-            const qsizetype room = bytes.capacity() - bytes.size();
-            const qsizetype at = bytes.size();
-            bytes.resize(bytes.capacity());
-            const ssize_t n = ::read(fd, bytes.data() + at, size_t(room));
-            bytes.resize(at + std::max<ssize_t>(n, 0));
-            if (n == 0)
-                break;
-            if (n < 0 && errno != EINTR) {
-                read = false;
-                break;
-            }
+    bool read = true;
+    // The size is only a hint: a file may grow while it is read.
+    bytes.reserve(qsizetype(info.st_size) + 1);
+    for (;;) {
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(bytes.capacity() * 2 + 65536);
+        const qsizetype room = bytes.capacity() - bytes.size();
+        const qsizetype at = bytes.size();
+        bytes.resize(bytes.capacity());
+        const ssize_t n = ::read(in.fd, bytes.data() + at, size_t(room));
+        bytes.resize(at + std::max<ssize_t>(n, 0));
+        if (n == 0)
+            break;
+        if (n < 0 && errno != EINTR) {
+            read = false;
+            break;
         }
     }
-    ::close(fd);
     if (read) {
         content.outcome = FileReadOutcome::Read;
         content.bytes = std::move(bytes);
