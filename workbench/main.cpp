@@ -24,7 +24,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral(VANTREL_APP_ID));
 
-    Form1 window;
+    Form1Setup setup;
+    setup.hiddenPartsLater = true;
+    Form1 window(std::move(setup));
     // The program's icon, drawn once by the window, for every other window too.
     QApplication::setWindowIcon(window.windowIcon());
     // A request to end closes the window as its close box would, so the

@@ -33,14 +33,17 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
                                         : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
       programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : setup.programFolder),
-      endProgram(std::move(setup.endProgram))
+      endProgram(std::move(setup.endProgram)), activator(std::move(setup.activator)),
+      description(std::move(setup.description)), hiddenPartsLater(setup.hiddenPartsLater)
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
     Q_INIT_RESOURCE(vantrel);
     buildControls();
-    buildWindowControls(setup);
+    buildWindowControls();
     startUp();
+    if (!hiddenPartsLater)
+        buildHiddenParts();
 }
 
 void Form1::buildControls()
@@ -153,6 +156,7 @@ enum Command : int
 
 void Form1::cmd_Click(int index)
 {
+    buildHiddenParts();
     switch (index) {
     case HowToAbout:
         showAbout();

@@ -44,6 +44,12 @@ struct Form1Setup
     // Empty means the real end: every other window goes, no further event
     // runs, and the process exits with code 0.
     std::function<void()> endProgram;
+    // Makes the parts that the compact strip does not show, the command
+    // buttons and the log pane's view, only once the window's first frame is
+    // drawn, or when the arrow is first touched or a command runs if that
+    // comes sooner, so that the strip is on the screen sooner. Until then
+    // cmd() is nullptr, there is no Text2 and PlaceOf("cmd") is all zero.
+    bool hiddenPartsLater = false;
 };
 
 // The workbench's main window: four drop icons that gather one submission
@@ -150,10 +156,16 @@ protected:
     // The drop icons and their captions are drag handles; the arrow takes clicks.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Paints the window; its first frame asks for the hidden parts.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    // Makes the command buttons and the log pane's view and lays them out.
+    // Nothing once they are there.
+    void buildHiddenParts();
     // Runs command button index's Click, as far as a fetch under way allows.
     void startCommand(int index);
-    void buildWindowControls(const Form1Setup &setup);
+    void buildWindowControls();
     void startUp();
     void unload();
     void showAbout();
@@ -186,4 +198,12 @@ private:
     // The commands' part.
     QString programFolder;
     std::function<void()> endProgram;
+
+    // What the hidden parts are made from, and whether they are there or on
+    // their way.
+    tk::Activator activator;
+    QString description;
+    bool hiddenPartsLater = false;
+    bool hiddenPartsBuilt = false;
+    bool hiddenPartsAsked = false;
 };

@@ -52,7 +52,7 @@ void Form1::PreparePictures()
         LogPane::PrepareFont);
 }
 
-void Form1::buildWindowControls(const Form1Setup &setup)
+void Form1::buildWindowControls()
 {
     // Before the first show, so the window never appears with a frame.
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -65,18 +65,10 @@ void Form1::buildWindowControls(const Form1Setup &setup)
         Image(n)->installEventFilter(this);
     for (QLabel *caption : strip->captions())
         caption->installEventFilter(this);
-
-    // Without its buttons the strip still works: drops need none of them.
-    commands = std::make_unique<CommandColumn>(this, setup.activator, setup.description,
-                                               [this](int index) { startCommand(index); });
 }
 
 void Form1::startUp()
 {
-    // The button column under the drop strip; the first button overlaps the
-    // middle bar by 10 twips.
-    stripLayout->placeBelow(commands->layOut(stripLayout->commandsTop(), StripLayout::Width));
-
     // Whole twips; a text that does not begin with a number counts as 0. The
     // settings file learns of a place moved onto a screen only when the
     // window unloads.
@@ -88,7 +80,6 @@ void Form1::startUp()
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
-    commands->showDestination(destinationPath);
     // What an earlier run killed halfway through an item left there.
     tk::RemoveStaleTemporaries(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
@@ -97,9 +88,34 @@ void Form1::startUp()
 
     // The header replaces the whole log.
     logPane->replace(Collection::headerLogText(QDate::currentDate(), destinationPath));
-    stripLayout->placeControls(logPane->view());
+    stripLayout->placeControls(nullptr);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::unload);
+}
+
+void Form1::buildHiddenParts()
+{
+    if (hiddenPartsBuilt)
+        return;
+    hiddenPartsBuilt = true;
+    // The log pane comes before the buttons in the keyboard's order.
+    logPane->makeView();
+    // Without its buttons the strip still works: drops need none of them.
+    commands = std::make_unique<CommandColumn>(this, activator, description,
+                                               [this](int index) { startCommand(index); });
+    commands->showDestination(destinationPath);
+    // The button column under the drop strip; the first button overlaps the
+    // middle bar by 10 twips.
+    stripLayout->placeBelow(commands->layOut(stripLayout->commandsTop(), StripLayout::Width));
+    stripLayout->placeControls(logPane->view());
+}
+
+void Form1::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // Queued, so the frame being drawn reaches the screen first.
+    if (!hiddenPartsBuilt && !std::exchange(hiddenPartsAsked, true))
+        QMetaObject::invokeMethod(this, &Form1::buildHiddenParts, Qt::QueuedConnection);
 }
 
 Form1::~Form1()
@@ -177,6 +193,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *mouseEvent = static_cast<QMouseEvent *>(event);
 
+    // The arrow shows the buttons: they are there before it does.
+    if (watched == stripLayout->arrow())
+        buildHiddenParts();
     if (stripLayout->arrowEvent(watched, event))
         return true;
 
@@ -242,7 +261,7 @@ Place Form1::PlaceOf(const QString &control, int index) const
         return control.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
     if (is("cmd"))
-        return commands->placeOf(index);
+        return commands ? commands->placeOf(index) : Place{};
     return stripLayout->placeOf(control, index);
 }
 
@@ -268,12 +287,12 @@ QString Form1::ArrowPictureName() const
 
 tk::HostedControl *Form1::cmd(int index) const
 {
-    return commands->button(index);
+    return commands ? commands->button(index) : nullptr;
 }
 
 tk::WindowDescription Form1::Describe() const
 {
-    return commands->describe();
+    return commands ? commands->describe() : tk::WindowDescription{};
 }
 
 // The caption names what the next click does.

@@ -34,8 +34,13 @@ void LogPane::PrepareFont()
     QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
-LogPane::LogPane(QWidget *window) : m_view(new QPlainTextEdit(window))
+LogPane::LogPane(QWidget *window) : m_window(window) {}
+
+void LogPane::makeView()
 {
+    if (m_view)
+        return;
+    m_view = new QPlainTextEdit(m_window);
     m_view->setObjectName(QStringLiteral("Text2"));
     m_view->setAccessibleName(QStringLiteral("Log"));
     m_view->setReadOnly(true);
@@ -57,12 +62,18 @@ LogPane::LogPane(QWidget *window) : m_view(new QPlainTextEdit(window))
     // laid out in a fraction of the time.
     logFont.setStyleStrategy(QFont::PreferNoShaping);
     m_view->setFont(logFont);
+    m_lines = LogPaneLines();
+    m_view->setPlainText(m_lines.shown(m_text));
+    // A window already on the screen shows no child made after it unasked.
+    m_view->show();
 }
 
 void LogPane::append(const QString &text)
 {
     const qsizetype start = m_text.size();
     m_text.append(text);
+    if (!m_view)
+        return;
     // Only the new text goes to the view.
     QTextCursor cursor = m_view->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -74,6 +85,8 @@ void LogPane::append(const QString &text)
 void LogPane::replace(const QString &text)
 {
     m_text = text;
+    if (!m_view)
+        return;
     m_lines = LogPaneLines();
     m_view->setPlainText(m_lines.shown(m_text));
 }

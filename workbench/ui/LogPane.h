@@ -10,18 +10,23 @@ class QWidget;
 // The log pane, Text2: the log's text with its exact characters (CR LF line
 // breaks), and the read-only view in the window that shows it. Appending
 // stays cheap however long the log grows; a very long line is shown cut (see
-// LogPaneLines), while the text keeps it whole.
+// LogPaneLines), while the text keeps it whole. The view may come after the
+// text: what was logged before it is shown once it is there.
 class LogPane
 {
 public:
-    // Creates the view as a child of window, unplaced, in a small bold
-    // fixed-pitch font.
+    // A pane for window, without its view yet.
     explicit LogPane(QWidget *window);
+
+    // Creates the view as a child of the window, unplaced, in a small bold
+    // fixed-pitch font, showing the text so far. Nothing once it is there.
+    void makeView();
 
     // Does the font set-up that the pane's font needs, on any thread, so that
     // a pane made later waits for less. Optional; needs the application object.
     static void PrepareFont();
 
+    // nullptr before makeView().
     QPlainTextEdit *view() const { return m_view; }
     const QString &text() const { return m_text; }
     // Appends text at the very end, and shows it.
@@ -30,6 +35,7 @@ public:
     void replace(const QString &text);
 
 private:
+    QWidget *m_window;
     QPlainTextEdit *m_view = nullptr; // owned by the window
     QString m_text;
     LogPaneLines m_lines; // what the view shows of m_text

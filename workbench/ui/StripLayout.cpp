@@ -85,7 +85,8 @@ void StripLayout::placeControls(QWidget *logView)
         placeControl(m_bars[i], m_barPlaces[i]);
     placeControl(m_arrow, m_arrowPlace);
     placeControl(m_caption, m_captionPlace);
-    placeControl(logView, m_logPlace);
+    if (logView)
+        placeControl(logView, m_logPlace);
 }
 
 void StripLayout::collapse()

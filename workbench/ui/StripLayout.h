@@ -34,7 +34,8 @@ public:
     // Places the lower bar, the caption and the log pane under the command
     // column, which ends at commandsBottom.
     void placeBelow(int commandsBottom);
-    // Puts the bars, the arrow, the caption and logView where their twips say.
+    // Puts the bars, the arrow, the caption and logView (unless nullptr)
+    // where their twips say.
     void placeControls(QWidget *logView);
 
     // The height in twips, and whether the window is expanded (arrow up) and
