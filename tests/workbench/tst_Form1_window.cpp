@@ -3,6 +3,8 @@
 
 #include "DropIcon.h"
 #include "Form1.h"
+#include "QuavButtonIds.h"
+#include "dispatch.h"
 #include "modIniFile.h"
 #include "testfiles.h"
 
@@ -35,6 +37,8 @@ private slots:
     void startUpLayout();
     void windowBeforeFirstShow();
     void preparedAsUnprepared();
+    void hiddenPartsLater_data();
+    void hiddenPartsLater();
     void startUpPosition_data();
     void startUpPosition();
     void header_data();
@@ -53,7 +57,7 @@ private slots:
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Vantrel.ini")); }
-    std::unique_ptr<Form1> makeForm() const;
+    std::unique_ptr<Form1> makeForm(bool hiddenPartsLater = false) const;
     void showForm(Form1 &form) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -143,9 +147,10 @@ void tst_Form1_window::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<Form1> tst_Form1_window::makeForm() const
+std::unique_ptr<Form1> tst_Form1_window::makeForm(bool hiddenPartsLater) const
 {
     Form1Setup setup;
+    setup.hiddenPartsLater = hiddenPartsLater;
     setup.settingsFile = iniPath();
     // Fadewell lies beside the test, as beside Vantrel.
     setup.activator = tk::Activator(m_dir->filePath(QStringLiteral("components.json")),
@@ -265,6 +270,95 @@ void tst_Form1_window::preparedAsUnprepared()
     QCOMPARE(font, expectedFont);
     QVERIFY(font.bold());
     QVERIFY(QFontInfo(font).fixedPitch());
+}
+
+void tst_Form1_window::hiddenPartsLater_data()
+{
+    // "shown" waits for the first frame; "arrow" presses the arrow of a
+    // window not shown yet; "command" runs Show log in it.
+    QTest::addColumn<QString>("trigger");
+
+    QTest::newRow("first frame") << "shown";
+    QTest::newRow("arrow before the first frame") << "arrow";
+    QTest::newRow("command before the first frame") << "command";
+}
+
+// A window whose buttons and log view come after its first frame ends as one
+// built with them: the same places, log, buttons and keyboard order; what is
+// logged before the view is there shows in it.
+void tst_Form1_window::hiddenPartsLater()
+{
+    QFETCH(QString, trigger);
+    QVERIFY(writeBytes(iniPath(), "[PATHS]\r\nDestination=/srv/drops\r\n"));
+
+    // The names of the controls the keyboard walks through, in its order.
+    const auto focusOrder = [](Form1 &form) {
+        QStringList names;
+        for (QWidget *at = form.nextInFocusChain(); at != &form; at = at->nextInFocusChain()) {
+            if (at->focusPolicy() & Qt::TabFocus)
+                names << (at->objectName().isEmpty()
+                              ? QString::fromLatin1(at->metaObject()->className())
+                              : at->objectName());
+        }
+        return names;
+    };
+    const QStringList controls = {QStringLiteral("Shape1"), QStringLiteral("cmd"),
+                                  QStringLiteral("Label2"), QStringLiteral("Text2"),
+                                  QStringLiteral("Image5")};
+    const auto places = [&](const Form1 &form) {
+        QList<Place> all;
+        for (const QString &control : controls) {
+            for (int index = -1; index < 4; ++index)
+                all << form.PlaceOf(control, index);
+        }
+        return all;
+    };
+
+    const std::unique_ptr<Form1> atOnce = makeForm();
+    const std::unique_ptr<Form1> form = makeForm(true);
+    QVERIFY(!form->cmd(0));
+    QVERIFY(!form->findChild<QPlainTextEdit *>(QStringLiteral("Text2")));
+    QCOMPARE(form->LogText(), atOnce->LogText());
+    QCOMPARE(form->Height(), 875);
+    const QString early = QStringLiteral("logged early") + crlf;
+    form->AppendLog(early);
+    atOnce->AppendLog(early);
+
+    if (trigger == QLatin1String("shown")) {
+        showForm(*form);
+        QTRY_VERIFY(form->cmd(3));
+    } else if (trigger == QLatin1String("arrow")) {
+        auto *arrow = form->findChild<QLabel *>(QStringLiteral("Image5"));
+        QVERIFY(arrow);
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        QVERIFY(form->Expanded());
+        QCOMPARE(form->Height(), 2020);
+    } else {
+        form->cmd_Click(2);
+        atOnce->cmd_Click(2);
+        QVERIFY(form->LogShown());
+        QVERIFY(form->cmd(2));
+        QCOMPARE(tk::DispGet(form->cmd(2)->handle, fadewell::dispid::Caption).value.toString(),
+                 QStringLiteral("Hide log"));
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(form->cmd(i) && form->cmd(i)->control());
+        QVERIFY(!form->cmd(i)->control()->isHidden());
+    }
+    QCOMPARE(form->cmd(1)->site.ToolTipText(), QStringLiteral("/srv/drops"));
+    QCOMPARE(places(*form), places(*atOnce));
+    QCOMPARE(form->Describe(), atOnce->Describe());
+    QCOMPARE(focusOrder(*form), focusOrder(*atOnce));
+    const auto *pane = form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    const auto *atOncePane = atOnce->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane && atOncePane);
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->geometry(), atOncePane->geometry());
+    QCOMPARE(pane->font(), atOncePane->font());
+    QCOMPARE(pane->toPlainText(), atOncePane->toPlainText());
+    QVERIFY(pane->toPlainText().endsWith(QLatin1String("logged early\n")));
+    QCOMPARE(form->LogText(), atOnce->LogText());
 }
 
 void tst_Form1_window::startUpPosition_data()
