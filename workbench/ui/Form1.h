@@ -17,6 +17,7 @@
 
 class CollectionDrops;
 class CommandColumn;
+class Commands;
 class DropIcon;
 class DropStrip;
 class LogPane;
@@ -151,15 +152,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Runs command button index's Click, as far as a fetch under way allows.
-    void startCommand(int index);
+    void buildCommands(Form1Setup &setup);
     void buildWindowControls(const Form1Setup &setup);
     void startUp();
     void unload();
-    void showAbout();
-    void chooseDestination();
-    void toggleLog();
-    void exitProgram();
     QPointF toTwips(QPointF pixels) const;
     int pixels(int twips) const;
 
@@ -170,7 +166,8 @@ private:
     std::unique_ptr<DropStrip> strip; // Image1 to Image4 and their captions
     // What the drops do to the collection; before the strip goes, it goes.
     std::unique_ptr<CollectionDrops> drops;
-    std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
+    std::unique_ptr<CommandColumn> commands;   // cmd(0) to cmd(3)
+    std::unique_ptr<Commands> commandHandlers; // what they do
 
     QString destinationPath;
     std::unique_ptr<LogPane> logPane; // Text2
@@ -182,8 +179,4 @@ private:
     std::unique_ptr<StripLayout> stripLayout;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
-
-    // The commands' part.
-    QString programFolder;
-    std::function<void()> endProgram;
 };

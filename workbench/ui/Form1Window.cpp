@@ -6,6 +6,7 @@
 
 #include "CollectionDrops.h"
 #include "CommandColumn.h"
+#include "Commands.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
 #include "LogPane.h"
@@ -67,8 +68,9 @@ void Form1::buildWindowControls(const Form1Setup &setup)
         caption->installEventFilter(this);
 
     // Without its buttons the strip still works: drops need none of them.
-    commands = std::make_unique<CommandColumn>(this, setup.activator, setup.description,
-                                               [this](int index) { startCommand(index); });
+    commands =
+        std::make_unique<CommandColumn>(this, setup.activator, setup.description,
+                                        [this](int index) { commandHandlers->start(index); });
 }
 
 void Form1::startUp()
@@ -274,11 +276,4 @@ tk::HostedControl *Form1::cmd(int index) const
 tk::WindowDescription Form1::Describe() const
 {
     return commands->describe();
-}
-
-// The caption names what the next click does.
-void Form1::toggleLog()
-{
-    stripLayout->toggleLog();
-    commands->showLogShown(stripLayout->logShown());
 }
