@@ -1,5 +1,6 @@
 #include "DropIcon.h"
 #include "Form1.h"
+#include "Form2.h"
 #include "ProgressWindow.h"
 #include "dropfixture.h"
 #include "modIniFile.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -25,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -102,6 +105,41 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     return wrapped;
 }
 
+// A left click in the middle of command button cmd(index), on the caption
+// panel that takes the button's clicks.
+void clickCommand(const Form1 &form, int index)
+{
+    tk::UserControl *button = form.cmd(index)->control();
+    const QPoint middle(button->width() / 2, button->height() / 2);
+    QWidget *target = button->childAt(middle) ? button->childAt(middle) : button;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
+}
+
+// Records and closes every About window and folder dialog that comes up,
+// wherever it stands among the windows.
+class CommandWindowWatcher : public QObject
+{
+public:
+    CommandWindowWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(window);
+                if (!dialog || !dialog->isVisible() ||
+                    !(qobject_cast<Form2 *>(dialog) || qobject_cast<QFileDialog *>(dialog)))
+                    continue;
+                seen << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
 // What takes a failed item's reason off its icon.
 enum class ReasonGoneBy
 {
@@ -149,6 +187,8 @@ private slots:
     void destinationWarning();
     void itemEndedDuringFetch_data();
     void itemEndedDuringFetch();
+    void commandsWaitForFetch_data();
+    void commandsWaitForFetch();
     void missingControlLibrary_data();
     void missingControlLibrary();
 
@@ -1043,11 +1083,7 @@ void tst_Form1::itemEndedDuringFetch()
     if (end == EndBy::ExitCommand) {
         // Clicked before the progress window blocks the strip.
         QVERIFY(m_form->cmd(3));
-        // In the middle of the caption panel, which takes the button's clicks.
-        tk::UserControl *button = m_form->cmd(3)->control();
-        const QPoint middle(button->width() / 2, button->height() / 2);
-        QWidget *target = button->childAt(middle) ? button->childAt(middle) : button;
-        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
+        clickCommand(*m_form, 3);
         // Ended and logged before the command went on.
         QCOMPARE(ended.count(), 1);
         // Exit then went its whole way: dl.log holds the failure, the
@@ -1103,6 +1139,45 @@ void tst_Form1::itemEndedDuringFetch()
     QVERIFY(icon == 4 ? m_form->ZipDone() : m_form->ImageDone());
     QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(QDir(m_root->dest).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void tst_Form1::commandsWaitForFetch_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("window"); // what the command opens, when it runs
+
+    QTest::newRow("HowTo + About") << 0 << "Form2";
+    QTest::newRow("Destination path") << 1 << "QFileDialog";
+    QTest::newRow("Show log") << 2 << "";
+}
+
+// While an item is fetched a click on any command but Exit does nothing;
+// once the fetch has ended, the same click runs the command.
+void tst_Form1::commandsWaitForFetch()
+{
+    QFETCH(int, index);
+    QFETCH(QString, window);
+    openCollection(QStringLiteral("My Project"));
+    const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
+    QVERIFY(dragWithoutWaiting(m_form->Image(4), *browserData(Drag::Link, slow)).dropped);
+    QVERIFY(m_form->ItemRunning());
+    QVERIFY(m_form->cmd(index));
+    const QString log = m_form->LogText();
+    const CommandWindowWatcher windows;
+
+    // Clicked before the progress window blocks the strip.
+    clickCommand(*m_form, index);
+    QVERIFY(m_form->ItemRunning());
+    QCOMPARE(windows.seen, QStringList());
+    QCOMPARE(m_form->LogText(), log);
+    QVERIFY(!m_form->LogShown());
+    QCOMPARE(m_form->DestinationPath(), m_root->dest);
+
+    m_form->CancelItem();
+    QVERIFY(!m_form->ItemRunning());
+    clickCommand(*m_form, index);
+    QCOMPARE(windows.seen, window.isEmpty() ? QStringList() : QStringList{window});
+    QCOMPARE(m_form->LogShown(), index == 2);
 }
 
 void tst_Form1::missingControlLibrary_data()

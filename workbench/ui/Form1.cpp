@@ -2,22 +2,16 @@
 
 #include "CollectionDrops.h"
 #include "CommandColumn.h"
+#include "Commands.h"
 #include "DropStrip.h"
-#include "Form2.h"
 #include "LogPane.h"
 #include "StripLayout.h"
 #include "WorkbenchAccessible.h"
-#include "modApiFileHandle.h"
 #include "modIniFile.h"
-#include "modSaveTextFile.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -31,15 +25,14 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
     : QWidget(parent), settingsFile(setup.settingsFile.isEmpty()
                                         ? ProgramFile(IniFilePath())
                                         : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
-      programFolder(setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                  : setup.programFolder),
-      endProgram(std::move(setup.endProgram)), activator(std::move(setup.activator)),
-      description(std::move(setup.description)), hiddenPartsLater(setup.hiddenPartsLater)
+      activator(std::move(setup.activator)), description(std::move(setup.description)),
+      hiddenPartsLater(setup.hiddenPartsLater)
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
     Q_INIT_RESOURCE(vantrel);
     buildControls();
+    buildCommands(setup);
     buildWindowControls();
     startUp();
     if (!hiddenPartsLater)
@@ -74,16 +67,38 @@ void Form1::CancelItem()
     drops->cancelItem();
 }
 
-// A command does not start while an item is fetched, except Exit, which ends
-// the fetch first so that the log it saves holds the item's failure.
-void Form1::startCommand(int index)
+// What the commands act on: they see the window and its parts only through
+// these.
+void Form1::buildCommands(Form1Setup &setup)
 {
-    constexpr int exitCommand = 3;
-    if (index == exitCommand)
-        CancelItem();
-    else if (ItemRunning())
-        return;
-    cmd_Click(index);
+    CommandTargets targets;
+    targets.window = this;
+    targets.logText = [this] { return LogText(); };
+    targets.appendLog = [this](const QString &text) { AppendLog(text); };
+    targets.destination = [this] { return destinationPath; };
+    targets.setDestination = [this](const QString &path) { setDestinationPath(path); };
+    targets.toggleLog = [this] {
+        stripLayout->toggleLog();
+        return stripLayout->logShown();
+    };
+    targets.showDestination = [this](const QString &path) {
+        if (commands)
+            commands->showDestination(path);
+    };
+    targets.showLogShown = [this](bool shown) {
+        if (commands)
+            commands->showLogShown(shown);
+    };
+    targets.unloadWindow = [this] {
+        close();
+        unload(); // should the window not have been open
+    };
+    targets.programFolder = setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                          : setup.programFolder;
+    targets.endProgram = std::move(setup.endProgram);
+    targets.itemRunning = [this] { return ItemRunning(); };
+    targets.cancelItem = [this] { CancelItem(); };
+    commandHandlers = std::make_unique<Commands>(std::move(targets));
 }
 
 void Form1::setDestinationPath(const QString &path)
@@ -128,87 +143,8 @@ QString Form1::PictureName(int n) const
     return strip->pictureName(n);
 }
 
-// ---- Commands --------------------------------------------------------------
-
-namespace {
-
-// The command buttons' indices.
-enum Command : int
-{
-    HowToAbout = 0,
-    Destination = 1,
-    ShowLog = 2,
-    Exit = 3,
-};
-
-// Ends the process now, without returning to the event loop: no later event
-// runs, and no static object is torn down under a running application. The
-// log and the settings are on disk by now, each closed and renamed into place.
-[[noreturn]] void endProcessNow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->hide();
-    std::fflush(nullptr);
-    std::quick_exit(0);
-}
-
-} // namespace
-
 void Form1::cmd_Click(int index)
 {
     buildHiddenParts();
-    switch (index) {
-    case HowToAbout:
-        showAbout();
-        break;
-    case Destination:
-        chooseDestination();
-        break;
-    case ShowLog:
-        toggleLog();
-        break;
-    case Exit:
-        exitProgram();
-        break;
-    default:
-        break;
-    }
-}
-
-// Modal to this window; returns once the About window is closed.
-void Form1::showAbout()
-{
-    Form2::ShowModal(this, palette().color(QPalette::Window));
-}
-
-void Form1::chooseDestination()
-{
-    const QString startFolder =
-        destinationPath.isEmpty() ? QDir::toNativeSeparators(programFolder) : destinationPath;
-    const QString prompt = QStringLiteral("The destination folder is currently set to: ") +
-                           startFolder + QStringLiteral(". Choose your new destination folder!");
-    const QString chosen = BrowseForFolder(this, prompt, startFolder);
-    // Cancelled, or nothing with a path: the destination stays.
-    if (!chosen.isEmpty())
-        setDestinationPath(chosen);
-    // Right after whatever the log ends with: after a drop entry, which has no
-    // closing line break, this continues its last line.
-    AppendLog(Collection::destinationLogText(destinationPath));
-    commands->showDestination(destinationPath);
-    // The settings file gets the destination when the window unloads.
-}
-
-void Form1::exitProgram()
-{
-    // Beside the executable, or in the user's configuration folder when the
-    // program's folder takes no files. The user's own file: a link under its
-    // name is followed. A failure is silent; the program ends all the same.
-    SaveTextFile(logPane->text(), ProgramFile(programFolder + QStringLiteral("/dl.log")).writeTo,
-                 tk::LinkAtTarget::Follow);
-    close();
-    unload(); // should the window not have been open
-    if (endProgram)
-        endProgram();
-    else
-        endProcessNow();
+    commandHandlers->run(index);
 }

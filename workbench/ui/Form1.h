@@ -17,6 +17,7 @@
 
 class CollectionDrops;
 class CommandColumn;
+class Commands;
 class DropIcon;
 class DropStrip;
 class LogPane;
@@ -163,15 +164,10 @@ private:
     // Makes the command buttons and the log pane's view and lays them out.
     // Nothing once they are there.
     void buildHiddenParts();
-    // Runs command button index's Click, as far as a fetch under way allows.
-    void startCommand(int index);
+    void buildCommands(Form1Setup &setup);
     void buildWindowControls();
     void startUp();
     void unload();
-    void showAbout();
-    void chooseDestination();
-    void toggleLog();
-    void exitProgram();
     QPointF toTwips(QPointF pixels) const;
     int pixels(int twips) const;
 
@@ -182,7 +178,8 @@ private:
     std::unique_ptr<DropStrip> strip; // Image1 to Image4 and their captions
     // What the drops do to the collection; before the strip goes, it goes.
     std::unique_ptr<CollectionDrops> drops;
-    std::unique_ptr<CommandColumn> commands; // cmd(0) to cmd(3)
+    std::unique_ptr<CommandColumn> commands;   // cmd(0) to cmd(3)
+    std::unique_ptr<Commands> commandHandlers; // what they do
 
     QString destinationPath;
     std::unique_ptr<LogPane> logPane; // Text2
@@ -194,10 +191,6 @@ private:
     std::unique_ptr<StripLayout> stripLayout;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
-
-    // The commands' part.
-    QString programFolder;
-    std::function<void()> endProgram;
 
     // What the hidden parts are made from, and whether they are there or on
     // their way.

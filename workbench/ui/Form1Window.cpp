@@ -6,6 +6,7 @@
 
 #include "CollectionDrops.h"
 #include "CommandColumn.h"
+#include "Commands.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
 #include "LogPane.h"
@@ -101,8 +102,8 @@ void Form1::buildHiddenParts()
     // The log pane comes before the buttons in the keyboard's order.
     logPane->makeView();
     // Without its buttons the strip still works: drops need none of them.
-    commands = std::make_unique<CommandColumn>(this, activator, description,
-                                               [this](int index) { startCommand(index); });
+    commands = std::make_unique<CommandColumn>(
+        this, activator, description, [this](int index) { commandHandlers->start(index); });
     commands->showDestination(destinationPath);
     // The button column under the drop strip; the first button overlaps the
     // middle bar by 10 twips.
@@ -293,11 +294,4 @@ tk::HostedControl *Form1::cmd(int index) const
 tk::WindowDescription Form1::Describe() const
 {
     return commands ? commands->describe() : tk::WindowDescription{};
-}
-
-// The caption names what the next click does.
-void Form1::toggleLog()
-{
-    stripLayout->toggleLog();
-    commands->showLogShown(stripLayout->logShown());
 }

@@ -1,0 +1,116 @@
+#include "Commands.h"
+
+#include "Collection.h"
+#include "Form2.h"
+#include "ProgramFilePlace.h"
+#include "modApiFileHandle.h"
+#include "modSaveTextFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The command buttons' indices.
+enum Command : int
+{
+    HowToAbout = 0,
+    Destination = 1,
+    ShowLog = 2,
+    Exit = 3,
+};
+
+// Ends the process now, without returning to the event loop: no later event
+// runs, and no static object is torn down under a running application. The
+// log and the settings are on disk by now, each closed and renamed into place.
+[[noreturn]] void endProcessNow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    std::fflush(nullptr);
+    std::quick_exit(0);
+}
+
+} // namespace
+
+Commands::Commands(CommandTargets targets) : m_targets(std::move(targets)) {}
+
+// Exit ends the fetch first so that the log it saves holds the item's failure.
+void Commands::start(int index)
+{
+    if (index == Exit)
+        m_targets.cancelItem();
+    else if (m_targets.itemRunning())
+        return;
+    run(index);
+}
+
+void Commands::run(int index)
+{
+    switch (index) {
+    case HowToAbout:
+        showAbout();
+        break;
+    case Destination:
+        chooseDestination();
+        break;
+    case ShowLog:
+        toggleLog();
+        break;
+    case Exit:
+        exitProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+// Modal to the window; returns once the About window is closed.
+void Commands::showAbout()
+{
+    Form2::ShowModal(m_targets.window, m_targets.window->palette().color(QPalette::Window));
+}
+
+void Commands::chooseDestination()
+{
+    const QString current = m_targets.destination();
+    const QString startFolder =
+        current.isEmpty() ? QDir::toNativeSeparators(m_targets.programFolder) : current;
+    const QString prompt = QStringLiteral("The destination folder is currently set to: ") +
+                           startFolder + QStringLiteral(". Choose your new destination folder!");
+    const QString chosen = BrowseForFolder(m_targets.window, prompt, startFolder);
+    // Cancelled, or nothing with a path: the destination stays.
+    if (!chosen.isEmpty())
+        m_targets.setDestination(chosen);
+    const QString destination = m_targets.destination();
+    // Right after whatever the log ends with: after a drop entry, which has no
+    // closing line break, this continues its last line.
+    m_targets.appendLog(Collection::destinationLogText(destination));
+    m_targets.showDestination(destination);
+    // The settings file gets the destination when the window unloads.
+}
+
+// The caption names what the next click does.
+void Commands::toggleLog()
+{
+    m_targets.showLogShown(m_targets.toggleLog());
+}
+
+void Commands::exitProgram()
+{
+    // Beside the executable, or in the user's configuration folder when the
+    // program's folder takes no files. The user's own file: a link under its
+    // name is followed. A failure is silent; the program ends all the same.
+    SaveTextFile(m_targets.logText(),
+                 ProgramFile(m_targets.programFolder + QStringLiteral("/dl.log")).writeTo,
+                 tk::LinkAtTarget::Follow);
+    m_targets.unloadWindow();
+    if (m_targets.endProgram)
+        m_targets.endProgram();
+    else
+        endProcessNow();
+}
