@@ -159,6 +159,9 @@ protected:
 
     // Paints the window; its first frame asks for the hidden parts.
     void paintEvent(QPaintEvent *event) override;
+    // A window shown but never drawn (covered whole from the start) gets its
+    // hidden parts soon all the same.
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Makes the command buttons and the log pane's view and lays them out.

@@ -27,9 +27,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -109,6 +111,13 @@ void Form1::buildHiddenParts()
     // middle bar by 10 twips.
     stripLayout->placeBelow(commands->layOut(stripLayout->commandsTop(), StripLayout::Width));
     stripLayout->placeControls(logPane->view());
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!hiddenPartsBuilt)
+        QTimer::singleShot(std::chrono::milliseconds(250), this, &Form1::buildHiddenParts);
 }
 
 void Form1::paintEvent(QPaintEvent *event)
