@@ -10,9 +10,13 @@ namespace {
 // The system's fixed-pitch font, or, where that resolves to a font that is
 // not fixed-pitch after all (some monospaced fonts declare no spacing, and
 // then count as proportional), the first installed fixed-pitch family.
+// Checked in the small bold face the pane uses, so that no other face of the
+// family is loaded only to be asked.
 QFont fixedPitchFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(8);
+    font.setBold(true);
     if (QFontInfo(font).fixedPitch())
         return font;
     for (const QString &family : QFontDatabase::families()) {
