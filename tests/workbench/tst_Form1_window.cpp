@@ -274,11 +274,13 @@ void tst_Form1_window::preparedAsUnprepared()
 
 void tst_Form1_window::hiddenPartsLater_data()
 {
-    // "shown" waits for the first frame; "arrow" presses the arrow of a
-    // window not shown yet; "command" runs Show log in it.
+    // "shown" waits for the first frame; "undrawn" shows a window that paints
+    // nothing; "arrow" presses the arrow of a window not shown yet; "command"
+    // runs Show log in it.
     QTest::addColumn<QString>("trigger");
 
     QTest::newRow("first frame") << "shown";
+    QTest::newRow("shown, never drawn") << "undrawn";
     QTest::newRow("arrow before the first frame") << "arrow";
     QTest::newRow("command before the first frame") << "command";
 }
@@ -327,6 +329,11 @@ void tst_Form1_window::hiddenPartsLater()
     if (trigger == QLatin1String("shown")) {
         showForm(*form);
         QTRY_VERIFY(form->cmd(3));
+    } else if (trigger == QLatin1String("undrawn")) {
+        form->setUpdatesEnabled(false);
+        showForm(*form);
+        QTRY_VERIFY(form->cmd(3));
+        form->setUpdatesEnabled(true);
     } else if (trigger == QLatin1String("arrow")) {
         auto *arrow = form->findChild<QLabel *>(QStringLiteral("Image5"));
         QVERIFY(arrow);
