@@ -25,8 +25,7 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
     : QWidget(parent), settingsFile(setup.settingsFile.isEmpty()
                                         ? ProgramFile(IniFilePath())
                                         : ProgramFilePlace{setup.settingsFile, setup.settingsFile}),
-      activator(std::move(setup.activator)), description(std::move(setup.description)),
-      hiddenPartsLater(setup.hiddenPartsLater)
+      activator(std::move(setup.activator)), description(std::move(setup.description))
 {
     // The pictures live in a static library, whose resources the linker keeps
     // only when something refers to them.
@@ -35,7 +34,7 @@ Form1::Form1(Form1Setup setup, QWidget *parent)
     buildCommands(setup);
     buildWindowControls();
     startUp();
-    if (!hiddenPartsLater)
+    if (!setup.hiddenPartsLater)
         buildHiddenParts();
 }
 

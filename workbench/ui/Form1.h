@@ -195,11 +195,8 @@ private:
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
 
-    // What the hidden parts are made from, and whether they are there or on
-    // their way.
+    // What the hidden parts are made from, and whether they are there.
     tk::Activator activator;
     QString description;
-    bool hiddenPartsLater = false;
     bool hiddenPartsBuilt = false;
-    bool hiddenPartsAsked = false;
 };

@@ -123,8 +123,9 @@ void Form1::showEvent(QShowEvent *event)
 void Form1::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    // Queued, so the frame being drawn reaches the screen first.
-    if (!hiddenPartsBuilt && !std::exchange(hiddenPartsAsked, true))
+    // Queued, so the frame being drawn reaches the screen first; a second
+    // request finds them built.
+    if (!hiddenPartsBuilt)
         QMetaObject::invokeMethod(this, &Form1::buildHiddenParts, Qt::QueuedConnection);
 }
 

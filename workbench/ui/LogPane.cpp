@@ -7,12 +7,12 @@
 
 namespace {
 
-// The system's fixed-pitch font, or, where that resolves to a font that is
-// not fixed-pitch after all (some monospaced fonts declare no spacing, and
-// then count as proportional), the first installed fixed-pitch family.
-// Checked in the small bold face the pane uses, so that no other face of the
+// The system's fixed-pitch font, small and bold, or, where that resolves to a
+// font that is not fixed-pitch after all (some monospaced fonts declare no
+// spacing, and then count as proportional), the first installed fixed-pitch
+// family. Asked in the face the pane uses, so that no other face of the
 // family is loaded only to be asked.
-QFont fixedPitchFont()
+QFont smallBoldFixedPitchFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(8);
@@ -57,17 +57,14 @@ void LogPane::makeView()
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setFrameShape(QFrame::NoFrame);
     // A small bold fixed-pitch font stands in for the "Terminal" bitmap font.
-    QFont logFont = fixedPitchFont();
+    QFont logFont = smallBoldFixedPitchFont();
     logFont.setStyleHint(QFont::TypeWriter);
     logFont.setFixedPitch(true);
-    logFont.setPixelSize(8);
-    logFont.setBold(true);
     // The log's plain text needs no ligatures; without shaping a long line is
     // laid out in a fraction of the time.
     logFont.setStyleStrategy(QFont::PreferNoShaping);
     m_view->setFont(logFont);
-    m_lines = LogPaneLines();
-    m_view->setPlainText(m_lines.shown(m_text));
+    showWholeText();
     // A window already on the screen shows no child made after it unasked.
     m_view->show();
 }
@@ -89,8 +86,12 @@ void LogPane::append(const QString &text)
 void LogPane::replace(const QString &text)
 {
     m_text = text;
-    if (!m_view)
-        return;
+    if (m_view)
+        showWholeText();
+}
+
+void LogPane::showWholeText()
+{
     m_lines = LogPaneLines();
     m_view->setPlainText(m_lines.shown(m_text));
 }

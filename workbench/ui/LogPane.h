@@ -35,6 +35,9 @@ public:
     void replace(const QString &text);
 
 private:
+    // The view shows all of the text, from the start.
+    void showWholeText();
+
     QWidget *m_window;
     QPlainTextEdit *m_view = nullptr; // owned by the window
     QString m_text;
