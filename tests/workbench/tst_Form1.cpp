@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "ProgressWindow.h"
+#include "buttonclick.h"
 #include "dropfixture.h"
 #include "modIniFile.h"
 #include "testfiles.h"
@@ -103,16 +104,6 @@ int wrappedBlocks(const QPlainTextEdit &pane)
             ++wrapped;
     }
     return wrapped;
-}
-
-// A left click in the middle of command button cmd(index), on the caption
-// panel that takes the button's clicks.
-void clickCommand(const Form1 &form, int index)
-{
-    tk::UserControl *button = form.cmd(index)->control();
-    const QPoint middle(button->width() / 2, button->height() / 2);
-    QWidget *target = button->childAt(middle) ? button->childAt(middle) : button;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
 }
 
 // Records and closes every About window and folder dialog that comes up,
@@ -1083,7 +1074,7 @@ void tst_Form1::itemEndedDuringFetch()
     if (end == EndBy::ExitCommand) {
         // Clicked before the progress window blocks the strip.
         QVERIFY(m_form->cmd(3));
-        clickCommand(*m_form, 3);
+        clickInMiddle(*m_form->cmd(3));
         // Ended and logged before the command went on.
         QCOMPARE(ended.count(), 1);
         // Exit then went its whole way: dl.log holds the failure, the
@@ -1166,7 +1157,7 @@ void tst_Form1::commandsWaitForFetch()
     const CommandWindowWatcher windows;
 
     // Clicked before the progress window blocks the strip.
-    clickCommand(*m_form, index);
+    clickInMiddle(*m_form->cmd(index));
     QVERIFY(m_form->ItemRunning());
     QCOMPARE(windows.seen, QStringList());
     QCOMPARE(m_form->LogText(), log);
@@ -1175,7 +1166,7 @@ void tst_Form1::commandsWaitForFetch()
 
     m_form->CancelItem();
     QVERIFY(!m_form->ItemRunning());
-    clickCommand(*m_form, index);
+    clickInMiddle(*m_form->cmd(index));
     QCOMPARE(windows.seen, window.isEmpty() ? QStringList() : QStringList{window});
     QCOMPARE(m_form->LogShown(), index == 2);
 }

@@ -7,6 +7,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "QuavButtonIds.h"
+#include "buttonclick.h"
 #include "dispatch.h"
 #include "folderdialog.h"
 #include "modIniFile.h"
@@ -66,18 +67,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// A left click in the middle of a command button, through the button's own
-// input handling, which raises its Click event.
-void click(const Form1 &form, int index)
-{
-    tk::UserControl *button = form.cmd(index)->control();
-    const QPoint middle(button->width() / 2, button->height() / 2);
-    QWidget *target = button->childAt(middle);
-    if (!target)
-        target = button;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
-}
 
 QString caption(const Form1 &form, int index)
 {
@@ -229,7 +218,7 @@ void tst_Form1_commands::howToAbout()
         text = about.LabelText();
         about.close();
     });
-    click(*form, 0);
+    clickInMiddle(*form->cmd(0));
 
     QVERIFY(opened);
     QCOMPARE(owner, form.get());
@@ -337,7 +326,7 @@ void tst_Form1_commands::destination()
         if (!QTest::currentTestFailed())
             clickAccept(dialog);
     });
-    click(*form, 1);
+    clickInMiddle(*form->cmd(1));
 
     QVERIFY(opened);
     QCOMPARE(owner, form.get());
@@ -389,7 +378,7 @@ void tst_Form1_commands::showLog()
     QCOMPARE(::caption(*form, 2), QStringLiteral("Show log"));
     const QString log = form->LogText();
     for (int i = 0; i < clicks; ++i)
-        click(*form, 2);
+        clickInMiddle(*form->cmd(2));
     QCOMPARE(form->LogShown(), shown);
     QCOMPARE(::caption(*form, 2), caption);
     QCOMPARE(form->Height(), height);
@@ -531,7 +520,7 @@ void tst_Form1_commands::exit()
         settingsAtEnd = readAll(settingsOf(program));
         visibleAtEnd = form->isVisible();
     };
-    click(*form, 3);
+    clickInMiddle(*form->cmd(3));
 
     QCOMPARE(m_ends, 1);
     if (fifo) {
@@ -566,8 +555,8 @@ void tst_Form1_commands::secondRunReplacesLog()
         chooseFolder(dialog, expand(QStringLiteral("$T/other")));
         clickAccept(dialog);
     });
-    click(*first, 1);
-    click(*first, 3);
+    clickInMiddle(*first->cmd(1));
+    clickInMiddle(*first->cmd(3));
     QCOMPARE(readAll(logFile), (header(expand(QStringLiteral("$T/dest"))) +
                                 QStringLiteral("Dest.path: ") + expand(QStringLiteral("$T/other")) +
                                 crlf + crlf)
@@ -576,7 +565,7 @@ void tst_Form1_commands::secondRunReplacesLog()
 
     std::unique_ptr<Form1> second = makeForm(m_program, QStringLiteral("<absent>"));
     QVERIFY(second);
-    click(*second, 3);
+    clickInMiddle(*second->cmd(3));
     QCOMPARE(m_ends, 2);
     QCOMPARE(readAll(logFile), (header(expand(QStringLiteral("$T/other"))) + crlf).toUtf8());
 }

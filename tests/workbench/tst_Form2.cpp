@@ -1,6 +1,7 @@
 #include "Form2.h"
 
 #include "QuavButtonIds.h"
+#include "buttonclick.h"
 #include "dispatch.h"
 #include "modalwindow.h"
 #include "usercontrol.h"
@@ -59,18 +60,6 @@ const QString kAbout = QStringLiteral(
 QString buttonCaption(const Form2 &form)
 {
     return tk::DispGet(form.Button()->handle, fadewell::dispid::Caption).value.toString();
-}
-
-// A left click in the middle of the button's caption panel, delivered through
-// the window system as a user's click is.
-void clickButton(const Form2 &form)
-{
-    tk::UserControl *button = form.Button()->control();
-    const QPoint middle(button->width() / 2, button->height() / 2);
-    QWidget *target = button->childAt(middle);
-    if (!target)
-        target = button;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(button, middle));
 }
 
 // A stand-in for the workbench window: a borderless strip with one button.
@@ -138,7 +127,7 @@ void tst_Form2::clicks()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.Button());
     for (int click = 0; click < clicks; ++click)
-        clickButton(form);
+        clickInMiddle(*form.Button());
     QCOMPARE(form.LabelText(), text);
     QCOMPARE(buttonCaption(form), caption);
     QCOMPARE(form.AboutShown(), aboutShown);
@@ -328,7 +317,7 @@ void tst_Form2::reopenShowsHowTo()
     QString closedOn;
     whenModalOpens<Form2>([&](Form2 &form) {
         strip.click();
-        clickButton(form);
+        clickInMiddle(*form.Button());
         closedOn = form.LabelText();
         form.close();
     });
