@@ -91,7 +91,7 @@ public:
     bool sourceFailed() const;
 
 private:
-    struct Private;
+    struct Q_DECL_HIDDEN Private;
     std::unique_ptr<Private> d;
 };
 

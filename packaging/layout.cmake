@@ -13,10 +13,17 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(_vantrel_lib "${CMAKE_INSTALL_LIBDIR}")
 endif()
+# The public library folder holds what other programs link too: the base
+# library, the toolkit and Fadewell. The private folder holds what only
+# Vantrel loads: the download module.
+set(VANTREL_INSTALL_PUBLIC_LIBRARY_DIR "${_vantrel_lib}" CACHE STRING
+  "Folder of the base library, the toolkit and Fadewell, relative to the prefix")
 set(VANTREL_INSTALL_LIBRARY_DIR "${_vantrel_lib}/vantrel" CACHE STRING
-  "Folder of the toolkit and the control libraries, relative to the prefix")
-set(VANTREL_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/Fadewell" CACHE STRING
-  "Folder of the headers a host of QuavButton_c compiles against, relative to the prefix")
+  "Folder of Vantrel's private modules (the download module), relative to the prefix")
+# The headers a host of QuavButton_c compiles against lie in one folder of
+# their own, which hosts name in their includes (<Fadewell/QuavButton_c.h>):
+# only the include folder above it is on their search path.
+set(VANTREL_INSTALL_INCLUDE_DIR "${CMAKE_INSTALL_INCLUDEDIR}/Fadewell")
 set(VANTREL_INSTALL_CMAKE_DIR "${_vantrel_lib}/cmake/Fadewell" CACHE STRING
   "Folder of the CMake package Fadewell, relative to the prefix")
 set(VANTREL_INSTALL_PKGCONFIG_DIR "${_vantrel_lib}/pkgconfig" CACHE STRING
@@ -30,6 +37,13 @@ function(vantrel_relative_path out from to)
   set(${out} "${path}" PARENT_SCOPE)
 endfunction()
 
-# From the executable's folder to the library folder: the run path of Vantrel
-# and the toolkit's second place to look for a referenced control library.
+# From the executable's folder to the two library folders: the places after
+# the executable's own folder where a program looks for its modules, and
+# (the public one) the run path of Vantrel.
 vantrel_relative_path(VANTREL_BIN_TO_LIBRARY_DIR "${CMAKE_INSTALL_BINDIR}" "${VANTREL_INSTALL_LIBRARY_DIR}")
+vantrel_relative_path(VANTREL_BIN_TO_PUBLIC_LIBRARY_DIR "${CMAKE_INSTALL_BINDIR}"
+  "${VANTREL_INSTALL_PUBLIC_LIBRARY_DIR}")
+# From the public library folder to the Designer plugin's folder: the build
+# tree keeps the plugin at the same place relative to the libraries.
+vantrel_relative_path(VANTREL_PUBLIC_LIBRARY_TO_DESIGNER_DIR "${VANTREL_INSTALL_PUBLIC_LIBRARY_DIR}"
+  "${VANTREL_INSTALL_DESIGNER_DIR}")

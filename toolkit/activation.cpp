@@ -107,8 +107,12 @@ ActivationResult failure(ActivationError code, QString error)
 }
 
 // The file a side-by-side reference names, inside folder. Only bare file
-// names are followed: a description cannot point outside the folder.
-std::pair<QString, QString> sideBySideFile(const QString &folder, const QString &fileName)
+// names are followed: a description cannot point outside the folder. A bare
+// library name also matches the file named after the type library's major
+// version, as a shared library's runtime name carries it (libFadewell.so.1):
+// that is what a library package installs without its development link.
+std::pair<QString, QString> sideBySideFile(const QString &folder, const QString &fileName,
+                                           quint16 majorVersion)
 {
     const QString name = fileName.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
@@ -118,13 +122,17 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
                     .arg(fileName, folder)};
     const QDir dir(folder);
     QStringList candidates{name};
+    const QString major = QString::number(majorVersion);
 #if defined(Q_OS_WIN)
+    Q_UNUSED(major);
     candidates << name + QLatin1String(".dll");
 #elif defined(Q_OS_MACOS)
-    candidates << QLatin1String("lib") + name + QLatin1String(".dylib")
+    candidates << QLatin1String("lib") + name + QLatin1Char('.') + major + QLatin1String(".dylib")
+               << QLatin1String("lib") + name + QLatin1String(".dylib")
                << name + QLatin1String(".dylib");
 #else
-    candidates << QLatin1String("lib") + name + QLatin1String(".so") << name + QLatin1String(".so");
+    candidates << QLatin1String("lib") + name + QLatin1String(".so.") + major
+               << QLatin1String("lib") + name + QLatin1String(".so") << name + QLatin1String(".so");
 #endif
     for (const QString &candidate : std::as_const(candidates)) {
         const QFileInfo info(dir.filePath(candidate));
@@ -145,11 +153,12 @@ QStringList referenceFolders(const QString &hostFolder)
 
 // The first of folders that holds the referenced file; otherwise the reason
 // the first folder gave.
-std::pair<QString, QString> referencedFile(const QStringList &folders, const QString &fileName)
+std::pair<QString, QString> referencedFile(const QStringList &folders,
+                                           const ReferencedLibrary &reference)
 {
     std::pair<QString, QString> first;
     for (const QString &folder : folders) {
-        auto found = sideBySideFile(folder, fileName);
+        auto found = sideBySideFile(folder, reference.fileName, reference.majorVersion);
         if (!found.first.isEmpty())
             return found;
         if (first.second.isEmpty())
@@ -321,7 +330,7 @@ ActivationResult Activator::Create(const QString &classId,
 
     const QStringList folders = referenceFolders(m_folder);
     for (const ReferencedLibrary &reference : references) {
-        const auto [file, fileError] = referencedFile(folders, reference.fileName);
+        const auto [file, fileError] = referencedFile(folders, reference);
         if (file.isEmpty()) {
             if (fileFailure.code == ActivationError::None)
                 fileFailure = failure(ActivationError::MissingFile, fileError);

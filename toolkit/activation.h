@@ -30,7 +30,8 @@ struct ReferencedLibrary
     quint16 majorVersion = 1;
     quint16 minorVersion = 0;
     // A bare file name in the executable's folder: "Fadewell" (the platform's prefix and
-    // suffix are added when that file does not exist) or "libFadewell.so".
+    // suffix are added when that file does not exist, and on ELF systems the
+    // major version: libFadewell.so.1) or "libFadewell.so".
     QString fileName;
     friend bool operator==(const ReferencedLibrary &, const ReferencedLibrary &) = default;
 };
@@ -117,8 +118,9 @@ public:
     QString sideBySideFolder() const;
 
 private:
-    static ActivationResult createFrom(const std::shared_ptr<LoadedLibrary> &library,
-                                       const QUuid &clsid, bool fromRegistry, QWidget *parent);
+    Q_DECL_HIDDEN static ActivationResult createFrom(const std::shared_ptr<LoadedLibrary> &library,
+                                                     const QUuid &clsid, bool fromRegistry,
+                                                     QWidget *parent);
 
     QString m_registryPath;
     QString m_folder;

@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyGeometry();
+    Q_DECL_HIDDEN void applyGeometry();
 
     double m_left = 0;
     double m_top = 0;

@@ -108,15 +108,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void setPixel(int x, int y, QRgb rgb);
+    Q_DECL_HIDDEN void setPixel(int x, int y, QRgb rgb);
     // Sets pixels from..to of device row y, both included, clipped to the image.
-    void fillRow(int y, int from, int to, QRgb rgb);
+    Q_DECL_HIDDEN void fillRow(int y, int from, int to, QRgb rgb);
     // Sets pixels from..to of device column x, both included, clipped to the image.
-    void fillColumn(int x, int from, int to, QRgb rgb);
+    Q_DECL_HIDDEN void fillColumn(int x, int from, int to, QRgb rgb);
     // The device columns a horizontal line from x1 to x2 covers (twips).
-    std::pair<int, int> rowSpan(double x1, double x2) const;
-    void applyGeometry();
-    void drawn();
+    Q_DECL_HIDDEN std::pair<int, int> rowSpan(double x1, double x2) const;
+    Q_DECL_HIDDEN void applyGeometry();
+    Q_DECL_HIDDEN void drawn();
     void endBatch();
 
     double m_left = 0;

@@ -51,7 +51,7 @@ public:
     friend bool operator==(const PropertyBag &, const PropertyBag &) = default;
 
 private:
-    qsizetype indexOf(const QString &name) const;
+    Q_DECL_HIDDEN qsizetype indexOf(const QString &name) const;
     QList<Entry> m_entries;
 };
 

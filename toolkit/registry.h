@@ -79,8 +79,8 @@ public:
     QString error() const { return m_error; }
 
 private:
-    template <typename T> Result<T> fail(const QString &reason) const;
-    Status failStatus(const QString &reason) const;
+    template <typename T> Q_DECL_HIDDEN Result<T> fail(const QString &reason) const;
+    Q_DECL_HIDDEN Status failStatus(const QString &reason) const;
 
     QString m_path;
     mutable QString m_error;

@@ -56,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void autoSize();
+    Q_DECL_HIDDEN void autoSize();
 
     QString m_caption;
     double m_left = 0;

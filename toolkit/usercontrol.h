@@ -3,9 +3,9 @@
 #include "oletypes.h"
 #include "toolkit_export.h"
 
+#include <QList>
 #include <QVariant>
 #include <QWidget>
-#include <QList>
 #include <functional>
 
 class QShortcut;
@@ -59,7 +59,7 @@ public:
 
 private:
     friend class UserControl;
-    void extentChangedByControl(int width, int height);
+    Q_DECL_HIDDEN void extentChangedByControl(int width, int height);
 
     UserControl *m_control = nullptr;
     int m_left = 0;
@@ -132,7 +132,7 @@ protected:
 
 private:
     friend class ControlSite;
-    void applyExtent(int width, int height, bool fromSite);
+    Q_DECL_HIDDEN void applyExtent(int width, int height, bool fromSite);
 
     ControlSite *m_site = nullptr;
     int m_width = 0;

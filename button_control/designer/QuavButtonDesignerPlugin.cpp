@@ -32,7 +32,9 @@ QString QuavButtonDesignerPlugin::whatsThis() const
 
 QString QuavButtonDesignerPlugin::includeFile() const
 {
-    return QStringLiteral("QuavButton_c.h");
+    // A global include of the installed header's own folder, so the code uic
+    // writes finds it where a host's include path has the include folder.
+    return QStringLiteral("<Fadewell/QuavButton_c.h>");
 }
 
 QIcon QuavButtonDesignerPlugin::icon() const

@@ -390,7 +390,7 @@ void tst_DesignerForm::placeSaveReopen()
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(classes, (QStringList{QStringLiteral("QWidget"), QStringLiteral("QuavButton_c")}));
-    QCOMPARE(header, QStringLiteral("QuavButton_c:QuavButton_c.h"));
+    QCOMPARE(header, QStringLiteral("QuavButton_c:Fadewell/QuavButton_c.h"));
     for (const QString &expected : saved) {
         const QString name = expected.section(QLatin1Char('='), 0, 0);
         const auto [element, text] = savedValue(xml, name);
@@ -465,7 +465,7 @@ void tst_DesignerForm::uicWritesThePublicClass()
     QVERIFY(QFile::exists(ui));
     QByteArray code;
     QVERIFY2(run(QStringLiteral(UIC), {ui}, m_forms, &code), code.constData());
-    QVERIFY2(code.contains("#include \"QuavButton_c.h\""), code.constData());
+    QVERIFY2(code.contains("#include <Fadewell/QuavButton_c.h>"), code.constData());
     QVERIFY2(code.contains("new QuavButton_c("), code.constData());
     QVERIFY2(!code.contains("QDesigner"), code.constData());
     QVERIFY2(code.contains("setAppearance(QuavButton_c::"), code.constData());
@@ -487,7 +487,7 @@ void tst_DesignerForm::hostBuiltAgainstTheInstalledTree()
         QStringLiteral("#include <QApplication>\n"
                        "#include <QDir>\n"
                        "#include <QPixmap>\n"
-                       "#include <QuavButton_c.h>\n"
+                       "#include <Fadewell/QuavButton_c.h>\n"
                        "%1"
                        "template <typename Ui> bool shot(const QDir &dir, const char *name)\n"
                        "{\n"

@@ -89,7 +89,7 @@ void tst_DesignerPlugin::initTestCase()
 void tst_DesignerPlugin::identity()
 {
     QCOMPARE(m_plugin->name(), QStringLiteral("QuavButton_c"));
-    QCOMPARE(m_plugin->includeFile(), QStringLiteral("QuavButton_c.h"));
+    QCOMPARE(m_plugin->includeFile(), QStringLiteral("<Fadewell/QuavButton_c.h>"));
     QVERIFY(!m_plugin->isContainer());
     QVERIFY(!m_plugin->group().isEmpty());
 
