@@ -26,6 +26,8 @@ PACKAGES=(
   # needs Qt's private headers and the OpenGL module's.
   qt6-tools-private-dev qt6-base-private-dev libqt6opengl6-dev
   desktop-file-utils appstream dpkg-dev
+  # The Debian packages are checked as Debian checks its own.
+  lintian
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
   # runtime, and llvm-symbolizer for readable reports.
   clang libclang-rt-dev llvm

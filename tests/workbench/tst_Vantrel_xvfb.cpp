@@ -54,10 +54,10 @@ private:
     // folder, or the tree VANTREL_UNDER_TEST names. False when it cannot be
     // made.
     bool makeTree();
-    // Takes files matching pattern out of the installed library folder of
-    // the test's own installation; false when that is not what runs or no
-    // such file is there.
-    bool removeLibraries(const QString &pattern);
+    // Takes files matching pattern out of the installed library folder
+    // folder (relative to the prefix) of the test's own installation; false
+    // when that is not what runs or no such file is there.
+    bool removeLibraries(const QString &folder, const QString &pattern);
     // Starts the installed program, or a copy of it in its folder under
     // another name; its settings file lies beside it. The window's X id; ""
     // when it did not appear.
@@ -189,11 +189,11 @@ bool tst_Vantrel_xvfb::makeTree()
            QFileInfo(m_program).isExecutable();
 }
 
-bool tst_Vantrel_xvfb::removeLibraries(const QString &pattern)
+bool tst_Vantrel_xvfb::removeLibraries(const QString &folder, const QString &pattern)
 {
     if (!m_ownTree)
         return false;
-    const QDir libraries(m_prefix + QStringLiteral("/" LIB_DIR));
+    const QDir libraries(m_prefix + u'/' + folder);
     const QStringList found = libraries.entryList({pattern}, QDir::Files | QDir::System);
     for (const QString &name : found) {
         if (!QFile::remove(libraries.filePath(name)))
@@ -399,7 +399,7 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
 {
     if (!m_ownTree)
         QSKIP("takes the download module out of the tree: only on the test's own installation");
-    QVERIFY(removeLibraries(QStringLiteral(CURLFETCH_NAME)));
+    QVERIFY(removeLibraries(QStringLiteral(LIB_DIR), QStringLiteral(CURLFETCH_NAME)));
     testhttp::bypassProxies();
     testhttp::TestHttpServer http;
     QVERIFY(http.startListening());
@@ -461,7 +461,8 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
 {
     if (!m_ownTree)
         QSKIP("takes Fadewell out of the tree: only on the test's own installation");
-    QVERIFY(removeLibraries(QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'));
+    QVERIFY(removeLibraries(QStringLiteral(PUBLIC_LIB_DIR),
+                            QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'));
     QVERIFY(writeBytes(iniPath(), savedSettings));
     const QString window = start();
     QVERIFY(!window.isEmpty());
