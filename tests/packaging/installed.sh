@@ -520,11 +520,16 @@ CONTROL
     fi
     ;;
 lintian)
-    if ! command -v lintian >/dev/null; then
-        echo "SKIP   : lintian is not installed (scripts/setup.sh installs it)"
+    skip() {
+        echo "SKIP   : $1"
         echo "Totals: 0 passed, 0 failed, 1 skipped"
         exit 0
-    fi
+    }
+    command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup.sh installs it)"
+    # A checked build's binaries carry the sanitizers instead of the
+    # hardening that ships.
+    [[ ${HOST_CXX_FLAGS:-} != *sanitize* && ${FUZZ_COVERAGE:-OFF} != ON ]] ||
+        skip "the packages of a checked build are not the ones that ship"
     make_debs
     # As root lintian says once that it runs as root; that is not about the packages.
     lintian --pedantic --display-info --display-experimental "$work"/deb/*.deb 2>&1 |

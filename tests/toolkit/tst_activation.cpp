@@ -35,6 +35,8 @@ private slots:
     void createsByIdentifier();
     void failsCleanly_data();
     void failsCleanly();
+    void findsTheFileOfABareName_data();
+    void findsTheFileOfABareName();
     void damagedRegistryFallsBackToSideBySide();
     void staysLoadedAfterTheLastInstance();
     void survivesTheParentDeletingTheControl();
@@ -144,6 +146,51 @@ void TestActivation::failsCleanly()
     QCOMPARE(bool(r.handle), code == ActivationError::None);
     QVERIFY2(r.error.contains(reasonHas), qPrintable(r.error));
     QCOMPARE(r.error.isEmpty(), code == ActivationError::None);
+}
+
+void TestActivation::findsTheFileOfABareName_data()
+{
+    QTest::addColumn<QString>("file");      // the one file in the folder
+    QTest::addColumn<QString>("reference"); // the file name the reference gives
+    QTest::addColumn<int>("majorVersion");  // the reference's version
+    QTest::addColumn<bool>("found");
+    // A library package installs only the runtime name; the development
+    // link comes with the development files.
+    QTest::newRow("runtime name of its version") << "libtkname.so.1"
+                                                 << "tkname" << 1 << true;
+    QTest::newRow("runtime name of another version") << "libtkname.so.2"
+                                                     << "tkname" << 1 << false;
+    QTest::newRow("development link") << "libtkname.so"
+                                      << "tkname" << 1 << true;
+    QTest::newRow("name with the suffix") << "tkname.so"
+                                          << "tkname" << 1 << true;
+    QTest::newRow("the file itself") << "libtkname.so.1"
+                                     << "libtkname.so.1" << 2 << true;
+}
+
+void TestActivation::findsTheFileOfABareName()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("the names of shared objects");
+#endif
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    QFETCH(int, majorVersion);
+    QFETCH(bool, found);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(file);
+    QVERIFY(QFile::copy(fixture::probeFile(), path));
+    tk::ReferencedLibrary ref = ::reference(reference);
+    ref.majorVersion = quint16(majorVersion);
+    // Only the folder the host names is searched, and the registry is empty.
+    const Activator activator(folder.filePath(QStringLiteral("no-registry.json")), folder.path());
+    tk::ActivationResult r = activator.Create(QString::fromLatin1(probe::kProgId), {ref});
+    QCOMPARE(bool(r), found);
+    if (found)
+        QCOMPARE(r.handle.libraryFile(), QFileInfo(path).canonicalFilePath());
+    else
+        QCOMPARE(r.code, ActivationError::MissingFile);
 }
 
 void TestActivation::damagedRegistryFallsBackToSideBySide()
