@@ -279,7 +279,7 @@ deb)
         for deb in "$runtime" "$library"; do
             for name in "${1#"$work/root"}" "$(readlink -f "$1")"; do
                 name=${name#"$work/root"}
-                if dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -qxF ".$name"; then
+                if grep -qxF ".$name" <<<"$(dpkg-deb -c "$deb" | awk '{ print $6 }')"; then
                     dpkg-deb -f "$deb" Package
                     return
                 fi
@@ -414,27 +414,42 @@ devdeb)
     # Fadewell exports the server's entry points and the class, nothing else;
     # the toolkit and the base library only their own names, nothing of
     # their inner helpers.
-    exported=$(nm -DC --defined-only "$work/root$lib/libFadewell.so.1" | cut -d' ' -f3-)
-    others=$(echo "$exported" |
-        grep -vE '^((non-virtual |virtual )?thunk to )?(QuavButton_c::.*|(typeinfo|typeinfo name|vtable) for QuavButton_c|Dll(RegisterServer|UnregisterServer|GetClassObject|CanUnloadNow)|_edata|_end|__bss_start)$' || true)
-    # A build checked for undefined behaviour also exports the type names its
-    # function-type checks compare.
-    if [[ ${HOST_CXX_FLAGS:-} == *undefined* ]]; then
-        others=$(grep -vE '^typeinfo (name )?for ' <<<"$others" || true)
-    fi
-    # A build with the fuzzers' coverage also exports the bounds of its
-    # coverage sections.
-    if [[ ${FUZZ_COVERAGE:-OFF} == ON ]]; then
-        others=$(grep -vE '^__(start|stop)___sancov_' <<<"$others" || true)
-    fi
+    # The exports of library $1 that pattern $2 does not allow, besides what
+    # the linker and the C++ runtime always export (vague-linkage type
+    # information of the standard library's types).
+    unexpected_exports() {
+        local others
+        others=$(nm -DC --defined-only "$1" | cut -d' ' -f3- |
+            grep -vE "^(_edata|_end|__bss_start|(typeinfo|typeinfo name) for std::.*|std::.*::__tag)\$" |
+            grep -vE "$2" || true)
+        # A build checked for undefined behaviour also exports the type names
+        # its function-type checks compare.
+        if [[ ${HOST_CXX_FLAGS:-} == *undefined* ]]; then
+            others=$(grep -vE '^typeinfo (name )?for ' <<<"$others" || true)
+        fi
+        # A build with the fuzzers' coverage also exports the bounds of its
+        # coverage sections.
+        if [[ ${FUZZ_COVERAGE:-OFF} == ON ]]; then
+            others=$(grep -vE '^__(start|stop)___sancov_' <<<"$others" || true)
+        fi
+        echo "$others"
+    }
+    # Fadewell exports the server's entry points and the class, nothing else.
+    others=$(unexpected_exports "$work/root$lib/libFadewell.so.1" \
+        '^((non-virtual |virtual )?thunk to )?(QuavButton_c::.*|(typeinfo|typeinfo name|vtable) for QuavButton_c|Dll(RegisterServer|UnregisterServer|GetClassObject|CanUnloadNow))$')
     [ -z "$others" ] || fail "Fadewell exports more than the class and the entry points: $others"
+    exported=$(nm -DC --defined-only "$work/root$lib/libFadewell.so.1" | cut -d' ' -f3-)
     grep -qxF 'QuavButton_c::QuavButton_c(QWidget*)' <<<"$exported" ||
         fail "Fadewell does not export QuavButton_c"
+    # The toolkit and the base library export their own interface: names of
+    # theirs that are not inner helpers, and none of the templates of Qt or
+    # of the standard library that their code instantiates.
     for name in libvtoolkit libvbase; do
-        exported=$(nm -DC --defined-only "$work/root$lib/$name.so.1" | cut -d' ' -f3-)
-        others=$(grep -E 'tk::detail::|anonymous namespace' <<<"$exported" || true)
-        [ -z "$others" ] || fail "$name exports its inner helpers: $others"
-        echo "$name exports $(wc -l <<<"$exported") symbols"
+        others=$(unexpected_exports "$work/root$lib/$name.so.1" \
+            '^((non-virtual |virtual )?thunk to |(typeinfo|typeinfo name|vtable) for )?tk::')
+        others+=$(nm -DC --defined-only "$work/root$lib/$name.so.1" | grep -E 'tk::detail::|anonymous namespace' || true)
+        [ -z "$others" ] || fail "$name exports more than its interface: $others"
+        echo "$name exports $(nm -D --defined-only "$work/root$lib/$name.so.1" | wc -l) symbols"
     done
     cat >"$work/host.cpp" <<'CPP'
 #include <QApplication>
@@ -479,7 +494,7 @@ CMAKE
         { cat "$work/cmakehost.log" >&2; fail "a program does not build with find_package(Fadewell)"; }
     export LD_LIBRARY_PATH=$work/root$lib
     for host in pkgconfig-host/usr/bin/fadewell-pkgconfig-host cmake-host/usr/bin/fadewell-cmake-host; do
-        ! readelf -d "$work/$host" | grep -qE 'RPATH|RUNPATH' ||
+        ! grep -qE 'RPATH|RUNPATH' <<<"$(readelf -d "$work/$host")" ||
             fail "$host carries a run path: $(readelf -d "$work/$host" | grep -E 'RPATH|RUNPATH')"
         "$work/$host" 2>"$work/host.run" || { cat "$work/host.run" >&2; fail "$host failed"; }
     done
