@@ -23,11 +23,17 @@
 #                          depends on exactly that runtime; a program links
 #                          against the two unpacked together through
 #                          pkg-config and runs
+# Vantrel is started as a desktop starts it: by its bare name through PATH,
+# from a folder that holds copies of a planted library under the names of its
+# download module and control library; none of them may be loaded. The
+# installed or unpacked tree is the same at the end as it was made: the
+# program writes nothing into it, even when root runs it.
 # The build's CMake passes the layout in the environment: CMAKE, CPACK,
 # BUILD_DIR, BIN_DIR, LIB_DIR, DESIGNER_DIR, DATA_DIR, APP_ID, GALLERY,
 # INCLUDE_DIR, CMAKE_DIR, PKGCONFIG_DIR, the compiler and flags of a program
-# built against the tree, HOST_CXX and HOST_CXX_FLAGS, and the test of the
-# real program with its X server runner, REAL_PROGRAM_TEST and XVFB_RUN.
+# built against the tree, HOST_CXX and HOST_CXX_FLAGS, the test of the
+# real program with its X server runner, REAL_PROGRAM_TEST and XVFB_RUN, and
+# the planted library, PLANTED_MODULE.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -60,6 +66,26 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The toolkit reports each control it creates, with the file that served it.
 export QT_LOGGING_RULES="toolkit.activation.debug=true"
 
+# The folder Vantrel is started from, with the planted copies; a copy that is
+# loaded leaves the marker.
+planted=$work/start
+export VANTREL_PLANTED_MARKER=$work/planted-loaded
+mkdir -p "$planted"
+for name in libvantrel_curlfetch.so vantrel_curlfetch vantrel_curlfetch.so \
+    libFadewell.so Fadewell libFadewell.so.1; do
+    cp "$PLANTED_MODULE" "$planted/$name"
+done
+
+# Every entry of the tree $1 with its size and the time it last changed.
+tree_listing() { find "$1" -printf '%P %s %T@\n' | LC_ALL=C sort; }
+# The tree the program runs from, recorded as it was made; the end of the
+# script compares it again.
+record_tree() {
+    tree=$1
+    tree_listing "$tree" >"$work/tree.before"
+}
+tree=
+
 # Every library an ELF file needs resolves, and none from the build tree.
 check_resolves() {
     local file=$1 out
@@ -73,9 +99,12 @@ check_resolves() {
     readelf -d "$file" | grep -E 'RUNPATH|RPATH' | grep -q '\$ORIGIN' || fail "$file: run path is not \$ORIGIN-relative"
 }
 
-# Starts the installed Vantrel; sets vantrel_pid.
+# Starts the Vantrel of the bin folder $1 (by default the installed one) by
+# its bare name from the planted folder, its output into $2.out and $2.err
+# (by default $work/vantrel); sets vantrel_pid.
 start_vantrel() {
-    "$prefix/$BIN_DIR/Vantrel" >"$work/vantrel.out" 2>"$work/vantrel.err" &
+    local bin=${1:-$prefix/$BIN_DIR} out=${2:-$work/vantrel}
+    (cd "$planted" && export PATH="$bin:$PATH" && exec Vantrel) >"$out.out" 2>"$out.err" &
     vantrel_pid=$!
     pids+=("$vantrel_pid")
 }
@@ -110,9 +139,9 @@ stop_vantrel() {
 # an X server of its own: its windows' names against the tree's desktop
 # entry, and whole collections whose picture and archive the installed
 # program downloads from the test's loopback server.
+# The test starts it by name from a planted folder of its own and gives it
+# a configuration folder of its own, so it starts from no settings.
 real_program() {
-    # It starts from no settings: those of an earlier start go.
-    rm -f "$(dirname "$1")/Vantrel.ini"
     VANTREL_UNDER_TEST=$1 QT_QPA_PLATFORM=xcb "$XVFB_RUN" "$REAL_PROGRAM_TEST" \
         namesTheDesktopSees collectThenExit || fail "the real program's test on $1"
 }
@@ -120,6 +149,7 @@ real_program() {
 case $mode in
 install)
     install_prefix
+    record_tree "$prefix"
     desktop=$prefix/$DATA_DIR/applications/$APP_ID.desktop
     metainfo=$prefix/$DATA_DIR/metainfo/$APP_ID.metainfo.xml
     icon=$prefix/$DATA_DIR/icons/hicolor/scalable/apps/$APP_ID.svg
@@ -188,6 +218,7 @@ lookup)
     ;;
 buttons)
     install_prefix
+    record_tree "$prefix"
     start_vantrel
     # The four command buttons are created before the window is shown.
     created=0
@@ -209,6 +240,7 @@ buttons)
     ;;
 download)
     install_prefix
+    record_tree "$prefix"
     real_program "$prefix/$BIN_DIR/Vantrel"
     ;;
 deb)
@@ -227,6 +259,7 @@ deb)
     # The download module links libcurl.
     [[ $names == *" libcurl"* ]] || fail "the package does not depend on libcurl"
     dpkg-deb -x "$deb" "$work/root"
+    record_tree "$work/root"
     # The packages the packaged binaries use: the owners of the libraries they
     # name, and the owners of the plugins Qt loads into the unpacked program at
     # run time (no binary names those).
@@ -249,9 +282,7 @@ deb)
             [[ $names == *" $owner "* ]] || missing+=("$owner (for $(basename "$file"))")
         done < <(env -u LD_LIBRARY_PATH ldd "$file" | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p')
     done < <(find "$work/root" -type f -print0)
-    "$work/root/usr/$BIN_DIR/Vantrel" >"$work/unpacked.out" 2>"$work/unpacked.err" &
-    vantrel_pid=$!
-    pids+=("$vantrel_pid")
+    start_vantrel "$work/root/usr/$BIN_DIR" "$work/unpacked"
     wait_until_up "$work/unpacked.err" "$work/root/usr/$LIB_DIR/libFadewell.so" &&
         kill -0 "$vantrel_pid" 2>/dev/null ||
         { cat "$work/unpacked.err" >&2; fail "the unpacked Vantrel did not come up, or ended on its own"; }
@@ -364,4 +395,11 @@ CPP
     fail "unknown mode $mode"
     ;;
 esac
+if [ -e "$VANTREL_PLANTED_MARKER" ]; then
+    fail "planted libraries were loaded: $(cat "$VANTREL_PLANTED_MARKER")"
+fi
+if [ -n "$tree" ]; then
+    tree_listing "$tree" >"$work/tree.after"
+    diff "$work/tree.before" "$work/tree.after" >&2 || fail "the program changed its tree $tree"
+fi
 echo "ok: $mode"
