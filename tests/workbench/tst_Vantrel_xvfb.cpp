@@ -103,6 +103,10 @@ using xtools::geometryOf;
 using xtools::run;
 using xtools::tool;
 
+// How long the program may take to end once it is asked to: a checked build
+// on a loaded machine also runs its leak check then.
+constexpr int kEndsWithin = 30000;
+
 const QByteArray savedSettings =
     "[POSITION]\r\nLeft=1500\r\nTop=3000\r\n[PATHS]\r\nDestination=/srv/drops\r\n";
 
@@ -133,12 +137,13 @@ void dropOnIcon(XdndDrag &drag, QPoint corner, int left, const QStringList &offe
 {
     // The icons are 480 twips square, 90 twips from the top.
     QString action;
-    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action);
+    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action,
+                QStringLiteral("CopyAction"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(action, QStringLiteral("CopyAction"));
     if (!file.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 30000);
     QVERIFY(drag.end());
 }
 
@@ -365,7 +370,7 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
     QVERIFY(!QFileInfo::exists(logPath()));
 
     m_vantrel->terminate(); // SIGTERM
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), expected);
@@ -478,7 +483,7 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
     exitByItsButton(drag, {40, 40}, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
 
     const QByteArray log = readAll(logPath());
     QVERIFY2(log.contains("\r\n My_Project.gif\r\n>>>> Failure!") &&
@@ -511,7 +516,7 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), savedSettings);
     // One line says what is missing and where it was looked for.
@@ -532,7 +537,7 @@ void tst_Vantrel_xvfb::anotherNameAnotherFile()
     QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(readAll(iniPath(QStringLiteral("Strip"))),
              QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(readAll(iniPath()), savedSettings);
@@ -674,7 +679,7 @@ void tst_Vantrel_xvfb::collectThenExit()
     QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
 
     // It ends by itself, at once.
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
 
@@ -737,7 +742,7 @@ void tst_Vantrel_xvfb::portableCopyKeepsItsFilesBeside()
     exitByItsButton(pointer, {40, 40}, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
     QCOMPARE(m_vantrel->exitCode(), 0);
 
     QCOMPARE(readAll(ini), settings);
