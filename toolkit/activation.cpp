@@ -1,11 +1,11 @@
 #include "activation.h"
 
 #include "oletypes.h"
+#include "platform.h"
 #include "server.h"
 #include "typelibjson.h"
 #include "usercontrol.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -83,6 +83,10 @@ struct Opened
 
 Opened openLibrary(const QString &file)
 {
+    if (!IsAbsoluteFilePath(file))
+        return {nullptr, ActivationError::RelativePath,
+                QStringLiteral("The library file %1 is not an absolute path; it is not loaded.")
+                    .arg(file)};
     const QString key = QFileInfo(file).canonicalFilePath();
     if (key.isEmpty())
         return {nullptr, ActivationError::MissingFile,
@@ -144,11 +148,13 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
 
 // The folders searched for a referenced library: the program's own (see
 // ProgramLibraryFolders); a folder the host names is the only one searched.
+// Only absolute folders: none when the host's folder is relative or the
+// program's own is unknown.
 QStringList referenceFolders(const QString &hostFolder)
 {
     if (!hostFolder.isEmpty())
-        return {hostFolder};
-    return ProgramLibraryFolders(QCoreApplication::applicationDirPath());
+        return IsAbsoluteFilePath(hostFolder) ? QStringList{hostFolder} : QStringList{};
+    return ProgramLibraryFolders(ExecutableFolder());
 }
 
 // The first of folders that holds the referenced file; otherwise the reason
@@ -250,7 +256,7 @@ Activator::Activator(QString registryPath, QString sideBySideFolder)
 
 QString Activator::sideBySideFolder() const
 {
-    return m_folder.isEmpty() ? QCoreApplication::applicationDirPath() : m_folder;
+    return m_folder.isEmpty() ? ExecutableFolder() : m_folder;
 }
 
 ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &library,
@@ -329,6 +335,15 @@ ActivationResult Activator::Create(const QString &classId,
     }
 
     const QStringList folders = referenceFolders(m_folder);
+    if (folders.isEmpty() && !references.isEmpty())
+        fileFailure = failure(
+            ActivationError::RelativePath,
+            m_folder.isEmpty()
+                ? QStringLiteral("The program's own folder is not known; no referenced library "
+                                 "is loaded.")
+                : QStringLiteral("The folder %1 that the host names for its libraries is not an "
+                                 "absolute path; no library is loaded from it.")
+                      .arg(m_folder));
     for (const ReferencedLibrary &reference : references) {
         const auto [file, fileError] = referencedFile(folders, reference);
         if (file.isEmpty()) {

@@ -87,6 +87,7 @@ enum class ActivationError
     MissingEntryPoint, // DllGetClassObject is not exported
     ClassNotAvailable, // the library refuses the class
     FactoryFailed,     // the factory created no instance
+    RelativePath,      // a library file or folder that is no absolute path: never loaded
 };
 
 struct ActivationResult
@@ -99,12 +100,15 @@ struct ActivationResult
 };
 
 // Creates controls. Registered classes load from the file the registry
-// names; others from the referenced libraries in sideBySideFolder.
+// names; others from the referenced libraries in sideBySideFolder. Only
+// absolute paths are ever loaded: a registered file or a folder that is not
+// one is refused (RelativePath), never resolved against the current folder.
 class TOOLKIT_EXPORT Activator
 {
 public:
-    // An empty folder means QCoreApplication::applicationDirPath(), then the
-    // library folder of an installed copy beside it.
+    // An empty folder means the running executable's folder as the system
+    // reports it (ExecutableFolder), then the library folder of an installed
+    // copy beside it.
     explicit Activator(QString registryPath = ComponentRegistry::DefaultPath(),
                        QString sideBySideFolder = {});
 

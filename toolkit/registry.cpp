@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "libraryfolders.h"
 #include "savefile.h"
 #include "server.h"
 #include "typelibjson.h"
@@ -77,10 +78,26 @@ std::optional<RegisteredClass> classFromJson(const QString &key, const QJsonValu
     return c;
 }
 
-// Reads the registry document. A missing file is an empty registry; anything
-// that is not a well-formed registry is damaged, with the reason.
+// Why path cannot be a registry file: a relative one would be found in
+// whatever folder the program was started from. Empty when it can.
+QString refusedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("There is no component registry: the user has no home folder.");
+    if (!IsAbsoluteFilePath(path))
+        return QStringLiteral("The component registry %1 is not an absolute path.").arg(path);
+    return {};
+}
+
+// Reads the registry document. A missing file is an empty registry, and so
+// is no registry at all (no path); anything that is not a well-formed
+// registry is damaged, with the reason.
 Result<Document> load(const QString &path)
 {
+    if (path.isEmpty())
+        return Document{};
+    if (const QString refused = refusedPath(path); !refused.isEmpty())
+        return Result<Document>::failure(refused);
     QFile file(path);
     if (!file.exists())
         return Document{};
@@ -137,6 +154,8 @@ Status save(const QString &path, const Document &d)
                            {QStringLiteral("progIds"), d.progIds},
                            {QStringLiteral("interfaces"), d.interfaces},
                            {QStringLiteral("typeLibraries"), d.typeLibraries}};
+    if (const QString refused = refusedPath(path); !refused.isEmpty())
+        return Status::failure(refused);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return Status::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
@@ -181,8 +200,9 @@ void removeLibrary(Document &d, const QUuid &libId)
 
 QString ComponentRegistry::DefaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1String("/vantrel-toolkit/components.json");
+    const QString folder = UserFolder(QStandardPaths::GenericConfigLocation);
+    return folder.isEmpty() ? QString()
+                            : folder + QLatin1String("/vantrel-toolkit/components.json");
 }
 
 ComponentRegistry::ComponentRegistry(QString path) : m_path(std::move(path)) {}

@@ -49,7 +49,10 @@ struct RegisteredInterface
 class TOOLKIT_EXPORT ComponentRegistry
 {
 public:
-    // GenericConfigLocation + "/vantrel-toolkit/components.json".
+    // GenericConfigLocation + "/vantrel-toolkit/components.json"; empty when
+    // the user has no configuration folder of an absolute path (see
+    // UserFolder). An empty path is a registry that holds nothing and takes
+    // no registration; a relative one is refused.
     static QString DefaultPath();
 
     explicit ComponentRegistry(QString path = DefaultPath());

@@ -32,13 +32,19 @@
 #   installed.sh lintian   lintian --pedantic --display-info
 #                          --display-experimental finds nothing at all in the
 #                          three packages
+# Vantrel is started as a desktop starts it: by its bare name through PATH,
+# from a folder that holds copies of a planted library under the names of its
+# download module and control library; none of them may be loaded. The
+# installed or unpacked tree is the same at the end as it was made: the
+# program writes nothing into it, even when root runs it.
 # The build's CMake passes the layout in the environment: CMAKE, CPACK,
 # BUILD_DIR, BUILT_BINARIES (the build tree's files of what is installed,
 # separated by colons), BIN_DIR, LIB_DIR (the private folder), PUBLIC_LIB_DIR,
 # DESIGNER_DIR, DATA_DIR, MAN_DIR, APP_ID, GALLERY, INCLUDE_DIR, CMAKE_DIR,
 # PKGCONFIG_DIR, the compiler and flags of a program built against the tree,
-# HOST_CXX and HOST_CXX_FLAGS, and the test of the real program with its X
-# server runner, REAL_PROGRAM_TEST and XVFB_RUN.
+# HOST_CXX and HOST_CXX_FLAGS, the test of the real program with its X server
+# runner, REAL_PROGRAM_TEST and XVFB_RUN, and the planted library,
+# PLANTED_MODULE.
 set -euo pipefail
 
 mode=${1:?mode}
@@ -71,6 +77,26 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The toolkit reports each control it creates, with the file that served it.
 export QT_LOGGING_RULES="toolkit.activation.debug=true"
 
+# The folder Vantrel is started from, with the planted copies; a copy that is
+# loaded leaves the marker.
+planted=$work/start
+export VANTREL_PLANTED_MARKER=$work/planted-loaded
+mkdir -p "$planted"
+for name in libvantrel_curlfetch.so vantrel_curlfetch vantrel_curlfetch.so \
+    libFadewell.so Fadewell libFadewell.so.1; do
+    cp "$PLANTED_MODULE" "$planted/$name"
+done
+
+# Every entry of the tree $1 with its size and the time it last changed.
+tree_listing() { find "$1" -printf '%P %s %T@\n' | LC_ALL=C sort; }
+# The tree the program runs from, recorded as it was made; the end of the
+# script compares it again.
+record_tree() {
+    tree=$1
+    tree_listing "$tree" >"$work/tree.before"
+}
+tree=
+
 # Every entry of an ELF file's run path names a folder relative to the
 # file's own ($ORIGIN): none is absolute, none relative to the current folder,
 # none empty (the loader reads an empty entry as the current folder). No run
@@ -100,9 +126,12 @@ check_resolves() {
     check_run_path "$file"
 }
 
-# Starts the installed Vantrel; sets vantrel_pid.
+# Starts the Vantrel of the bin folder $1 (by default the installed one) by
+# its bare name from the planted folder, its output into $2.out and $2.err
+# (by default $work/vantrel); sets vantrel_pid.
 start_vantrel() {
-    "$prefix/$BIN_DIR/Vantrel" >"$work/vantrel.out" 2>"$work/vantrel.err" &
+    local bin=${1:-$prefix/$BIN_DIR} out=${2:-$work/vantrel}
+    (cd "$planted" && export PATH="$bin:$PATH" && exec Vantrel) >"$out.out" 2>"$out.err" &
     vantrel_pid=$!
     pids+=("$vantrel_pid")
 }
@@ -137,9 +166,9 @@ stop_vantrel() {
 # an X server of its own: its windows' names against the tree's desktop
 # entry, and whole collections whose picture and archive the installed
 # program downloads from the test's loopback server.
+# The test starts it by name from a planted folder of its own and gives it
+# a configuration folder of its own, so it starts from no settings.
 real_program() {
-    # It starts from no settings: those of an earlier start go.
-    rm -f "$(dirname "$1")/Vantrel.ini"
     VANTREL_UNDER_TEST=$1 QT_QPA_PLATFORM=xcb "$XVFB_RUN" "$REAL_PROGRAM_TEST" \
         namesTheDesktopSees collectThenExit || fail "the real program's test on $1"
 }
@@ -147,6 +176,7 @@ real_program() {
 case $mode in
 install)
     install_prefix
+    record_tree "$prefix"
     desktop=$prefix/$DATA_DIR/applications/$APP_ID.desktop
     metainfo=$prefix/$DATA_DIR/metainfo/$APP_ID.metainfo.xml
     icon=$prefix/$DATA_DIR/icons/hicolor/scalable/apps/$APP_ID.svg
@@ -231,6 +261,7 @@ lookup)
     ;;
 buttons)
     install_prefix
+    record_tree "$prefix"
     start_vantrel
     # The four command buttons are created before the window is shown.
     created=0
@@ -252,6 +283,7 @@ buttons)
     ;;
 download)
     install_prefix
+    record_tree "$prefix"
     real_program "$prefix/$BIN_DIR/Vantrel"
     ;;
 deb)
@@ -269,6 +301,7 @@ deb)
     # Both unpacked into one root, as apt installs them together.
     dpkg-deb -x "$runtime" "$work/root"
     dpkg-deb -x "$library" "$work/root"
+    record_tree "$work/root"
     owner_of() {
         { dpkg -S "$1" 2>/dev/null || dpkg -S "$(readlink -f "$1")" 2>/dev/null; } |
             head -1 | cut -d: -f1
@@ -316,9 +349,7 @@ deb)
             done < <(env -u LD_LIBRARY_PATH ldd "$file" | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p')
         done < <(dpkg-deb -c "$deb" | awk '$1 !~ /^[dl]/ { print $6 }')
         if [ "$package" = vantrel ]; then
-            "$work/root/usr/$BIN_DIR/Vantrel" >"$work/unpacked.out" 2>"$work/unpacked.err" &
-            vantrel_pid=$!
-            pids+=("$vantrel_pid")
+            start_vantrel "$work/root/usr/$BIN_DIR" "$work/unpacked"
             wait_until_up "$work/unpacked.err" "$work/root/usr/$PUBLIC_LIB_DIR/libFadewell.so.1" &&
                 kill -0 "$vantrel_pid" 2>/dev/null ||
                 { cat "$work/unpacked.err" >&2; fail "the unpacked Vantrel did not come up, or ended on its own"; }
@@ -505,9 +536,9 @@ CMAKE
     else
         for host in pkgconfig-host cmake-host; do
             name=fadewell-$host
-            tree=$work/$host
-            mkdir -p "$tree/DEBIAN" "$tree/usr/share/doc/$name"
-            cat >"$tree/DEBIAN/control" <<CONTROL
+            package_tree=$work/$host
+            mkdir -p "$package_tree/DEBIAN" "$package_tree/usr/share/doc/$name"
+            cat >"$package_tree/DEBIAN/control" <<CONTROL
 Package: $name
 Version: 1.0
 Architecture: $(dpkg --print-architecture)
@@ -521,12 +552,12 @@ Description: program that shows one Fadewell button
 CONTROL
             printf '%s\n' 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
                 "Upstream-Name: $name" '' 'Files: *' 'Copyright: 2026 Fadewell host' 'License: public-domain' \
-                ' This test program is in the public domain.' >"$tree/usr/share/doc/$name/copyright"
+                ' This test program is in the public domain.' >"$package_tree/usr/share/doc/$name/copyright"
             printf '%s\n' "$name (1.0) unstable; urgency=medium" '' '  * First build.' '' \
                 ' -- Fadewell host <host@example.org>  Tue, 22 Dec 2026 12:00:00 +0000' |
-                gzip -9n >"$tree/usr/share/doc/$name/changelog.gz"
-            strip --remove-section=.comment --remove-section=.note "$tree"/usr/bin/*
-            dpkg-deb --root-owner-group --build "$tree" "$work/$name.deb" >/dev/null ||
+                gzip -9n >"$package_tree/usr/share/doc/$name/changelog.gz"
+            strip --remove-section=.comment --remove-section=.note "$package_tree"/usr/bin/*
+            dpkg-deb --root-owner-group --build "$package_tree" "$work/$name.deb" >/dev/null ||
                 fail "dpkg-deb --build $name"
             lintian "$work/$name.deb" >"$work/$name.lintian" 2>&1 || true
             ! grep -E '^E: ' "$work/$name.lintian" ||
@@ -555,4 +586,11 @@ lintian)
     fail "unknown mode $mode"
     ;;
 esac
+if [ -e "$VANTREL_PLANTED_MARKER" ]; then
+    fail "planted libraries were loaded: $(cat "$VANTREL_PLANTED_MARKER")"
+fi
+if [ -n "$tree" ]; then
+    tree_listing "$tree" >"$work/tree.after"
+    diff "$work/tree.before" "$work/tree.after" >&2 || fail "the program changed its tree $tree"
+fi
 echo "ok: $mode"

@@ -5,7 +5,9 @@
 #include "usercontrol.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using tk::ActivationError;
@@ -38,6 +40,8 @@ private slots:
     void findsTheFileOfABareName_data();
     void findsTheFileOfABareName();
     void damagedRegistryFallsBackToSideBySide();
+    void onlyAbsolutePlacesAreLoaded_data();
+    void onlyAbsolutePlacesAreLoaded();
     void staysLoadedAfterTheLastInstance();
     void survivesTheParentDeletingTheControl();
     void serverHandsOutFactoriesAndCounts();
@@ -210,6 +214,65 @@ void TestActivation::damagedRegistryFallsBackToSideBySide()
         Activator().Create(QStringLiteral("ToolkitTest.Nothing"), {});
     QCOMPARE(missing.code, ActivationError::UnknownClass);
     QVERIFY2(missing.error.contains(QLatin1String("damaged")), qPrintable(missing.error));
+}
+
+void TestActivation::onlyAbsolutePlacesAreLoaded_data()
+{
+    QTest::addColumn<QString>("relative"); // which place is given by a relative path
+    QTest::addColumn<ActivationError>("code");
+
+    QTest::newRow("the file a registration names")
+        << "registered file" << ActivationError::RelativePath;
+    QTest::newRow("the folder the host names for its references")
+        << "host folder" << ActivationError::RelativePath;
+    QTest::newRow("the registry") << "registry" << ActivationError::UnknownClass;
+}
+
+// A library, a folder or a registry given by a relative path would be found
+// in whatever folder the program was started from. Here that folder holds
+// the probe and a registry that serves it, and still nothing is loaded: the
+// reason says why.
+void TestActivation::onlyAbsolutePlacesAreLoaded()
+{
+    QFETCH(QString, relative);
+    QFETCH(ActivationError, code);
+
+    QTemporaryDir current;
+    const QString fileName = QFileInfo(fixture::probeFile()).fileName();
+    QVERIFY(QFile::copy(fixture::probeFile(), current.filePath(fileName)));
+    QCOMPARE(fixture::runProbeEntry("DllRegisterServer"), tk::kOk);
+    const QString registry = tk::ComponentRegistry::DefaultPath();
+    QFile registered(registry);
+    QVERIFY(registered.open(QIODevice::ReadOnly));
+    QByteArray text = registered.readAll();
+    registered.close();
+    QVERIFY(text.contains(QFile::encodeName(fixture::probeFile())));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    if (relative == u"registered file") {
+        text.replace(QFile::encodeName(fixture::probeFile()), QFile::encodeName(fileName));
+        QVERIFY(write(registry, text));
+    } else if (relative == u"registry") {
+        QVERIFY(write(current.filePath(QStringLiteral("components.json")), text));
+        fixture::clearRegistry();
+    } else {
+        fixture::clearRegistry();
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const Activator activator(relative == u"registry" ? QStringLiteral("components.json")
+                                                      : tk::ComponentRegistry::DefaultPath(),
+                              relative == u"host folder" ? QStringLiteral(".") : QString());
+    const tk::ActivationResult r = activator.Create(
+        QString::fromLatin1(probe::kProgId),
+        relative == u"host folder" ? kProbeReference : QList<tk::ReferencedLibrary>{});
+    QCOMPARE(r.code, code);
+    QVERIFY(!r.handle);
+    QVERIFY2(r.error.contains(QLatin1String("not an absolute path")), qPrintable(r.error));
 }
 
 // The library answers DllCanUnloadNow from its live instances, and the

@@ -8,8 +8,11 @@
 // prints "ready" once it is painted. A left-button press and a move beyond the
 // drag distance start one drag offering the given data, with the given
 // actions allowed (by default copy, move and link, as a browser does; the
-// first one named is proposed); it prints "dragging" then. When the drag
-// ends it prints the drop action (such as "CopyAction" or "IgnoreAction").
+// first one named is proposed); it prints "dragging" then. Each time the
+// answer of the target under the pointer changes it prints "over" and the
+// action the target would take ("over CopyAction"). When the drag ends it
+// prints "dropped" and the drop action ("dropped CopyAction", "dropped
+// IgnoreAction").
 // The drop target fetches the data only after that, so like a browser the
 // program stays until its standard input ends, then exits with 0. Exits with
 // 2 on bad arguments, 3 when nothing ended within a minute.
@@ -38,6 +41,13 @@ void say(const char *line)
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+void sayAction(const char *what, Qt::DropAction action)
+{
+    const QByteArray line =
+        QByteArray(what) + ' ' + QMetaEnum::fromType<Qt::DropAction>().valueToKey(action);
+    say(line.constData());
 }
 
 class DragSource : public QWidget
@@ -74,8 +84,9 @@ protected:
         say("dragging");
         auto *drag = new QDrag(this);
         drag->setMimeData(m_offer.release());
-        const Qt::DropAction action = drag->exec(m_actions, m_proposed);
-        say(QMetaEnum::fromType<Qt::DropAction>().valueToKey(action));
+        connect(drag, &QDrag::actionChanged, this,
+                [](Qt::DropAction action) { sayAction("over", action); });
+        sayAction("dropped", drag->exec(m_actions, m_proposed));
         // Reading blocks, so it waits beside the event loop, which goes on
         // serving the dropped data.
         std::thread([] {

@@ -3,8 +3,11 @@
 // Small file helpers shared by the workbench tests.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,6 +34,31 @@ inline QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+// Every entry under folder and the folder itself, one line each, sorted: its
+// path relative to folder, its size and the time it last changed, in
+// milliseconds. Two listings differ when anything in the tree was added,
+// removed or written, and when a file was created and removed again in one
+// of its folders.
+inline QStringList treeListing(const QString &folder)
+{
+    const QDir root(folder);
+    const auto line = [&](const QFileInfo &info) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(root.relativeFilePath(info.filePath()))
+            .arg(info.size())
+            .arg(info.lastModified().toMSecsSinceEpoch());
+    };
+    QStringList lines{line(QFileInfo(folder))};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        lines << line(it.fileInfo());
+    }
+    lines.sort();
+    return lines;
 }
 
 // A fresh temporary folder for a drop test: the folder of the files it drops

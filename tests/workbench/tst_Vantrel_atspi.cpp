@@ -60,6 +60,8 @@ private:
     // Starts the program from a folder of the test's own, with the settings
     // given, on the test's session bus; false when it did not start.
     bool start();
+    // The installed program's configuration folder, the test's own.
+    QString userFolder() const { return m_dir->filePath(QStringLiteral("config/Vantrel")); }
     // The program's objects as AT-SPI shows them; nothing while it is not
     // registered on the accessibility bus.
     std::optional<QList<Seen>> tree() const;
@@ -73,7 +75,7 @@ private:
     QString focusWindow() const;
 
     std::unique_ptr<QTemporaryDir> m_installed; // the build, installed as a user installs it
-    QString m_programFolder;                    // its bin folder, where the settings file lies
+    QString m_programFolder;                    // its bin folder
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_bus;
     QString m_busAddress;
@@ -151,13 +153,13 @@ void tst_Vantrel_atspi::cleanup()
 
 bool tst_Vantrel_atspi::start()
 {
-    // The installed program; its settings file and dl.log lie beside it, and
-    // each run starts from the same settings and without a log.
-    const QDir folder(m_programFolder);
-    QFile::remove(folder.filePath(QStringLiteral("dl.log")));
-    if (!testfiles::writeBytes(folder.filePath(QStringLiteral("Vantrel.ini")), savedSettings))
+    // The installed program; its settings file and dl.log lie in its user
+    // configuration folder, which is new for each run: each starts from the
+    // same settings and without a log.
+    if (!QDir().mkpath(userFolder()) ||
+        !testfiles::writeBytes(userFolder() + QStringLiteral("/Vantrel.ini"), savedSettings))
         return false;
-    const QString program = folder.filePath(QStringLiteral("Vantrel"));
+    const QString program = QDir(m_programFolder).filePath(QStringLiteral("Vantrel"));
 
     QProcessEnvironment env = m_env;
     // What a desktop with a screen reader running sets.
@@ -337,8 +339,7 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
         QVERIFY(m_vantrel->waitForFinished(30000));
         QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_vantrel->exitCode(), 0);
-        const QByteArray saved =
-            testfiles::readAll(QDir(m_programFolder).filePath(QStringLiteral("dl.log")));
+        const QByteArray saved = testfiles::readAll(userFolder() + QStringLiteral("/dl.log"));
         QVERIFY2(saved.endsWith("\r\nDest.path=/srv/drops\r\n\r\n"), saved.constData());
         return;
     }

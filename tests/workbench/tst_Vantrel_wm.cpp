@@ -35,12 +35,14 @@ private slots:
     void aboutWindowOnTheDesktop();
 
 private:
-    // Starts the installed program; its settings file lies beside it. The
-    // strip's X id; empty when it did not appear.
+    // Starts the installed program. The strip's X id; empty when it did not
+    // appear.
     QString start();
+    // The installed program's settings file, in its user configuration
+    // folder (the test's own).
     QString iniPath() const
     {
-        return QFileInfo(m_program).dir().filePath(QStringLiteral("Vantrel.ini"));
+        return m_home->filePath(QStringLiteral("config/Vantrel/Vantrel.ini"));
     }
     // The program's visible window named by the pattern; empty for none.
     QString windowNamed(const QString &pattern) const;
@@ -230,6 +232,7 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
     QFETCH(QPoint, strip);
     QFETCH(QRect, frame);
 
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
     QVERIFY(testfiles::writeBytes(iniPath(),
                                   "[POSITION]\r\nLeft=" + QByteArray::number(strip.x() * 15) +
                                       "\r\nTop=" + QByteArray::number(strip.y() * 15) +

@@ -6,10 +6,16 @@
 //
 // The program is an installed one, as a user gets it: the build installed
 // into the test's folder (cmake --install), or the program of an installed
-// tree or an unpacked package that VANTREL_UNDER_TEST names, whose folder
-// must take files. Functions that take parts of the tree away run only on
-// the test's own installation.
+// tree or an unpacked package that VANTREL_UNDER_TEST names. It is started
+// as a desktop starts it: by its bare name through PATH, from another
+// folder, which holds libraries planted under the names of its download
+// module and control library; none of them may ever be loaded. An installed
+// program keeps its settings and dl.log in the user's configuration folder
+// (here the test's own) and writes nothing into its tree. Functions that take
+// parts of the tree away run only on the test's own installation.
 
+#include "planted.h"
+#include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "xdnddrag.h"
@@ -48,6 +54,7 @@ private slots:
     void anotherNameAnotherFile();
     void collectThenExit_data();
     void collectThenExit();
+    void portableCopyKeepsItsFilesBeside();
 
 private:
     // The program's installed tree: the build installed into the test's
@@ -58,33 +65,47 @@ private:
     // folder (relative to the prefix) of the test's own installation; false
     // when that is not what runs or no such file is there.
     bool removeLibraries(const QString &folder, const QString &pattern);
-    // Starts the installed program, or a copy of it in its folder under
-    // another name; its settings file lies beside it. The window's X id; ""
-    // when it did not appear.
-    QString start(const QString &name = QStringLiteral("Vantrel"));
+    // Starts the program name of folder (by default the installed program,
+    // or a copy of it in its folder under another name) by its bare name
+    // from the planted folder. The window's X id; "" when it did not appear.
+    QString start(const QString &name = QStringLiteral("Vantrel"), const QString &folder = {});
     QString binFolder() const { return QFileInfo(m_program).absolutePath(); }
+    // The user's configuration folder of the installed program, where its
+    // settings file and its log lie.
+    QString userFolder() const { return m_dir->filePath(QStringLiteral("config/Vantrel")); }
     QString iniPath(const QString &name = QStringLiteral("Vantrel")) const
     {
-        return binFolder() + u'/' + name + QStringLiteral(".ini");
+        return userFolder() + u'/' + name + QStringLiteral(".ini");
     }
-    // The folder the program leaves its log in.
-    QString logPath() const { return binFolder() + QStringLiteral("/dl.log"); }
+    QString logPath() const { return userFolder() + QStringLiteral("/dl.log"); }
+    // Writes the installed program's settings file.
+    bool writeSettings(const QByteArray &settings)
+    {
+        return QDir().mkpath(userFolder()) && testfiles::writeBytes(iniPath(), settings);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_prefix;  // the installed tree
     QString m_program; // its Vantrel
     bool m_ownTree = false;
-    QStringList m_made; // files this test made in a tree it was given
+    QStringList m_made;    // files this test made in a tree it was given
+    QString m_startFolder; // where the program is started, with the planted libraries
+    QString m_marker;      // what a planted library leaves when it is loaded
     std::unique_ptr<QProcess> m_vantrel;
 };
 
 namespace {
 
 using testfiles::readAll;
+using testfiles::treeListing;
 using testfiles::writeBytes;
 using xtools::geometryOf;
 using xtools::run;
 using xtools::tool;
+
+// How long the program may take to end once it is asked to: a checked build
+// on a loaded machine also runs its leak check then.
+constexpr int kEndsWithin = 30000;
 
 const QByteArray savedSettings =
     "[POSITION]\r\nLeft=1500\r\nTop=3000\r\n[PATHS]\r\nDestination=/srv/drops\r\n";
@@ -116,13 +137,25 @@ void dropOnIcon(XdndDrag &drag, QPoint corner, int left, const QStringList &offe
 {
     // The icons are 480 twips square, 90 twips from the top.
     QString action;
-    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action);
+    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action,
+                QStringLiteral("CopyAction"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(action, QStringLiteral("CopyAction"));
     if (!file.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 30000);
     QVERIFY(drag.end());
+}
+
+// Clicks the arrow of the strip window whose corner is at corner, which
+// expands it, then Exit (cmd(3) at 1730 twips), which saves the log and ends
+// the program.
+void exitByItsButton(XdndDrag &pointer, QPoint corner, const QString &window)
+{
+    // The arrow: 1125, 585 twips, 16 pixels.
+    QVERIFY(pointer.clickAt(corner + QPoint(75 + 8, 39 + 8)));
+    QTRY_COMPARE(geometryOf(window).height(), 134);
+    QVERIFY(pointer.clickAt(corner + QPoint(87, 115 + 9)));
 }
 
 } // namespace
@@ -137,6 +170,8 @@ void tst_Vantrel_xvfb::initTestCase()
                                  .arg(QLatin1String(name))));
     }
     QVERIFY2(QFile::exists(QStringLiteral(DRAGSOURCE)), DRAGSOURCE);
+    QTemporaryDir proof;
+    QVERIFY(planted::leavesMarker(proof.path(), proof.filePath(QStringLiteral("marker"))));
 }
 
 void tst_Vantrel_xvfb::init()
@@ -144,6 +179,10 @@ void tst_Vantrel_xvfb::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(makeTree());
+    m_startFolder = m_dir->filePath(QStringLiteral("start"));
+    m_marker = m_dir->filePath(QStringLiteral("planted-loaded"));
+    QVERIFY(QDir().mkpath(m_startFolder));
+    QVERIFY(planted::plantIn(m_startFolder));
 }
 
 void tst_Vantrel_xvfb::cleanup()
@@ -156,7 +195,17 @@ void tst_Vantrel_xvfb::cleanup()
     for (const QString &file : std::as_const(m_made))
         QFile::remove(file);
     m_made.clear();
+    const QString loads = planted::loads(m_marker);
+    const QStringList beside =
+        m_program.isEmpty() ? QStringList()
+                            : QDir(binFolder())
+                                  .entryList({QStringLiteral("*.ini"), QStringLiteral("dl.log")},
+                                             QDir::AllEntries | QDir::Hidden);
     m_dir.reset();
+    QVERIFY2(loads.isEmpty(),
+             qPrintable(QStringLiteral("planted libraries were loaded: ") + loads));
+    QVERIFY2(beside.isEmpty(), qPrintable(QStringLiteral("written beside the installed program: ") +
+                                          beside.join(QLatin1String(", "))));
 }
 
 bool tst_Vantrel_xvfb::makeTree()
@@ -169,9 +218,8 @@ bool tst_Vantrel_xvfb::makeTree()
         if (!binFolder().endsWith(bin))
             return false;
         m_prefix = binFolder().chopped(bin.size());
-        // What this test writes beside the program goes with the test.
-        m_made = {iniPath(), iniPath(QStringLiteral("Strip")), logPath(),
-                  binFolder() + QStringLiteral("/Strip")};
+        // The copy under another name that this test makes goes with the test.
+        m_made = {binFolder() + QStringLiteral("/Strip")};
         for (const QString &file : std::as_const(m_made)) {
             if (QFileInfo::exists(file)) {
                 qWarning("%s is in the way", qPrintable(file));
@@ -202,21 +250,20 @@ bool tst_Vantrel_xvfb::removeLibraries(const QString &folder, const QString &pat
     return !found.isEmpty();
 }
 
-QString tst_Vantrel_xvfb::start(const QString &name)
+QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder)
 {
-    QString program = m_program;
-    if (name != QFileInfo(m_program).fileName()) {
-        program = binFolder() + u'/' + name;
-        if (!QFile::copy(m_program, program))
-            return QString();
-    }
+    const QString programFolder = folder.isEmpty() ? binFolder() : folder;
+    const QString program = programFolder + u'/' + name;
+    if (!QFileInfo::exists(program) && !QFile::copy(m_program, program))
+        return QString();
 
     m_vantrel = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Its component registry is the test's own.
+    // Its component registry and its own configuration folder are the
+    // test's.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-    m_vantrel->setProcessEnvironment(env);
-    m_vantrel->start(program, {});
+    env.insert(QLatin1String(planted::kMarkerVariable), m_marker);
+    startbyname::start(*m_vantrel, programFolder, name, {}, m_startFolder, env);
     if (!m_vantrel->waitForStarted(10000))
         return QString();
     const QString pid = QString::number(m_vantrel->processId());
@@ -234,7 +281,7 @@ QString tst_Vantrel_xvfb::start(const QString &name)
 
 void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
 {
-    QVERIFY(writeBytes(iniPath(), savedSettings));
+    QVERIFY(writeSettings(savedSettings));
     const QString window = start();
     QVERIFY(!window.isEmpty());
 
@@ -256,7 +303,7 @@ void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
 
 void tst_Vantrel_xvfb::expandedShowsYellowButtons()
 {
-    QVERIFY(writeBytes(iniPath(), savedSettings));
+    QVERIFY(writeSettings(savedSettings));
     const QString window = start();
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
@@ -300,7 +347,7 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
 {
     QFETCH(bool, dragFirst);
 
-    QVERIFY(writeBytes(iniPath(), savedSettings));
+    QVERIFY(writeSettings(savedSettings));
     const QString window = start();
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
@@ -323,7 +370,7 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
     QVERIFY(!QFileInfo::exists(logPath()));
 
     m_vantrel->terminate(); // SIGTERM
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), expected);
@@ -409,8 +456,8 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
     const QString zipUrl = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(http.port());
     const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
     QVERIFY(QDir().mkpath(dest));
-    QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
-                                      QFile::encodeName(dest) + "\r\n"));
+    QVERIFY(writeSettings("[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                          QFile::encodeName(dest) + "\r\n"));
     const QString window = start();
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
@@ -433,11 +480,10 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
         if (QTest::currentTestFailed())
             return;
     }
-    // The arrow, then Exit (cmd(3) at 1730 twips), which saves the log.
-    QVERIFY(drag.clickAt({40 + 75 + 8, 40 + 39 + 8}));
-    QTRY_COMPARE(geometryOf(window).height(), 134);
-    QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    exitByItsButton(drag, {40, 40}, window);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
 
     const QByteArray log = readAll(logPath());
     QVERIFY2(log.contains("\r\n My_Project.gif\r\n>>>> Failure!") &&
@@ -455,6 +501,8 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
         QVERIFY2(lines.first().contains(folder + QStringLiteral("/vantrel_curlfetch")),
                  qPrintable(lines.first()));
     }
+    // Not the folder it was started from, where copies were planted.
+    QVERIFY2(!lines.first().contains(m_startFolder), qPrintable(lines.first()));
 }
 
 void tst_Vantrel_xvfb::withoutControlLibrary()
@@ -463,13 +511,13 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
         QSKIP("takes Fadewell out of the tree: only on the test's own installation");
     QVERIFY(removeLibraries(QStringLiteral(PUBLIC_LIB_DIR),
                             QFileInfo(QStringLiteral(FADEWELL)).fileName() + u'*'));
-    QVERIFY(writeBytes(iniPath(), savedSettings));
+    QVERIFY(writeSettings(savedSettings));
     const QString window = start();
     QVERIFY(!window.isEmpty());
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), savedSettings);
     // One line says what is missing and where it was looked for.
@@ -483,14 +531,14 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
 
 void tst_Vantrel_xvfb::anotherNameAnotherFile()
 {
-    QVERIFY(writeBytes(iniPath(), savedSettings));
+    QVERIFY(writeSettings(savedSettings));
     const QString window = start(QStringLiteral("Strip"));
     QVERIFY(!window.isEmpty());
     // Strip.ini does not exist yet: the defaults.
     QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(10000));
+    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
     QCOMPARE(readAll(iniPath(QStringLiteral("Strip"))),
              QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(readAll(iniPath()), savedSettings);
@@ -593,7 +641,10 @@ void tst_Vantrel_xvfb::collectThenExit()
     const QByteArray settings =
         "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" + QFile::encodeName(dest) +
         "\r\n";
-    QVERIFY(writeBytes(iniPath(), settings));
+    QVERIFY(writeSettings(settings));
+    // Its whole tree as it was installed: nothing of the job may change it,
+    // even when root runs it.
+    const QStringList installed = treeListing(m_prefix);
     const QDate startDay = QDate::currentDate();
     const QString window = start();
     QVERIFY(!window.isEmpty());
@@ -629,7 +680,7 @@ void tst_Vantrel_xvfb::collectThenExit()
     QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
 
     // It ends by itself, at once.
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
 
@@ -658,6 +709,48 @@ void tst_Vantrel_xvfb::collectThenExit()
     QVERIFY2(log == expectedLog(startDay) || log == expectedLog(startDay.addDays(-1)),
              log.constData());
     QCOMPARE(readAll(iniPath()), settings);
+    QCOMPARE(testfiles::entries(userFolder()),
+             QStringList({QStringLiteral("Vantrel.ini"), QStringLiteral("dl.log")}));
+    QCOMPARE(treeListing(m_prefix), installed);
+}
+
+// A portable copy, the program with its libraries in a folder of its own as
+// the build tree has them, reads its settings beside itself and leaves
+// them and dl.log there at Exit; it makes no user configuration folder.
+void tst_Vantrel_xvfb::portableCopyKeepsItsFilesBeside()
+{
+    if (!m_ownTree)
+        QSKIP("copies the build's program: only on the test's own run");
+    const QString portable = m_dir->filePath(QStringLiteral("portable"));
+    QVERIFY(QDir().mkpath(portable));
+    for (const char *built : {VANTREL_FILE, BASE_FILE, TOOLKIT_FILE, FADEWELL, CURLFETCH_FILE}) {
+        const QString file = QString::fromLocal8Bit(built);
+        QVERIFY2(QFile::copy(file, portable + u'/' + QFileInfo(file).fileName()), built);
+    }
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(dest));
+    const QByteArray settings =
+        "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" + QFile::encodeName(dest) +
+        "\r\n";
+    const QString ini = portable + QStringLiteral("/Vantrel.ini");
+    QVERIFY(writeBytes(ini, settings));
+
+    const QString window = start(QStringLiteral("Vantrel"), portable);
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
+    XdndDrag pointer(QStringLiteral(DRAGSOURCE),
+                     QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    exitByItsButton(pointer, {40, 40}, window);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    QCOMPARE(m_vantrel->exitCode(), 0);
+
+    QCOMPARE(readAll(ini), settings);
+    const QByteArray log = readAll(portable + QStringLiteral("/dl.log"));
+    QVERIFY2(log.endsWith("\r\nDest.path=" + QFile::encodeName(dest) + "\r\n\r\n"),
+             log.constData());
+    QVERIFY(!QFileInfo::exists(userFolder()));
 }
 
 QTEST_MAIN(tst_Vantrel_xvfb)

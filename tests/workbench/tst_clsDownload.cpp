@@ -1,5 +1,7 @@
 #include "clsDownload.h"
+#include "planted.h"
 #include "platform.h"
+#include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 #include "testtls.h"
@@ -65,6 +67,7 @@ private slots:
     void longName();
     void killedMidTransfer_data();
     void killedMidTransfer();
+    void missingModule_data();
     void missingModule();
 
 private:
@@ -721,18 +724,44 @@ void tst_clsDownload::killedMidTransfer()
     QCOMPARE(entries(dest), before);
 }
 
+void tst_clsDownload::missingModule_data()
+{
+    QTest::addColumn<bool>("byName"); // started as a launcher does, from a planted folder
+
+    QTest::newRow("started by its path") << false;
+    QTest::newRow("started by its bare name, from a folder with modules planted in it") << true;
+}
+
 // A program whose download module is missing fails every download, saying
-// so, and still copies local files, which need no module.
+// so, and still copies local files, which need no module. It looks for the
+// module beside its executable and in the installed library folder, and
+// nowhere else: a folder it is started from that holds libraries under the
+// module's names is never searched, and none of them is loaded.
 void tst_clsDownload::missingModule()
 {
+    QFETCH(bool, byName);
+
     const QString program = QStringLiteral(GETFILE);
-    QVERIFY(QDir(QFileInfo(program).absolutePath())
-                .entryList({QStringLiteral("*curlfetch*")})
-                .isEmpty());
+    const QString programFolder = QFileInfo(program).absolutePath();
+    QVERIFY(QDir(programFolder).entryList({QStringLiteral("*curlfetch*")}).isEmpty());
+    const QString current = m_dir->filePath(QStringLiteral("current"));
+    QVERIFY(QDir().mkpath(current));
+    const QString marker = m_dir->filePath(QStringLiteral("planted-loaded"));
+    QVERIFY(planted::leavesMarker(m_dir->path(), marker));
+    QVERIFY(QFile::remove(marker));
+    QVERIFY(planted::plantIn(current));
     const int requests = m_servers.plain->requests();
     const auto run = [&](const QString &source, const QString &target) {
         QProcess getfile;
-        getfile.start(program, {expand(source), target});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(planted::kMarkerVariable), marker);
+        if (byName) {
+            startbyname::start(getfile, programFolder, QFileInfo(program).fileName(),
+                               {expand(source), target}, current, env);
+        } else {
+            getfile.setProcessEnvironment(env);
+            getfile.start(program, {expand(source), target});
+        }
         if (!getfile.waitForFinished(30000) || getfile.exitCode() != 0)
             return QStringList{QStringLiteral("did not run")};
         return QString::fromUtf8(getfile.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -742,8 +771,13 @@ void tst_clsDownload::missingModule()
     const QStringList failed = run(QStringLiteral("http://127.0.0.1:{port}/ok"), zip);
     QCOMPARE(failed.size(), 2);
     QCOMPARE(failed.at(0), QString::number(int(FailureKind::Module)));
-    QVERIFY2(failed.at(1).startsWith(QLatin1String("the download module cannot be loaded: ")),
-             qPrintable(failed.at(1)));
+    const QString &reason = failed.at(1);
+    QVERIFY2(reason.startsWith(QLatin1String("the download module cannot be loaded: ")),
+             qPrintable(reason));
+    QVERIFY2(reason.contains(programFolder + QStringLiteral("/vantrel_curlfetch")),
+             qPrintable(reason));
+    QVERIFY2(!reason.contains(current), qPrintable(reason));
+    QVERIFY2(planted::loads(marker).isEmpty(), qPrintable(planted::loads(marker)));
     QVERIFY(!QFileInfo::exists(zip));
     QCOMPARE(m_servers.plain->requests(), requests);
 

@@ -473,6 +473,10 @@ void tst_modIniFile::settingsFileOfExecutable_data()
                                                 << QStringLiteral("/opt/vantrel/Vantrel-test.ini");
     QTest::newRow("a period in the folder") << QStringLiteral("/home/u/my.tools/strip")
                                             << QStringLiteral("/home/u/my.tools/strip.ini");
+    // Never a file in whatever folder the program was started from.
+    QTest::newRow("a bare name: none") << QStringLiteral("Vantrel") << QString();
+    QTest::newRow("a relative path: none") << QStringLiteral("./bin/Vantrel") << QString();
+    QTest::newRow("no executable: none") << QString() << QString();
 }
 
 void tst_modIniFile::settingsFileOfExecutable()

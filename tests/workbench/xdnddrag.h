@@ -59,10 +59,15 @@ public:
 
     // Starts a drag source offering offer (its options), drags from it to
     // target (screen pixels) with the real pointer and drops there; action
-    // is what the source reported, such as "CopyAction". The source stays
-    // until end(), as it must serve the data of the drop. Fails the running
-    // test on any step that does not happen.
-    void dragTo(QPoint target, const QStringList &offer, QString *action)
+    // is what the source reported, such as "CopyAction". With awaited (such
+    // as "CopyAction"), the pointer lets go only once the target has
+    // answered that it takes the drop so, however long it takes to answer;
+    // without, after a short rest over the target (a target that refuses
+    // tells the source nothing new). The source stays until end(), as it
+    // must serve the data of the drop. Fails the running test on any step
+    // that does not happen.
+    void dragTo(QPoint target, const QStringList &offer, QString *action,
+                const QString &awaited = {})
     {
         stop();
         m_source = std::make_unique<QProcess>();
@@ -92,11 +97,16 @@ public:
         // A few moves over the target, so it has answered before the drop.
         for (const QPoint nudge : {QPoint(1, 0), QPoint(0, 1), QPoint(0, 0)})
             QVERIFY(moveTo(target + nudge));
-        QTest::qWait(200);
+        if (awaited.isEmpty())
+            QTest::qWait(200);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(m_said.contains("\nover " + awaited.toLatin1() + '\n'), 30000);
         QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_said.count('\n') >= 3, 20000);
-        *action = QString::fromLatin1(m_said.trimmed().split('\n').last());
+        const QByteArray dropped("\ndropped ");
+        QTRY_VERIFY_WITH_TIMEOUT(m_said.contains(dropped) && m_said.endsWith('\n'), 20000);
+        const qsizetype at = m_said.indexOf(dropped) + dropped.size();
+        *action = QString::fromLatin1(m_said.mid(at, m_said.indexOf('\n', at) - at));
     }
 
     // Lets the drag source go; true when it ended cleanly.

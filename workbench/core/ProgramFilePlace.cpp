@@ -1,5 +1,7 @@
 #include "ProgramFilePlace.h"
 
+#include "libraryfolders.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -16,23 +18,32 @@ bool CanCreateFilesIn(const QString &folder)
 }
 
 ProgramFilePlace PlaceOfProgramFile(const QString &besidePath, const QString &userFolder,
+                                    ProgramKind kind,
                                     const std::function<bool(const QString &)> &canCreate)
 {
     const QFileInfo beside(besidePath);
+    const QString own =
+        userFolder.isEmpty() ? QString() : QDir(userFolder).filePath(beside.fileName());
+    if (kind == ProgramKind::Installed)
+        return {own, own};
     // Without a home there is no per-user folder; the write then fails
     // silently as it always did.
     if (userFolder.isEmpty() || canCreate(beside.absolutePath()))
         return {besidePath, besidePath};
-    const QString own = QDir(userFolder).filePath(beside.fileName());
     const bool readBeside = !QFileInfo::exists(own) && beside.exists();
     return {readBeside ? besidePath : own, own};
 }
 
 ProgramFilePlace ProgramFile(const QString &besidePath)
 {
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    ProgramFilePlace place = PlaceOfProgramFile(besidePath, userFolder);
-    if (place.writeTo != besidePath)
+    if (!tk::IsAbsoluteFilePath(besidePath))
+        return {};
+    const ProgramKind kind = tk::IsInstalledProgramFolder(QFileInfo(besidePath).path())
+                                 ? ProgramKind::Installed
+                                 : ProgramKind::Portable;
+    const QString userFolder = tk::UserFolder(QStandardPaths::AppConfigLocation);
+    ProgramFilePlace place = PlaceOfProgramFile(besidePath, userFolder, kind);
+    if (!place.writeTo.isEmpty() && place.writeTo != besidePath)
         QDir().mkpath(userFolder);
     return place;
 }

@@ -121,8 +121,6 @@ bool reportFetch(void *target, long long done, long long total)
     }
 }
 
-const char moduleAnchor = 0;
-
 // The download module's function, or why there is none.
 struct CurlModule
 {
@@ -137,10 +135,14 @@ const CurlModule &curlModule()
 {
     static const CurlModule module = [] {
         QStringList reasons;
-        // Where the program's libraries are: the folder of the executable
-        // that holds this code, then an installed copy's library folder.
-        const QString beside = QFileInfo(tk::ModuleFileOf(&moduleAnchor)).absolutePath();
-        for (const QString &folder : tk::ProgramLibraryFolders(beside)) {
+        // Where the program's libraries are: the running executable's folder
+        // as the system reports it, then an installed copy's library folder.
+        // Never a folder relative to the current one, where anyone may have
+        // left a library of that name.
+        const QStringList folders = tk::ProgramLibraryFolders(tk::ExecutableFolder());
+        if (folders.isEmpty())
+            reasons << QStringLiteral("the program's own folder is not known");
+        for (const QString &folder : folders) {
             // Never unloaded: libcurl's state lives until the process ends.
             QLibrary library(folder + QStringLiteral("/vantrel_curlfetch"));
             if (!library.load()) {

@@ -1,10 +1,10 @@
 #include "modIniFile.h"
 
+#include "libraryfolders.h"
 #include "modSaveTextFile.h"
 #include "platform.h"
 
 #include <QByteArrayList>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -392,13 +392,15 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
 
 QString IniFilePathFor(const QString &exeFilePath)
 {
+    if (!tk::IsAbsoluteFilePath(exeFilePath))
+        return {};
     const QFileInfo exe(exeFilePath);
-    return exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
+    return exe.path() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
 }
 
 QString IniFilePath()
 {
-    return IniFilePathFor(QCoreApplication::applicationFilePath());
+    return IniFilePathFor(tk::ExecutableFile());
 }
 
 double LeadingNumber(const QString &text)

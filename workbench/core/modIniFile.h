@@ -53,9 +53,11 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
 bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName);
 
 // The settings file of the executable at exeFilePath: its folder, the
-// separator, its name without extension, ".ini".
+// separator, its name without extension, ".ini". Empty for a path that is
+// not absolute.
 QString IniFilePathFor(const QString &exeFilePath);
-// The settings file of the running executable.
+// The settings file beside the running executable (tk::ExecutableFile());
+// empty when the executable is unknown.
 QString IniFilePath();
 
 // The number at the start of text: an optional minus sign, digits and an

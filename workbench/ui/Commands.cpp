@@ -102,12 +102,14 @@ void Commands::toggleLog()
 
 void Commands::exitProgram()
 {
-    // Beside the executable, or in the user's configuration folder when the
-    // program's folder takes no files. The user's own file: a link under its
-    // name is followed. A failure is silent; the program ends all the same.
-    SaveTextFile(m_targets.logText(),
-                 ProgramFile(m_targets.programFolder + QStringLiteral("/dl.log")).writeTo,
-                 tk::LinkAtTarget::Follow);
+    // Beside a portable program (or in the user's configuration folder when
+    // its folder takes no files), in the user's configuration folder for an
+    // installed one. The user's own file: a link under its name is followed.
+    // A failure is silent; the program ends all the same.
+    const QString beside = m_targets.programFolder.isEmpty()
+                               ? QString()
+                               : m_targets.programFolder + QStringLiteral("/dl.log");
+    SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, tk::LinkAtTarget::Follow);
     m_targets.unloadWindow();
     if (m_targets.endProgram)
         m_targets.endProgram();

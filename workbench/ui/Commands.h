@@ -27,8 +27,9 @@ struct CommandTargets
     std::function<void(bool)> showLogShown;
     // Closes the window and runs its unload step, whether or not it was open.
     std::function<void()> unloadWindow;
-    // The program's folder: where Exit saves dl.log (unless it takes no
-    // files), and what Destination offers while no destination is set.
+    // The program's folder: where Exit saves dl.log (unless the program is
+    // installed or the folder takes no files: then the user's configuration
+    // folder), and what Destination offers while no destination is set.
     QString programFolder;
     // Ends the program once Exit has saved the log and unloaded the window.
     // Empty means the real end: every other window goes, no further event

@@ -8,6 +8,7 @@
 #include "StripLayout.h"
 #include "WorkbenchAccessible.h"
 #include "modIniFile.h"
+#include "platform.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -92,8 +93,8 @@ void Form1::buildCommands(Form1Setup &setup)
         close();
         unload(); // should the window not have been open
     };
-    targets.programFolder = setup.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                          : setup.programFolder;
+    targets.programFolder =
+        setup.programFolder.isEmpty() ? tk::ExecutableFolder() : setup.programFolder;
     targets.endProgram = std::move(setup.endProgram);
     targets.itemRunning = [this] { return ItemRunning(); };
     targets.cancelItem = [this] { CancelItem(); };

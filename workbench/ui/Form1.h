@@ -28,18 +28,19 @@ class QLabel;
 // running program's; tests point them elsewhere.
 struct Form1Setup
 {
-    // The settings file, read and written; empty means the one beside the
-    // executable, or the user's own when the program's folder takes no files.
+    // The settings file, read and written; empty means the running
+    // program's: the user's own for an installed program, else the one
+    // beside the executable, or the user's own when its folder takes no files.
     QString settingsFile;
     // The window's stored description, with the command buttons.
     QString description = QStringLiteral(":/Form1.json");
     // Creates the hosted controls: the registry, else the libraries beside
     // the executable.
     tk::Activator activator;
-    // The program's folder: where Exit saves dl.log (unless it takes no
-    // files: then the user's configuration folder), and the folder the
-    // Destination command offers while no destination is set. Empty means
-    // the running executable's folder.
+    // The program's folder: where Exit saves dl.log (unless the program is
+    // installed or the folder takes no files: then the user's configuration
+    // folder), and the folder the Destination command offers while no
+    // destination is set. Empty means the running executable's folder.
     QString programFolder;
     // Ends the program once Exit has saved the log and unloaded the window.
     // Empty means the real end: every other window goes, no further event
