@@ -32,9 +32,12 @@ QString canonical(const char *path)
     return QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath();
 }
 
-QString installedLibraryFolder(const QString &bin)
+// The folders after the program's own where its libraries are looked for:
+// the private and the public library folder of an installed tree.
+QStringList installedLibraryFolders(const QString &bin)
 {
-    return QDir::cleanPath(bin + QStringLiteral("/" BIN_TO_LIBRARY_DIR));
+    return {QDir::cleanPath(bin + QStringLiteral("/" BIN_TO_LIBRARY_DIR)),
+            QDir::cleanPath(bin + QStringLiteral("/" BIN_TO_PUBLIC_LIBRARY_DIR))};
 }
 
 } // namespace
@@ -81,7 +84,7 @@ void tst_programfolder::startedAnyWay()
     QCOMPARE(lines.at(0), program);
     QCOMPARE(lines.at(1), program);
     QCOMPARE(lines.at(2), canonical(BASE_LIBRARY_FILE));
-    QCOMPARE(lines.at(3), folder + u'|' + installedLibraryFolder(folder));
+    QCOMPARE(lines.at(3), (QStringList{folder} + installedLibraryFolders(folder)).join(u'|'));
 }
 
 void tst_programfolder::libraryFolders_data()
@@ -89,10 +92,10 @@ void tst_programfolder::libraryFolders_data()
     QTest::addColumn<QString>("programFolder");
     QTest::addColumn<QStringList>("folders");
 
-    QTest::newRow("an absolute folder, then the installed library folder")
+    QTest::newRow("an absolute folder, then the installed library folders")
         << "/opt/vantrel/bin"
-        << QStringList{QStringLiteral("/opt/vantrel/bin"),
-                       installedLibraryFolder(QStringLiteral("/opt/vantrel/bin"))};
+        << QStringList{QStringLiteral("/opt/vantrel/bin")} +
+               installedLibraryFolders(QStringLiteral("/opt/vantrel/bin"));
     QTest::newRow("a bare folder name") << "bin" << QStringList();
     QTest::newRow("the current folder") << "." << QStringList();
     QTest::newRow("a folder relative to the current one") << "./downloads" << QStringList();
