@@ -130,7 +130,7 @@ install)
         [ -e "$f" ] || fail "not installed: ${f#"$prefix"/}"
     done
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate"
     # The entry names what is installed.
     grep -qx "Exec=Vantrel" "$desktop" || fail "Exec is not the installed program"
     grep -qx "Icon=$APP_ID" "$desktop" || fail "Icon is not the installed icon"
