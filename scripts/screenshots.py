@@ -37,7 +37,7 @@ BAR_COLOUR = (224, 224, 224)
 ICONS = [(6, 6, 32, 32), (50, 6, 32, 32), (94, 6, 32, 32), (138, 6, 32, 32)]
 CAPTIONS = [(3, 39, 43, 13), (45, 39, 34, 13), (93, 39, 34, 13), (138, 39, 34, 13)]
 ARROW = (75, 39, 16, 16)
-STRIP_ROWS = 54  # above the middle bar, which the first button overlaps
+STRIP_ROWS = 58  # down to the first button, which overlaps the middle bar
 BUTTON_TOPS = [58, 77, 96, 115]  # 875, 1160, 1445 and 1730 twips, 285 high
 
 SETTINGS = (
@@ -98,6 +98,20 @@ class Picture:
     def pixel(self, x, y):
         row = self.rows[y]
         return tuple(row[3 * x : 3 * x + 3])
+
+    def crop(self, area):
+        left, top, width, height = area
+        return Picture(width, height,
+                       [self.rows[y][3 * left : 3 * (left + width)] for y in range(top, top + height)])
+
+    def blanked(self, area):
+        """A copy with the part of area inside it painted black."""
+        left, top, width, height = area
+        right = min(left + width, self.width)
+        rows = [bytearray(row) for row in self.rows]
+        for y in range(top, min(top + height, self.height)):
+            rows[y][3 * left : 3 * right] = bytes(3 * (right - left))
+        return Picture(self.width, self.height, rows)
 
     def pixels(self, area):
         left, top, width, height = area
@@ -209,20 +223,13 @@ def expanded_shown(shot, compact):
     """What the expanded strip still lacks, beside the compact one."""
     if (shot.width, shot.height) != (WIDTH, EXPANDED_HEIGHT):
         return "the window is %d x %d pixels" % (shot.width, shot.height)
-    left, top, width, height = ARROW
-    arrow_now = [shot.rows[y][3 * left : 3 * (left + width)] for y in range(top, top + height)]
-    arrow_then = [compact.rows[y][3 * left : 3 * (left + width)] for y in range(top, top + height)]
-    if arrow_now == arrow_then:
+    if shot.crop(ARROW) == compact.crop(ARROW):
         return "the arrow does not point up"
-    # Nothing else of the strip changes: no focus is shown on an icon while
-    # the window is inactive.
-    for y in range(STRIP_ROWS):
-        now, then = shot.rows[y], compact.rows[y]
-        if top <= y < top + height:
-            now = now[: 3 * left] + now[3 * (left + width) :]
-            then = then[: 3 * left] + then[3 * (left + width) :]
-        if now != then:
-            return "the drop strip looks other than in the compact window (row %d)" % y
+    # Nothing else of the drop strip changes; in particular no icon shows the
+    # focus, which it does while the window is active.
+    strip = (0, 0, WIDTH, STRIP_ROWS)
+    if shot.crop(strip).blanked(ARROW) != compact.crop(strip).blanked(ARROW):
+        return "the drop strip looks other than in the compact window"
     for number, button_top in enumerate(BUTTON_TOPS):
         face = (2, button_top + 3, WIDTH - 4, 13)
         if shot.share(face, is_yellow) < 0.5:
@@ -313,8 +320,7 @@ def run(program_path, out_dir, beside):
         write_settings(os.path.join(env["XDG_CONFIG_HOME"], "Vantrel", "Vantrel.ini"), destination)
         if beside:
             write_settings(beside, destination)
-        # The pointer rests outside the window.
-        tool("xdotool", "mousemove", "1279", "1023")
+        rest_pointer()
         log = open(os.path.join(work, "program.log"), "wb")
         program = subprocess.Popen([os.path.basename(program_path)], cwd=home, env=env,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -327,9 +333,9 @@ def run(program_path, out_dir, beside):
         if tool("xdotool", "mousemove", "--window", window, str(ARROW[0] + 8),
                 str(ARROW[1] + 8), "click", "1") is None:
             raise Failure("xdotool could not click the arrow")
-        tool("xdotool", "mousemove", "1279", "1023")
-        root = root_window()
-        tool("xdotool", "windowfocus", root)
+        rest_pointer()
+        if tool("xdotool", "windowfocus", root_window()) is None:
+            raise Failure("xdotool could not give the focus to the root window")
         expanded = settle(window, lambda shot: expanded_shown(shot, compact),
                           "the expanded strip", program)
 
@@ -357,6 +363,12 @@ def run(program_path, out_dir, beside):
         if log:
             log.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def rest_pointer():
+    """Puts the pointer in the screen's far corner, outside the window."""
+    if tool("xdotool", "mousemove", "1279", "1023") is None:
+        raise Failure("xdotool could not move the pointer on display %s" % os.environ["DISPLAY"])
 
 
 def root_window():
