@@ -134,7 +134,10 @@ void tst_screenshots::matchesCommitted()
     QFAIL(qPrintable(QStringLiteral("docs/screenshots/%1 (%2 x %3) no longer shows the strip as "
                                     "the program draws it: the picture made now, %4 (%5 x %6), "
                                     "differs in %7 pixels. If the new look is meant, run "
-                                    "bash scripts/screenshots.sh and commit docs/screenshots/.")
+                                    "bash scripts/screenshots.sh and commit docs/screenshots/. "
+                                    "(They are made on Debian 12, with its Qt, FreeType and "
+                                    "DejaVu fonts; another system may draw some text pixels "
+                                    "otherwise.)")
                          .arg(file)
                          .arg(committed.width())
                          .arg(committed.height())
