@@ -34,8 +34,10 @@ COMPACT_HEIGHT = 58  # 875 twips
 EXPANDED_HEIGHT = 134  # 2020 twips: the buttons, not the log pane
 WINDOW_COLOUR = (50, 110, 160)
 BAR_COLOUR = (224, 224, 224)
+NAMES = ["FileName", "Text", "Image", "Zip"]
 ICONS = [(6, 6, 32, 32), (50, 6, 32, 32), (94, 6, 32, 32), (138, 6, 32, 32)]
 CAPTIONS = [(3, 39, 43, 13), (45, 39, 34, 13), (93, 39, 34, 13), (138, 39, 34, 13)]
+BUTTONS = ["HowTo + About", "Destination path", "Show log", "Exit"]
 ARROW = (75, 39, 16, 16)
 STRIP_ROWS = 58  # down to the first button, which overlaps the middle bar
 BUTTON_TOPS = [58, 77, 96, 115]  # 875, 1160, 1445 and 1730 twips, 285 high
@@ -208,12 +210,11 @@ def compact_shown(shot):
         return "no window colour between the icons"
     if shot.pixel(44, 2) != BAR_COLOUR or shot.pixel(44, 56) != BAR_COLOUR:
         return "no separator bars"
-    for number, icon in enumerate(ICONS, 1):
+    for name, icon, caption in zip(NAMES, ICONS, CAPTIONS):
         if shot.share(icon, lambda p: not is_window_colour(p)) < 0.3:
-            return "drop icon %d is not drawn" % number
-    for number, caption in enumerate(CAPTIONS):
+            return "the %s icon is not drawn" % name
         if shot.count(caption, is_light) < 5:
-            return "caption %d is not drawn" % number
+            return "the caption %s is not drawn" % name
     if shot.count(ARROW, is_red) < 20:
         return "the arrow is not drawn"
     return ""
@@ -230,12 +231,12 @@ def expanded_shown(shot, compact):
     strip = (0, 0, WIDTH, STRIP_ROWS)
     if shot.crop(strip).blanked(ARROW) != compact.crop(strip).blanked(ARROW):
         return "the drop strip looks other than in the compact window"
-    for number, button_top in enumerate(BUTTON_TOPS):
+    for name, button_top in zip(BUTTONS, BUTTON_TOPS):
         face = (2, button_top + 3, WIDTH - 4, 13)
         if shot.share(face, is_yellow) < 0.5:
-            return "command button %d is not yellow" % number
+            return "the button %s is not yellow" % name
         if shot.count(face, is_caption_ink) < 5:
-            return "command button %d has no caption" % number
+            return "the button %s has no caption" % name
     return ""
 
 
