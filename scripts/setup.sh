@@ -9,6 +9,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # The pictures of the strip (scripts/screenshots.sh): xwd takes them, the
+  # system Python writes them, in the one font family they are drawn with.
+  x11-apps python3 fonts-dejavu-core
   # Screen-reader and selection tests: the accessibility bus, the system
   # Python's AT-SPI client, a second process that owns the selections.
   at-spi2-core python3-pyatspi dbus-daemon xclip
@@ -28,6 +31,8 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev
   # The Debian packages are checked as Debian checks its own.
   lintian
+  # The manual page is checked as lintian checks it.
+  man-db groff
   # The sanitizer and fuzzing run of scripts/test.sh: clang with libFuzzer's
   # runtime, and llvm-symbolizer for readable reports.
   clang libclang-rt-dev llvm

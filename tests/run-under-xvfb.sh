@@ -21,7 +21,10 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves, and
+# a client that connects meanwhile is refused; a script that runs one X tool
+# after another would lose a connection now and then.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 # Blocks until Xvfb writes the number, or ends without one.
 display=

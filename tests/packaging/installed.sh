@@ -192,19 +192,13 @@ install)
     others=$(find "$prefix/$LIB_DIR" -mindepth 1 ! -name libvantrel_curlfetch.so)
     [ -z "$others" ] || fail "in the private folder besides the download module: $others"
     desktop-file-validate "$desktop" || fail "desktop-file-validate"
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+    appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate"
     # The entry names what is installed.
     grep -qx "Exec=Vantrel" "$desktop" || fail "Exec is not the installed program"
     grep -qx "Icon=$APP_ID" "$desktop" || fail "Icon is not the installed icon"
     grep -q "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch the installed desktop entry"
     grep -q '<svg' "$icon" || fail "the icon is not an SVG picture"
-    # The manual page reads without a warning, as lintian reads it.
-    if command -v man >/dev/null; then
-        warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
-            man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null) || fail "man $manual"
-        [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
-    fi
 
     check_resolves "$prefix/$BIN_DIR/Vantrel"
     check_resolves "$public/libFadewell.so.1"
@@ -566,10 +560,10 @@ CONTROL
     fi
     ;;
 lintian)
+    # Exit code 77: skipped, for CTest.
     skip() {
         echo "SKIP   : $1"
-        echo "Totals: 0 passed, 0 failed, 1 skipped"
-        exit 0
+        exit 77
     }
     command -v lintian >/dev/null || skip "lintian is not installed (scripts/setup.sh installs it)"
     # A checked build's binaries carry the sanitizers instead of the
