@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks of the installed program, each in a fresh temporary prefix.
-#   installed.sh install   install, validate the desktop files and the manual
+#   installed.sh install   install (the manual page too), validate the desktop files,
 #                          page, check the run paths of the installed and the
 #                          built binaries, start the installed Vantrel
 #                          offscreen
