@@ -7,39 +7,30 @@ namespace tk {
 
 namespace {
 
-// The folder relative (a path from the bin folder of an installed tree) of a
-// program whose executable lies in programFolder (absolute); empty when the
-// build has no installed layout or the two are one folder.
-QString installedFolder(const QString &programFolder, const QString &relative)
-{
-    if (relative.isEmpty())
-        return {};
-    const QString folder = QDir::cleanPath(programFolder + QLatin1Char('/') + relative);
-    return folder == QDir::cleanPath(programFolder) ? QString() : folder;
-}
-
-// The private library folder of an installed tree whose bin folder is
-// programFolder: the download module's, and the sign of an installed tree.
-QString installedLibraryFolder(const QString &programFolder)
-{
+// The paths from the bin folder of an installed tree to its private library
+// folder (the download module's, and the sign of an installed tree) and to
+// its public one (the base library, the toolkit and Fadewell, which other
+// programs link too); empty in a build without an installed layout.
 #ifdef BASE_INSTALLED_LIBRARY_DIR
-    return installedFolder(programFolder, QStringLiteral(BASE_INSTALLED_LIBRARY_DIR));
+constexpr char kToPrivateFolder[] = BASE_INSTALLED_LIBRARY_DIR;
 #else
-    Q_UNUSED(programFolder);
-    return {};
+constexpr char kToPrivateFolder[] = "";
 #endif
-}
-
-// The public library folder of that tree: the base library, the toolkit and
-// Fadewell, which other programs link too.
-QString installedPublicLibraryFolder(const QString &programFolder)
-{
 #ifdef BASE_INSTALLED_PUBLIC_LIBRARY_DIR
-    return installedFolder(programFolder, QStringLiteral(BASE_INSTALLED_PUBLIC_LIBRARY_DIR));
+constexpr char kToPublicFolder[] = BASE_INSTALLED_PUBLIC_LIBRARY_DIR;
 #else
-    Q_UNUSED(programFolder);
-    return {};
+constexpr char kToPublicFolder[] = "";
 #endif
+
+// The folder relative leads to from programFolder (absolute); empty when
+// relative is, or when the two are one folder.
+QString installedFolder(const QString &programFolder, const char *relative)
+{
+    if (!*relative)
+        return {};
+    const QString folder =
+        QDir::cleanPath(programFolder + QLatin1Char('/') + QString::fromUtf8(relative));
+    return folder == QDir::cleanPath(programFolder) ? QString() : folder;
 }
 
 } // namespace
@@ -64,8 +55,8 @@ QStringList ProgramLibraryFolders(const QString &programFolder)
     if (!IsAbsoluteFilePath(programFolder))
         return {};
     QStringList folders{programFolder};
-    for (const QString &installed :
-         {installedLibraryFolder(programFolder), installedPublicLibraryFolder(programFolder)}) {
+    for (const QString &installed : {installedFolder(programFolder, kToPrivateFolder),
+                                     installedFolder(programFolder, kToPublicFolder)}) {
         if (!installed.isEmpty() && !folders.contains(installed))
             folders << installed;
     }
@@ -76,7 +67,7 @@ bool IsInstalledProgramFolder(const QString &programFolder)
 {
     if (!IsAbsoluteFilePath(programFolder))
         return false;
-    const QString installed = installedLibraryFolder(programFolder);
+    const QString installed = installedFolder(programFolder, kToPrivateFolder);
     return !installed.isEmpty() && QFileInfo(installed).isDir();
 }
 
