@@ -296,22 +296,31 @@ deb)
     dpkg-deb -x "$runtime" "$work/root"
     dpkg-deb -x "$library" "$work/root"
     record_tree "$work/root"
+    # The installed package that owns the system file $1, asked once a file.
+    declare -A owners=()
     owner_of() {
-        { dpkg -S "$1" 2>/dev/null || dpkg -S "$(readlink -f "$1")" 2>/dev/null; } |
-            head -1 | cut -d: -f1
+        if [ -z "${owners[$1]+set}" ]; then
+            owners[$1]=$({ dpkg -S "$1" 2>/dev/null || dpkg -S "$(readlink -f "$1")" 2>/dev/null; } |
+                head -1 | cut -d: -f1)
+        fi
+        owner=${owners[$1]}
     }
     # Which of the two packages holds the unpacked file $1 (a path in the root).
+    for deb in "$runtime" "$library"; do
+        dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/$(dpkg-deb -f "$deb" Package).files"
+    done
     ours() {
-        local name
-        for deb in "$runtime" "$library"; do
+        local name package
+        for package in vantrel libfadewell1; do
             for name in "${1#"$work/root"}" "$(readlink -f "$1")"; do
                 name=${name#"$work/root"}
-                if grep -qxF ".$name" <<<"$(dpkg-deb -c "$deb" | awk '{ print $6 }')"; then
-                    dpkg-deb -f "$deb" Package
+                if grep -qxF ".$name" "$work/$package.files"; then
+                    owner=$package
                     return
                 fi
             done
         done
+        owner=
     }
     # The packages the binaries of package $1 use: the owners of the
     # libraries they name (ours or the system's), and for vantrel the owners
@@ -333,8 +342,8 @@ deb)
                 # Loaded through another library: that one's package depends on it.
                 grep -qxF "$(basename "$lib")" <<<"$direct" || continue
                 case $lib in
-                "$work/root"/*) owner=$(ours "$lib") ;;
-                *) owner=$(owner_of "$lib") ;;
+                "$work/root"/*) ours "$lib" ;;
+                *) owner_of "$lib" ;;
                 esac
                 [ -n "$owner" ] || { missing+=("$lib (no package)"); continue; }
                 [ "$owner" != "$package" ] || continue
@@ -351,7 +360,7 @@ deb)
             stop_vantrel
             [ -n "$plugins" ] || fail "the unpacked Vantrel loaded no Qt plugin"
             while read -r plugin; do
-                owner=$(owner_of "$plugin")
+                owner_of "$plugin"
                 [ -n "$owner" ] || { missing+=("$plugin (no package)"); continue; }
                 used+=("$owner")
                 [[ $names == *" $owner "* ]] || missing+=("$owner (for the plugin $(basename "$plugin"))")
