@@ -9,8 +9,8 @@
 // every item the log calls a success is one name in the destination, a
 // regular file that is not empty; the destination holds nothing but those
 // and what was planted; the log's new lines are whole entries, with no
-// character that breaks a line (Unicode categories Cc, Zl and Zp) inside
-// one.
+// character that breaks a line (Unicode categories Cc, Zl and Zp) nor one
+// that changes how the line shows (Cf) inside one.
 
 #include "DropIcon.h"
 #include "Form1.h"
@@ -150,9 +150,9 @@ QString localPath(fuzz::Input &in)
 
 QString address(fuzz::Input &in)
 {
-    static const char *const kPaths[] = {"code.zip", "logo.gif",  "a/b/abc", "..",
-                                         "%2e%2e/x", "x/",        "abc",     "",
-                                         "%0D%0A>x", "%C2%85.gif"};
+    static const char *const kPaths[] = {
+        "code.zip", "logo.gif", "a/b/abc",  "..",         "%2e%2e/x",         "x/",
+        "abc",      "",         "%0D%0A>x", "%C2%85.gif", "%E2%80%AEpiz.exe", ".%E2%80%8B."};
     const uint8_t kind = in.byte();
     const QString port = QString::number(server->port());
     QString path = QString::fromLatin1(kPaths[(kind >> 4) % std::size(kPaths)]);
@@ -250,11 +250,16 @@ void waitForItem()
     }
 }
 
-bool breaksLine(QChar c)
+bool breaksLine(char32_t c)
 {
-    const QChar::Category category = c.category();
+    const QChar::Category category = QChar::category(c);
     return category == QChar::Other_Control || category == QChar::Separator_Line ||
            category == QChar::Separator_Paragraph;
+}
+
+bool changesHowItShows(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Format;
 }
 
 QString shown(const QString &text)
@@ -367,8 +372,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QString> stored;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines[i];
-        for (const QChar c : line)
+        for (const char32_t c : line.toUcs4()) {
             fuzz::Check(!breaksLine(c), "no line break inside a log line", shown(line));
+            fuzz::Check(!changesHowItShows(c), "no format character inside a log line",
+                        shown(line));
+        }
         if (line.startsWith(u'<') && line.endsWith(u'>'))
             continue;
         fuzz::Check(line.startsWith(u' ') && i + 1 < lines.size(), "an item's line", shown(line));

@@ -112,7 +112,7 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /nocode         a status line without a code, which curl takes for 200
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
-//   /oddphrase      410 with a phrase of its own that holds a tab
+//   /oddphrase      410 with a phrase of its own that holds a tab and a soft hyphen
 //   /nophrase       403 with no reason phrase, as HTTP/2 answers
 //   /short          promises 1000 bytes, sends 10 and closes
 //   /stall          sends the headers and 10 bytes of 1000, then nothing
@@ -277,7 +277,7 @@ private:
         if (path == "/nophrase")
             return response("403", "<html>error page</html>");
         if (path == "/oddphrase")
-            return response("410 Long gone,\tsorry", "<html>error page</html>");
+            return response("410 Long gone,\tsor\xADry", "<html>error page</html>");
         if (path == "/servererror")
             return response("500 Internal Server Error", "<html>error page</html>");
         if (path == "/nocontent")

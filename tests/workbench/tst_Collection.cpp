@@ -1,4 +1,5 @@
 #include "Collection.h"
+#include "modLogText.h"
 
 #include <QTest>
 
@@ -78,6 +79,8 @@ private slots:
     void itemPath_data();
     void itemPath();
     void destinationAndHeaderLines();
+    void logLineText_data();
+    void logLineText();
 };
 
 void tst_Collection::sequence_data()
@@ -143,6 +146,18 @@ void tst_Collection::sequence_data()
     QTest::newRow("line breaks and controls never reach a log line")
         << Steps{{Step::Image, QString::fromUtf16(u"a\r\nb\u2028c\u0085d\te.png")}} << QString()
         << "--I-" << itemEntry("abcde.png", true);
+    QTest::newRow("format characters never reach a log line")
+        << Steps{{Step::Image, QString::fromUtf16(u"\u202Egnp\u200B\uFEFF.exe")}} << QString()
+        << "--I-" << itemEntry("gnp.exe", true);
+    QTest::newRow("a name of format characters only is no name")
+        << Steps{{Step::Name, QString::fromUtf16(u" \u202E\u200D ")}} << QString() << "N---"
+        << nameEntry(QString());
+    QTest::newRow("a name in another script is no name")
+        << Steps{{Step::Name, QString::fromUtf16(u"\u041F\u0440\u043E\u0435\u043A\u0442")}}
+        << QString() << "N---" << nameEntry(QString());
+    QTest::newRow("a decomposed accent cleans as the composed one")
+        << Steps{{Step::Name, QString::fromUtf16(u"Cafe\u0301 au lait")}} << "Caf_au_lait"
+        << "N---" << nameEntry("Caf_au_lait");
 }
 
 void tst_Collection::sequence()
@@ -277,6 +292,55 @@ void tst_Collection::itemNames_data()
                                                    << "picture.png"
                                                    << "photo.png"
                                                    << "photo.png";
+
+    // Names that would show as something else: U+202E shows "piz.exe" as
+    // "exe.zip" and "gnp.exe" as "exe.png".
+    QTest::newRow("no name: an address's encoded right-to-left override")
+        << QString() << "https://example.org/files/%E2%80%AEpiz.exe"
+        << "_about.txt"
+        << "picture.png"
+        << "piz.exe"
+        << "piz.exe";
+    QTest::newRow("no name: a local file named with a right-to-left override")
+        << QString() << QString::fromUtf16(u"/p/\u202Egnp.exe") << "_about.txt"
+        << "picture.png"
+        << "gnp.exe"
+        << "gnp.exe";
+    QTest::newRow("no name: bidi isolates, zero-width characters, a tag beyond the BMP")
+        << QString() << QString::fromUtf16(u"/p/\u2067lo\u200Bgo\u2069\U000E0041.png")
+        << "_about.txt"
+        << "picture.png"
+        << "logo.png"
+        << "logo.png";
+    QTest::newRow("no name: an address of format characters only gives its host")
+        << QString() << "http://h/a/%E2%80%8B%EF%BB%BF"
+        << "_about.txt"
+        << "picture.png"
+        << "h"
+        << "h";
+    QTest::newRow("no name: a format character between two dots")
+        << QString() << QString::fromUtf16(u"/p/.\u200B.") << "_about.txt"
+        << "picture.png" << QString() << QString();
+    QTest::newRow("no name: a decomposed file name is stored composed")
+        << QString() << QString::fromUtf16(u"/p/Cafe\u0301.png") << "_about.txt"
+        << "picture.png" << QString::fromUtf16(u"Caf\u00E9.png")
+        << QString::fromUtf16(u"Caf\u00E9.png");
+    QTest::newRow("named, a format character is no one of the four")
+        << "P" << QString::fromUtf16(u"/p/shot.pn\u200Bg") << "P_about.txt"
+        << "P.png"
+        << "P.png"
+        << "P.zip";
+    QTest::newRow("named, a right-to-left override is no one of the four")
+        << "P" << QString::fromUtf16(u"/p/x\u202Egnp") << "P_about.txt"
+        << "P.png"
+        << "Pxgnp"
+        << "P.zip";
+    QTest::newRow("named, the four counted on the composed source")
+        << "P" << QString::fromUtf16(u"/p/Cafe\u0301") << "P_about.txt"
+        << "P.png" << QString::fromUtf16(u"PCaf\u00E9") << "P.zip";
+    QTest::newRow("named, a pair beyond the BMP is one of the four")
+        << "P" << QString::fromUtf16(u"/p/x\U0001F600abc") << "P_about.txt"
+        << "P.png" << QString::fromUtf16(u"P\U0001F600abc") << "P.zip";
 }
 
 void tst_Collection::itemNames()
@@ -325,12 +389,55 @@ void tst_Collection::destinationAndHeaderLines()
 {
     QCOMPARE(Collection::destinationLogText(QStringLiteral("/a\nb\u2029c")),
              QStringLiteral("Dest.path: /abc\r\n"));
+    QCOMPARE(Collection::destinationLogText(QString::fromUtf16(u"/d/\u202Ecod.exe/Cafe\u0301")),
+             QString::fromUtf16(u"Dest.path: /d/cod.exe/Caf\u00E9\r\n"));
     QCOMPARE(Collection::destinationLogText(QString()), QStringLiteral("Dest.path: \r\n"));
     const QDate date(2026, 3, 7);
     const QString day = QLocale::system().toString(date, QStringLiteral("dd-MMM-yyyy"));
     QVERIFY(day.startsWith(QLatin1String("07-")) && day.endsWith(QLatin1String("-2026")));
     QCOMPARE(Collection::headerLogText(date, QStringLiteral("/d\r\ne")),
              day + QStringLiteral("\r\nDest.path=/de\r\n"));
+}
+
+void tst_Collection::logLineText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("nothing to change") << "a.zip"
+                                       << "a.zip";
+    QTest::newRow("other scripts stay")
+        << QString::fromUtf16(u"\u041F\u0440\u043E") << QString::fromUtf16(u"\u041F\u0440\u043E");
+    QTest::newRow("CR, LF and the Unicode line breaks")
+        << QString::fromUtf16(u"a\r\nb\u2028c\u2029d\u0085e") << "abcde";
+    QTest::newRow("C0 controls, delete, C1 controls")
+        << QString::fromUtf16(u"a\u0001b\u007Fc\u009Bd") << "abcd";
+    QTest::newRow("bidi controls")
+        << QString::fromUtf16(u"a\u202Eb\u2066c\u2069\u200Fd\u061C") << "abcd";
+    QTest::newRow("zero-width characters, byte order mark, soft hyphen")
+        << QString::fromUtf16(u"\uFEFFa\u200Bb\u2060c\u00ADd") << "abcd";
+    QTest::newRow("a tag beyond the BMP goes as a whole pair")
+        << QString::fromUtf16(u"a\U000E0041b") << "ab";
+    QTest::newRow("a pair beyond the BMP that is no format character stays")
+        << QString::fromUtf16(u"a\U0001F600b") << QString::fromUtf16(u"a\U0001F600b");
+    QTest::newRow("a decomposed accent is composed")
+        << QString::fromUtf16(u"Cafe\u0301") << QString::fromUtf16(u"Caf\u00E9");
+    QTest::newRow("a format character between a letter and its accent")
+        << QString::fromUtf16(u"e\u200B\u0301") << QString::fromUtf16(u"\u00E9");
+    QTest::newRow("a line break between a letter and its accent")
+        << QString::fromUtf16(u"e\n\u0301") << QString::fromUtf16(u"\u00E9");
+    QTest::newRow("a lone surrogate stays")
+        << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
+        << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+}
+
+void tst_Collection::logLineText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QCOMPARE(LogLineText(text), line);
+    // Once made, a line stays as it is.
+    QCOMPARE(LogLineText(line), line);
 }
 
 QTEST_APPLESS_MAIN(tst_Collection)

@@ -318,6 +318,17 @@ void tst_Form1::nameCleaning_data()
     QTest::newRow("forbidden characters only") << QStringLiteral("?*:") << QString() << QString();
     QTest::newRow("Unicode line breaks and C1 controls")
         << QStringLiteral("A\u2028B\u2029C\u0085D\u009BE") << QStringLiteral("ABCDE") << QString();
+    QTest::newRow("format characters") << QStringLiteral("\u202EMy\u200B Pro\u00ADject\uFEFF")
+                                       << QStringLiteral("My_Project") << QString();
+    QTest::newRow("format characters only")
+        << QStringLiteral(" \u202E\u2066\u200D ") << QString() << QString();
+    QTest::newRow("Cyrillic") << QStringLiteral("\u041F\u0440\u043E\u0435\u043A\u0442") << QString()
+                              << QString();
+    // Typed composed or decomposed, one name.
+    QTest::newRow("composed accent")
+        << QStringLiteral("Caf\u00E9 au lait") << QStringLiteral("Caf_au_lait") << QString();
+    QTest::newRow("decomposed accent")
+        << QStringLiteral("Cafe\u0301 au lait") << QStringLiteral("Caf_au_lait") << QString();
     // No blank to break it at: the pane must not wrap it.
     QTest::newRow("long name") << QStringLiteral("Long").repeated(2000)
                                << QStringLiteral("Long").repeated(2000) << QString();
@@ -396,6 +407,8 @@ void tst_Form1::itemOutcome_data()
         picture, QStringLiteral("Item.gif"), picture);
     row("picture file, line break in its last characters", 3, Drag::LocalFile,
         QStringLiteral("shot.g\nf"), picture, QStringLiteral("Item.gf"), picture);
+    row("picture file, format characters in its last characters", 3, Drag::LocalFile,
+        QStringLiteral("shot.g\u200Bi\u202Ef"), picture, QStringLiteral("Item.gif"), picture);
     row("browser picture, bytes only", 3, Drag::PictureBytes, QString(), png,
         QStringLiteral("Item.png"), png);
     row("browser picture, address wins over bytes", 3, Drag::Picture,
@@ -776,6 +789,22 @@ void tst_Form1::emptyNameKeepsFilesInDestination_data()
     QTest::newRow("picture file with control characters in its name")
         << 3 << Drag::LocalFile << QStringLiteral("lo\x01go\r\n.gif") << QStringLiteral("logo.gif")
         << true;
+    // Shown raw, U+202E makes "piz.exe" read "exe.zip", "gnp.exe" "exe.png".
+    QTest::newRow("zip address with an encoded right-to-left override")
+        << 4 << Drag::Link << QStringLiteral("<served>/files/%E2%80%AEpiz.exe")
+        << QStringLiteral("piz.exe") << true;
+    QTest::newRow("picture file named with a right-to-left override")
+        << 3 << Drag::LocalFile << QStringLiteral("\u202Egnp.exe") << QStringLiteral("gnp.exe")
+        << true;
+    QTest::newRow("picture file with bidi isolates and zero-width characters in its name")
+        << 3 << Drag::LocalFile << QStringLiteral("\u2067lo\u200Dgo\u2069\uFEFF.gif")
+        << QStringLiteral("logo.gif") << true;
+    QTest::newRow("picture file named decomposed, stored composed")
+        << 3 << Drag::LocalFile << QStringLiteral("Cafe\u0301.gif")
+        << QStringLiteral("Caf\u00E9.gif") << true;
+    QTest::newRow("zip address of format characters only")
+        << 4 << Drag::Link << QStringLiteral("<closed>/files/%E2%80%8B%E2%80%AE")
+        << QStringLiteral("127.0.0.1") << false;
     // A bare suffix would be a hidden file.
     QTest::newRow("picture bytes alone")
         << 3 << Drag::PictureBytes << QString() << QStringLiteral("picture.png") << true;
@@ -800,8 +829,9 @@ void tst_Form1::emptyNameKeepsFilesInDestination()
         payload = kind == Drag::Link ? QUrl::fromLocalFile(path).toString() : path;
     }
 
-    // Forbidden characters only: the name cleans to nothing.
-    openCollection(QStringLiteral(" <>?* "));
+    // Forbidden characters, a word in Cyrillic and format characters only:
+    // the name cleans to nothing.
+    openCollection(QStringLiteral(" <>?*\u041F\u0440\u043E\u0435\u043A\u0442\u202E\u200B "));
     QVERIFY(m_form->BaseName().isEmpty());
     const QString logBefore = m_form->LogText();
     QVERIFY(dragAndDrop(m_form->Image(icon), *browserData(kind, payload, bytes)));

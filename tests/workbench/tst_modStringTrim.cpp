@@ -108,6 +108,25 @@ void tst_modStringTrim::characterClasses_data()
         {"euro sign", 0x20AC, E::Removed, E::Replaced},
         {"CJK ideograph", 0x4E2D, E::Removed, E::Replaced},
         {"emoji beyond the BMP", 0x1F600, E::Removed, E::Replaced},
+        // Format characters show as nothing but change how the rest shows: gone
+        // in both modes, whatever the replacement. Their neighbours are not.
+        {"soft hyphen", 0xAD, E::Removed, E::Removed},
+        {"Arabic letter mark", 0x61C, E::Removed, E::Removed},
+        {"zero width space", 0x200B, E::Removed, E::Removed},
+        {"zero width joiner", 0x200D, E::Removed, E::Removed},
+        {"left-to-right mark", 0x200E, E::Removed, E::Removed},
+        {"right-to-left mark", 0x200F, E::Removed, E::Removed},
+        {"left-to-right embedding", 0x202A, E::Removed, E::Removed},
+        {"right-to-left override", 0x202E, E::Removed, E::Removed},
+        {"word joiner", 0x2060, E::Removed, E::Removed},
+        {"left-to-right isolate", 0x2066, E::Removed, E::Removed},
+        {"pop directional isolate", 0x2069, E::Removed, E::Removed},
+        {"byte order mark", 0xFEFF, E::Removed, E::Removed},
+        {"interlinear annotation terminator", 0xFFFB, E::Removed, E::Removed},
+        {"tag letter beyond the BMP", 0xE0041, E::Removed, E::Removed},
+        {"hair space, a space", 0x200A, E::Removed, E::Replaced},
+        {"hyphen, punctuation", 0x2010, E::Removed, E::Replaced},
+        {"line separator", 0x2028, E::Removed, E::Replaced},
     };
     for (const Row &r : rows)
         QTest::newRow(r.name) << r.code << r.strict << r.lenient;
@@ -221,6 +240,37 @@ void tst_modStringTrim::cleanFileName_data()
     QTest::newRow("replacements inserted whole, not cleaned") << "a?b c" << false << true << "/ /"
                                                               << "<*>"
                                                               << "a<*>b/ /c";
+
+    // A text is cleaned as it shows: composed, without its format characters.
+    const QString decomposed = QString::fromUtf16(u"Cafe\u0301 au lait");
+    QTest::newRow("drop mode: decomposed accent, as the composed one")
+        << decomposed << false << true << "_"
+        << ""
+        << "Caf_au_lait";
+    QTest::newRow("hyphen: a decomposed accent is one character")
+        << decomposed << false << true << ""
+        << "-"
+        << "Caf- au lait";
+    QTest::newRow("hyphen: decomposed Hangul syllable is one character")
+        << QString::fromUtf16(u"a\u1100\u1161b") << false << true << ""
+        << "-"
+        << "a-b";
+    QTest::newRow("hyphen: a format character between a letter and its accent")
+        << QString::fromUtf16(u"Cafe\u200B\u0301") << false << true << ""
+        << "-"
+        << "Caf-";
+    QTest::newRow("hyphen: right-to-left override removed, not replaced")
+        << QString::fromUtf16(u"a\u202Egnp.exe") << false << true << ""
+        << "-"
+        << "agnp.exe";
+    QTest::newRow("strict: bidi controls and zero-width characters")
+        << QString::fromUtf16(u"\u2066a\u200Db\uFEFF\u2069") << true << true << "_"
+        << ""
+        << "ab";
+    QTest::newRow("drop mode: format characters only")
+        << QString::fromUtf16(u"\u202E\u200B\u00AD\U000E0041") << false << true << "_"
+        << "-"
+        << "";
 }
 
 void tst_modStringTrim::cleanFileName()

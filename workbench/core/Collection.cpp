@@ -1,5 +1,6 @@
 #include "Collection.h"
 
+#include "VisibleText.h"
 #include "modLogText.h"
 #include "modStringTrim.h"
 
@@ -31,20 +32,33 @@ QString cleanAsName(const QString &text)
     return CleanFileName(text, false, true, QStringLiteral("_"), QString());
 }
 
-// A name taken from a source without the control characters and line breaks
-// that a log line is cleaned of; everything else stays. The stored file and
-// its log entry keep one name.
+// A name taken from a source as a log line is cleaned: without control
+// characters, line breaks and format characters, and composed; everything
+// else stays. The stored file and its log entry keep one name.
 QString withoutControlCharacters(const QString &name)
 {
     return LogLineText(name);
 }
 
-// The last characters of a source, as an item name takes them: control
-// characters and separators are cleaned as a dropped name's forbidden
+// The last count characters of text, a surrogate pair counting as one.
+QString lastCharacters(const QString &text, int count)
+{
+    qsizetype from = text.size();
+    for (int n = 0; n < count && from > 0; ++n) {
+        --from;
+        if (from > 0 && text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate())
+            --from;
+    }
+    return text.mid(from);
+}
+
+// The last four characters of a source, as an item name takes them: counted
+// as the source shows, without its format characters and composed; then
+// control characters and separators are cleaned as a dropped name's forbidden
 // characters are, so that the name stays one path component.
 QString takenSuffix(const QString &source)
 {
-    const QString suffix = withoutControlCharacters(source.right(4));
+    const QString suffix = withoutControlCharacters(lastCharacters(VisibleText(source), 4));
     QString result;
     result.reserve(suffix.size());
     for (const QChar ch : suffix)

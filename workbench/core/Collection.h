@@ -53,9 +53,10 @@ public:
     // The item names, each one path component or empty (which itemPath
     // refuses). Text: the name and "_about.txt". Picture bytes: the name (or
     // "picture" without one), a full stop and suffix. Image from a source:
-    // the name and the source's last four characters, or without a name the
-    // source's last segment. Zip: the name and ".zip", or without a name the
-    // source's last segment.
+    // the name and the last four characters the source shows (format
+    // characters are not counted), or without a name the source's last
+    // segment. Zip: the name and ".zip", or without a name the source's last
+    // segment.
     QString textItemName() const;
     QString pictureBytesItemName(const QString &suffix) const;
     QString imageItemName(const QString &source) const;
@@ -76,9 +77,10 @@ public:
     static QString itemPath(const QString &folder, const QString &itemName);
 
     // The last segment of a path or an address, decoded and safe as a file
-    // name inside one folder: it holds no separator and no control character,
-    // and is never "." or "..". For an address whose path ends in a separator
-    // it is the host. Empty when nothing is left.
+    // name inside one folder: it holds no separator, no control character and
+    // no format character (so it shows as what it is), is composed (NFC), and
+    // is never "." or "..". For an address whose path ends in a separator it
+    // is the host. Empty when nothing is left.
     static QString lastSegment(const QString &source);
 
     // The log's header, which replaces the whole log at start-up: the date as

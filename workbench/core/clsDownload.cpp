@@ -1,5 +1,6 @@
 #include "clsDownload.h"
 
+#include "VisibleText.h"
 #include "curlfetch.h"
 #include "libraryfolders.h"
 #include "platform.h"
@@ -54,7 +55,8 @@ struct Watch
     }
 };
 
-// Outside text that becomes part of a reason: one line, of reasonable length.
+// Outside text that becomes part of a reason: one line, of reasonable length,
+// that shows as what it says (without format characters, composed).
 QString oneLine(const QString &text)
 {
     constexpr qsizetype kLongest = 200;
@@ -65,7 +67,7 @@ QString oneLine(const QString &text)
             category == QChar::Separator_Paragraph)
             ch = u' ';
     }
-    return line.trimmed();
+    return VisibleText(line).trimmed();
 }
 
 // A copy or download stores nothing unless it delivered at least one byte: no

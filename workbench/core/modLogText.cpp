@@ -1,5 +1,7 @@
 #include "modLogText.h"
 
+#include "VisibleText.h"
+
 #include <algorithm>
 
 namespace {
@@ -30,7 +32,7 @@ QString LogLineText(const QString &text)
     while (first < text.size() && !breaksLine(text.at(first)))
         ++first;
     if (first == text.size())
-        return text;
+        return VisibleText(text);
     QString cleaned;
     cleaned.reserve(text.size() - 1);
     cleaned.append(QStringView(text).left(first));
@@ -38,7 +40,7 @@ QString LogLineText(const QString &text)
         if (!breaksLine(text.at(i)))
             cleaned.append(text.at(i));
     }
-    return cleaned;
+    return VisibleText(cleaned);
 }
 
 QString LogPaneLines::shown(QStringView appended)

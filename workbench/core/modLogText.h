@@ -8,8 +8,10 @@
 
 // text as it may stand inside one log line: every character of the Unicode
 // categories Cc (the C0 controls, DEL and the C1 controls), Zl and Zp removed,
-// as each of them breaks a line (or, shown raw, forges one). Everything else
-// stays. Returns text itself, not a copy, when there is nothing to remove.
+// as each of them breaks a line (or, shown raw, forges one); then made as it
+// shows (VisibleText: the format characters removed, which would make the
+// line read as something else, and composed to NFC). Everything else stays.
+// Returns text itself, not a copy, when there is nothing to change.
 QString LogLineText(const QString &text);
 
 // What the log pane shows of the log, appended piece by piece: each line up

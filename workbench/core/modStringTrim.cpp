@@ -1,5 +1,7 @@
 #include "modStringTrim.h"
 
+#include "VisibleText.h"
+
 #include <climits>
 
 namespace {
@@ -19,6 +21,11 @@ struct CharClass
     Outcome strict;
     Outcome lenient;
 };
+
+// The code of the format characters: none of the code page's own. They show
+// as nothing yet change how the rest of a name shows, so they go in both modes
+// whatever the replacement.
+constexpr int kFormatCode = 256;
 
 // The character classes by code, first matching row wins. Codes are those of
 // the single-byte code page; characters written with two bytes have negative
@@ -43,13 +50,17 @@ constexpr CharClass kClasses[] = {
     {127, 127, Outcome::Removed, Outcome::Removed},    // delete
     {128, 255, Outcome::Removed, Outcome::Replaced},   // upper half of the code page
     {INT_MIN, -1, Outcome::Removed, Outcome::Removed}, // double-byte characters
+    // format characters, which have a code of their own
+    {kFormatCode, kFormatCode, Outcome::Removed, Outcome::Removed},
 };
 
 // File names on this system are UTF-8, so every character beyond ASCII takes
-// the class of the code page's upper half.
+// the class of the code page's upper half, but for the format characters.
 int codeOf(char32_t ch)
 {
-    return ch <= 127 ? static_cast<int>(ch) : 128;
+    if (ch <= 127)
+        return static_cast<int>(ch);
+    return IsFormatCharacter(ch) ? kFormatCode : 128;
 }
 
 Outcome outcomeOf(char32_t ch, bool bStrict)
@@ -86,8 +97,7 @@ void appendCleaned(QString &out, char32_t ch, bool bStrict, bool bKeepSpaces,
 QString CleanFileName(const QString &sName, bool bStrict, bool bKeepSpaces,
                       const QString &sSpaceReplacement, const QString &sInvalidReplacement)
 {
-    // A name that needs no cleaning is returned as it is, without a copy:
-    // only ASCII is ever kept, so no surrogate is met on the way.
+    // A name that needs no cleaning is returned as it is, without a copy.
     const qsizetype length = sName.size();
     qsizetype kept = 0;
     while (kept < length && sName.at(kept).unicode() < 128 &&
@@ -95,15 +105,18 @@ QString CleanFileName(const QString &sName, bool bStrict, bool bKeepSpaces,
         ++kept;
     if (kept == length)
         return sName;
+    // The text is cleaned as it shows, so that a name typed with a composed
+    // or a decomposed accent cleans alike, and an accent counts once.
+    const QString shown = VisibleText(sName);
     QString result;
-    result.reserve(length);
-    result.append(QStringView(sName).left(kept));
-    for (qsizetype i = kept; i < length; ++i) {
+    result.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
         // A surrogate pair is one character; a lone surrogate counts as a
         // character of its own beyond ASCII.
-        char32_t ch = sName.at(i).unicode();
-        if (QChar::isHighSurrogate(ch) && i + 1 < length && sName.at(i + 1).isLowSurrogate()) {
-            ch = QChar::surrogateToUcs4(sName.at(i), sName.at(i + 1));
+        char32_t ch = shown.at(i).unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < shown.size() &&
+            shown.at(i + 1).isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(shown.at(i), shown.at(i + 1));
             ++i;
         }
         appendCleaned(result, ch, bStrict, bKeepSpaces, sSpaceReplacement, sInvalidReplacement);

@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// Cleans a free text into a file name, character by character, by the
-// character-class table in modStringTrim.cpp. Never fails, whatever the length.
+// Cleans a free text into a file name: first as it shows (VisibleText: its
+// format characters removed, then composed to NFC), then character by
+// character by the character-class table in modStringTrim.cpp. Never fails,
+// whatever the length.
 QString CleanFileName(const QString &sName, bool bStrict, bool bKeepSpaces,
                       const QString &sSpaceReplacement, const QString &sInvalidReplacement);
 
