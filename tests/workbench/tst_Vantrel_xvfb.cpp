@@ -1,8 +1,8 @@
 // The real Vantrel program on an X server of its own (Xvfb, no window
 // manager): where and how its window appears, the names the desktop sees,
 // its command buttons' faces on the screen, the settings it writes when it
-// is asked to end, and one whole collection from drops of another process to
-// the Exit command.
+// is asked to end, one whole collection from drops of another process to the
+// Exit command, and names from drops that would show as something else.
 //
 // The program is an installed one, as a user gets it: the build installed
 // into the test's folder (cmake --install), or the program of an installed
@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -54,6 +55,7 @@ private slots:
     void anotherNameAnotherFile();
     void collectThenExit_data();
     void collectThenExit();
+    void namesShowAsWhatTheyAre();
     void portableCopyKeepsItsFilesBeside();
 
 private:
@@ -83,6 +85,20 @@ private:
     {
         return QDir().mkpath(userFolder()) && testfiles::writeBytes(iniPath(), settings);
     }
+    // A drag from another process: what it offers, the drop icon's place in
+    // twips from the strip's left, and the file the drop stores in the
+    // destination, which is waited for (nullptr for none).
+    struct Drop
+    {
+        QStringList offer;
+        int left;
+        const char *file = nullptr;
+    };
+    // Starts the program with dest as its destination and its window's
+    // corner at 40, 40 pixels, makes the drops in order, clicks Exit and waits
+    // until the program has ended. Fails the running test on any step that
+    // does not happen.
+    void dropAllThenExit(const QString &dest, const QList<Drop> &drops);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_prefix;  // the installed tree
@@ -279,6 +295,28 @@ QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder)
     return QString();
 }
 
+void tst_Vantrel_xvfb::dropAllThenExit(const QString &dest, const QList<Drop> &drops)
+{
+    QVERIFY(writeSettings("[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                          QFile::encodeName(dest) + "\r\n"));
+    const QString window = start();
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
+
+    XdndDrag drag(QStringLiteral(DRAGSOURCE),
+                  QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    for (const Drop &drop : drops) {
+        dropOnIcon(drag, {40, 40}, drop.left, drop.offer,
+                   drop.file ? dest + u'/' + QLatin1String(drop.file) : QString());
+        if (QTest::currentTestFailed())
+            return;
+    }
+    exitByItsButton(drag, {40, 40}, window);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+}
+
 void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
 {
     QVERIFY(writeSettings(savedSettings));
@@ -456,34 +494,15 @@ void tst_Vantrel_xvfb::withoutDownloadModule()
     const QString zipUrl = QStringLiteral("http://127.0.0.1:%1/files/code.zip").arg(http.port());
     const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
     QVERIFY(QDir().mkpath(dest));
-    QVERIFY(writeSettings("[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
-                          QFile::encodeName(dest) + "\r\n"));
-    const QString window = start();
-    QVERIFY(!window.isEmpty());
-    QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
-
-    XdndDrag drag(QStringLiteral(DRAGSOURCE),
-                  QStandardPaths::findExecutable(QStringLiteral("xdotool")));
     const QString text = QStringLiteral("--text");
     const QString uriList = QStringLiteral("--uri-list");
-    const struct
-    {
-        QStringList offer;
-        int left;
-    } drops[] = {
-        {{text, QStringLiteral("My Project")}, 90},
-        {{uriList, gifUrl, text, gifUrl}, 1410},
-        {{uriList, zipUrl, text, zipUrl}, 2070},
-    };
-    for (const auto &drop : drops) {
-        dropOnIcon(drag, {40, 40}, drop.left, drop.offer);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    exitByItsButton(drag, {40, 40}, window);
+    dropAllThenExit(dest, {
+                              {{text, QStringLiteral("My Project")}, 90},
+                              {{uriList, gifUrl, text, gifUrl}, 1410},
+                              {{uriList, zipUrl, text, zipUrl}, 2070},
+                          });
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
 
     const QByteArray log = readAll(logPath());
     QVERIFY2(log.contains("\r\n My_Project.gif\r\n>>>> Failure!") &&
@@ -712,6 +731,54 @@ void tst_Vantrel_xvfb::collectThenExit()
     QCOMPARE(testfiles::entries(userFolder()),
              QStringList({QStringLiteral("Vantrel.ini"), QStringLiteral("dl.log")}));
     QCOMPARE(treeListing(m_prefix), installed);
+}
+
+// Names from another process that would show as something else. A name
+// typed with a decomposed accent gives the base name of the composed one. A
+// name in Cyrillic with a right-to-left override cleans to nothing, so the
+// picture and the archive take the last part of their file name and link,
+// without the override: a picture file named U+202E "gnp.exe", which a file
+// manager shows as "exe.png", is stored as "gnp.exe", and a link ending in
+// "%E2%80%AEpiz.exe" as "piz.exe"; dl.log holds them as they are stored.
+void tst_Vantrel_xvfb::namesShowAsWhatTheyAre()
+{
+    testhttp::bypassProxies();
+    testhttp::TestHttpServer http;
+    QVERIFY(http.startListening());
+    const QByteArray archive = "PK\x03\x04 the served archive";
+    const QByteArray picture = "GIF89a the dropped picture";
+    http.setAnswer("/files/%E2%80%AEpiz.exe", archive);
+    const QString zipUrl =
+        QStringLiteral("http://127.0.0.1:%1/files/%E2%80%AEpiz.exe").arg(http.port());
+    const QString payloads = m_dir->filePath(QStringLiteral("payloads"));
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(payloads));
+    QVERIFY(QDir().mkpath(dest));
+    const QString picturePath = payloads + QStringLiteral("/\u202Egnp.exe");
+    QVERIFY(writeBytes(picturePath, picture));
+    const QString text = QStringLiteral("--text");
+    const QString uriList = QStringLiteral("--uri-list");
+    dropAllThenExit(dest,
+                    {
+                        {{text, QStringLiteral("Cafe\u0301")}, 90},
+                        {{text, QStringLiteral("\u041F\u0440\u043E\u0435\u043A\u0442\u202E")}, 90},
+                        {{uriList, QUrl::fromLocalFile(picturePath).toString(QUrl::FullyEncoded)},
+                         1410,
+                         "gnp.exe"},
+                        {{uriList, zipUrl, text, zipUrl}, 2070, "piz.exe"},
+                    });
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(testfiles::entries(dest),
+             QStringList({QStringLiteral("gnp.exe"), QStringLiteral("piz.exe")}));
+    QCOMPARE(readAll(dest + QStringLiteral("/gnp.exe")), picture);
+    QCOMPARE(readAll(dest + QStringLiteral("/piz.exe")), archive);
+    const QByteArray log = readAll(logPath());
+    QVERIFY2(log.endsWith("\r\n<Caf>\r\n<>"
+                          "\r\n gnp.exe\r\n> Succes!"
+                          "\r\n piz.exe\r\n> Succes!\r\n"),
+             log.constData());
 }
 
 // A portable copy, the program with its libraries in a folder of its own as
