@@ -35,7 +35,7 @@ QString cleanAsName(const QString &text)
 // A name taken from a source as a log line is cleaned: without control
 // characters, line breaks and format characters, and composed; everything
 // else stays. The stored file and its log entry keep one name.
-QString withoutControlCharacters(const QString &name)
+QString cleanedLikeLogLine(const QString &name)
 {
     return LogLineText(name);
 }
@@ -58,7 +58,7 @@ QString lastCharacters(const QString &text, int count)
 // characters are, so that the name stays one path component.
 QString takenSuffix(const QString &source)
 {
-    const QString suffix = withoutControlCharacters(lastCharacters(VisibleText(source), 4));
+    const QString suffix = cleanedLikeLogLine(lastCharacters(VisibleText(source), 4));
     QString result;
     result.reserve(suffix.size());
     for (const QChar ch : suffix)
@@ -161,7 +161,7 @@ QString Collection::lastSegment(const QString &source)
 {
     const auto tail = [](const QString &path) {
         const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-        return withoutControlCharacters(path.mid(cut + 1));
+        return cleanedLikeLogLine(path.mid(cut + 1));
     };
     const auto usable = [](const QString &name) {
         return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
