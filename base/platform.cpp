@@ -144,6 +144,8 @@ QString ModuleFileOf(const void *address)
 // ---------------------------------------------------------------------------
 // Atomic file writing and copying of regular files.
 
+#include <QCryptographicHash>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -155,11 +157,15 @@ QString ModuleFileOf(const void *address)
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(Q_OS_MACOS)
+#include <sys/sysctl.h>
+#endif
 #if defined(Q_OS_LINUX)
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -227,14 +233,64 @@ struct Descriptor
     }
 };
 
-// What a named temporary file is called: hidden, saying what it is and which
-// process writes it, and short whatever the target's name is, so that every
-// name the file system takes can be stored.
+// What a named temporary file is called: hidden, saying what it is, on which
+// machine and in which process namespace it is written and by which process,
+// and short whatever the target's name is, so that every name the file system
+// takes can be stored.
 constexpr char kPartialMark[] = ".vantrel-partial-";
 constexpr int kNameKept = 64;
 constexpr int kRandomLetters = 6;
+constexpr int kMachineLetters = 12;
+// A temporary that this machine cannot vouch for is left alone until it has
+// not been written for this long: only then is it clearly abandoned.
+constexpr time_t kAbandonedAfterSeconds = 24 * 60 * 60;
 
 std::atomic<bool> namedTemporariesOnly{false};
+
+// The whole content of a small file of the system's, such as the boot id;
+// empty when it cannot be read.
+QByteArray smallSystemFile(const char *name)
+{
+    Descriptor in;
+    in.fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    char buffer[256];
+    const ssize_t n = in.fd < 0 ? -1 : ::read(in.fd, buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, qsizetype(n)).trimmed() : QByteArray();
+}
+
+// Twelve letters that stand for this boot of this machine and the process
+// namespace this process runs in: the scope within which a process id in a
+// temporary's name can be checked with kill(). A machine that cannot tell
+// gets letters of its own made at random, so that it vouches for no
+// temporary but its own process's.
+QByteArray machineTag()
+{
+    static const QByteArray tag = [] {
+        QByteArray identity;
+#if defined(Q_OS_LINUX)
+        const QByteArray boot = smallSystemFile("/proc/sys/kernel/random/boot_id");
+        char pidSpace[64] = {};
+        const ssize_t length = ::readlink("/proc/self/ns/pid", pidSpace, sizeof pidSpace - 1);
+        // Without namespaces compiled in there is only the one.
+        if (!boot.isEmpty() && (length > 0 || errno == ENOENT))
+            identity = boot + '\n' + QByteArray(pidSpace, std::max<qsizetype>(length, 0));
+#elif defined(Q_OS_MACOS)
+        char session[64] = {};
+        size_t length = sizeof session - 1;
+        if (::sysctlbyname("kern.bootsessionuuid", session, &length, nullptr, 0) == 0)
+            identity = QByteArray(session).trimmed();
+#endif
+        if (identity.isEmpty()) {
+            quint64 random[2];
+            QRandomGenerator::system()->fillRange(random);
+            identity = QByteArray(reinterpret_cast<const char *>(random), sizeof random);
+        }
+        return QCryptographicHash::hash(identity, QCryptographicHash::Sha256)
+            .toHex()
+            .left(kMachineLetters);
+    }();
+    return tag;
+}
 
 QByteArray namedTemporary(const QByteArray &target)
 {
@@ -251,29 +307,44 @@ QByteArray namedTemporary(const QByteArray &target)
         if (!name.isEmpty() && uchar(name.back()) >= 0xC0)
             name.chop(1);
     }
-    QByteArray result = folder + '.' + name + kPartialMark + QByteArray::number(::getpid()) + '-';
+    QByteArray result = folder + '.' + name + kPartialMark + machineTag() + '-' +
+                        QByteArray::number(::getpid()) + '-';
     for (int i = 0; i < kRandomLetters; ++i)
         result += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     return result;
 }
 
-// The process id in the name of a named temporary file, or 0 when name is
-// none of them.
-pid_t temporaryOwner(const QByteArray &name)
+// Who wrote a named temporary file, as its name tells.
+struct TemporaryWriter
+{
+    // Empty for a name of the form without one (written by an earlier
+    // version), which no machine can vouch for.
+    QByteArray machine;
+    pid_t pid = 0; // 0: the name is no temporary's
+};
+
+TemporaryWriter temporaryWriter(const QByteArray &name)
 {
     const qsizetype mark = name.lastIndexOf(kPartialMark);
     if (!name.startsWith('.') || mark < 1)
-        return 0;
-    const QByteArray tail = name.mid(mark + qsizetype(sizeof kPartialMark - 1));
-    const qsizetype dash = tail.indexOf('-');
-    if (dash < 1 || tail.size() - dash - 1 != kRandomLetters)
-        return 0;
-    for (const char c : tail.left(dash))
+        return {};
+    const QList<QByteArray> fields = name.mid(mark + qsizetype(sizeof kPartialMark - 1)).split('-');
+    if (fields.size() < 2 || fields.size() > 3 || fields.back().size() != kRandomLetters)
+        return {};
+    TemporaryWriter writer;
+    if (fields.size() == 3) {
+        writer.machine = fields.front();
+        if (writer.machine.size() != kMachineLetters)
+            return {};
+    }
+    const QByteArray &pid = fields.at(fields.size() - 2);
+    for (const char c : pid)
         if (c < '0' || c > '9')
-            return 0;
+            return {};
     bool ok = false;
-    const long long pid = tail.left(dash).toLongLong(&ok);
-    return ok && pid > 0 && pid == pid_t(pid) ? pid_t(pid) : 0;
+    const long long number = pid.toLongLong(&ok);
+    writer.pid = ok && number > 0 && number == pid_t(number) ? pid_t(number) : 0;
+    return writer;
 }
 
 #if defined(Q_OS_LINUX) && defined(O_TMPFILE)
@@ -368,18 +439,29 @@ int RemoveStaleTemporaries(const QString &folder)
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return 0;
+    const time_t now = ::time(nullptr);
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        const pid_t owner = temporaryOwner(name);
-        // EPERM: the process exists, it is only someone else's.
-        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+        const TemporaryWriter writer = temporaryWriter(name);
+        if (writer.pid == 0)
             continue;
         struct stat info
         {
         };
-        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && ::unlinkat(::dirfd(dir), name.constData(), 0) == 0)
+        if (::fstatat(::dirfd(dir), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        bool stale = false;
+        if (writer.machine == machineTag()) {
+            // EPERM: the process exists, it is only someone else's.
+            stale = writer.pid != ::getpid() && ::kill(writer.pid, 0) != 0 && errno == ESRCH;
+        } else {
+            // Another machine's or another namespace's (a shared folder), whose
+            // process ids say nothing here: only its age tells.
+            stale = info.st_mtime <= now && now - info.st_mtime >= kAbandonedAfterSeconds;
+        }
+        if (stale && ::unlinkat(::dirfd(dir), name.constData(), 0) == 0)
             ++removed;
     }
     ::closedir(dir);

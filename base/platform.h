@@ -53,8 +53,9 @@ enum class LinkAtTarget
 // commit(), so no partial file ever appears under that name. Where the file
 // system can, the file has no name at all until commit(), so a process killed
 // halfway leaves nothing behind; elsewhere it has a short hidden name of the
-// form ".NAME.vantrel-partial-PID-XXXXXX" (NAME cut short), which
-// RemoveStaleTemporaries finds. Either way every name the file system takes
+// form ".NAME.vantrel-partial-MACHINE-PID-XXXXXX" (NAME cut short; MACHINE
+// twelve letters for this boot of this machine and its process namespace),
+// which RemoveStaleTemporaries finds. Either way every name the file system takes
 // can be written. Until commit() succeeds, and after any failure, the target
 // is as it was; the destructor removes an uncommitted temporary file.
 // Durability: when something already exists under the target name, the data
@@ -108,9 +109,14 @@ private:
 };
 
 // Removes from folder the named temporary files that AtomicFile left there in
-// processes that have ended (killed before they could clean up); files of
-// processes still running, and anything that is not a regular file, stay.
-// Returns how many were removed.
+// processes that have ended (killed before they could clean up). A folder may
+// be shared with other machines and process namespaces, whose process ids say
+// nothing here: a file whose name names another machine or namespace (or none,
+// as earlier versions wrote them) is removed only once nobody has written it
+// for a day. Files of processes still running here, and anything that is not
+// a regular file, stay. It may take as long as the folder's file system takes
+// to answer: never call it on a thread that must stay responsive. Returns how
+// many were removed.
 BASE_EXPORT int RemoveStaleTemporaries(const QString &folder);
 
 // For tests only: from now on AtomicFile always uses a named temporary file,

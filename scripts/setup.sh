@@ -20,6 +20,9 @@ PACKAGES=(
   # The start-up benchmark watches the window's first frame as another X
   # client, through the Damage extension.
   libxdamage-dev
+  # A file system that stops answering, as a dead file server does, for the
+  # tests of the real program: a FUSE program of the tests' own.
+  libfuse3-dev fuse3
   curl nginx
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.

@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QString>
@@ -24,6 +25,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace testhttp {
 
@@ -119,6 +121,8 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
 //                   for as long as the client stays
 //   /slowunsized    the same without a Content-Length: the total is unknown
+//   /held           sends the headers and 10 bytes of 1000, the rest only
+//                   once releaseHeld() is called
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
 // A request through a proxy (an absolute address) is answered by its path.
@@ -171,6 +175,14 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_paths;
     }
+    // Sends the rest of every /held answer, and of those asked for later at once.
+    void releaseHeld()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_released = true;
+        if (m_context)
+            QMetaObject::invokeMethod(m_context, [this] { sendHeld(); });
+    }
     // From now on path (such as "/files/code.zip") answers 200 with body.
     void setAnswer(const QByteArray &path, const QByteArray &body)
     {
@@ -201,8 +213,14 @@ protected:
         // A TLS connection is pending only once its handshake is done.
         QObject::connect(&server, &QTcpServer::newConnection, &server, serveAll);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, serveAll);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_context = &server;
+        }
         m_ready.set_value(server.serverPort());
         exec();
+        QMutexLocker lock(&m_mutex);
+        m_context = nullptr;
     }
 
 private:
@@ -240,6 +258,15 @@ private:
                     return;
                 }
             }
+            if (path == "/held") {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" +
+                              QByteArray(10, 'h'));
+                m_held.append(socket);
+                QMutexLocker lock(&m_mutex);
+                if (m_released)
+                    sendHeld();
+                return;
+            }
             if (path == "/stall") {
                 // The connection stays open and silent until the client gives up.
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
@@ -259,6 +286,17 @@ private:
             socket->write(answer(path));
             socket->disconnectFromHost();
         });
+    }
+
+    // On the server's thread.
+    void sendHeld()
+    {
+        for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+            if (!socket)
+                continue;
+            socket->write(QByteArray(990, 'h'));
+            socket->disconnectFromHost();
+        }
     }
 
     QByteArray answer(const QByteArray &path)
@@ -323,6 +361,9 @@ private:
     QHash<QByteArray, QByteArray> m_answers;
     ReplyFunction m_replyFunction;
     QList<QByteArray> m_paths;
+    QObject *m_context = nullptr; // on the server's thread while it runs
+    bool m_released = false;
+    QList<QPointer<QTcpSocket>> m_held; // used on the server's thread only
 };
 
 // A server with the usual answers over TLS, its certificate made in folder

@@ -5,6 +5,7 @@
 #include "buttonclick.h"
 #include "dropfixture.h"
 #include "modIniFile.h"
+#include "platform.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -944,28 +946,37 @@ void tst_Form1::staleTemporariesRemovedAtStart_data()
 {
     // An entry in the destination before the window starts: its name
     // ("{ended}" the id of a process that has ended, "{alive}" that of this
-    // test), whether it is a "file", a "link" or a "folder", and whether the
-    // start leaves it there.
+    // test, "{machine}" what names this machine and process namespace),
+    // whether it is a "file", a "link" or a "folder", and whether the start
+    // leaves it there.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("kept");
 
     const QString file = QStringLiteral("file");
     QTest::newRow("temporary of an ended process")
-        << ".Item.zip.vantrel-partial-{ended}-a1B2c3" << file << false;
+        << ".Item.zip.vantrel-partial-{machine}-{ended}-a1B2c3" << file << false;
     QTest::newRow("temporary with a long name cut short, of an ended process")
-        << "." + QString(64, u'n') + ".vantrel-partial-{ended}-zzzzzz" << file << false;
+        << "." + QString(64, u'n') + ".vantrel-partial-{machine}-{ended}-zzzzzz" << file << false;
     QTest::newRow("temporary of a running process")
-        << ".Item.zip.vantrel-partial-{alive}-a1B2c3" << file << true;
+        << ".Item.zip.vantrel-partial-{machine}-{alive}-a1B2c3" << file << true;
     QTest::newRow("link named like a temporary of an ended process")
-        << ".Item.zip.vantrel-partial-{ended}-a1B2c3"
+        << ".Item.zip.vantrel-partial-{machine}-{ended}-a1B2c3"
         << "link" << true;
     QTest::newRow("folder named like a temporary of an ended process")
-        << ".Item.zip.vantrel-partial-{ended}-a1B2c3"
+        << ".Item.zip.vantrel-partial-{machine}-{ended}-a1B2c3"
         << "folder" << true;
-    QTest::newRow("not hidden") << "Item.zip.vantrel-partial-{ended}-a1B2c3" << file << true;
-    QTest::newRow("no process id") << ".Item.zip.vantrel-partial-x-a1B2c3" << file << true;
-    QTest::newRow("no random part") << ".Item.zip.vantrel-partial-{ended}" << file << true;
+    QTest::newRow("not hidden") << "Item.zip.vantrel-partial-{machine}-{ended}-a1B2c3" << file
+                                << true;
+    QTest::newRow("no process id")
+        << ".Item.zip.vantrel-partial-{machine}-x-a1B2c3" << file << true;
+    QTest::newRow("no random part")
+        << ".Item.zip.vantrel-partial-{machine}-{ended}" << file << true;
+    // Process ids of other machines and namespaces say nothing here.
+    QTest::newRow("temporary of another machine")
+        << ".Item.zip.vantrel-partial-0123456789ab-{ended}-a1B2c3" << file << true;
+    QTest::newRow("temporary without a machine, as earlier versions named them")
+        << ".Item.zip.vantrel-partial-{ended}-a1B2c3" << file << true;
     QTest::newRow("an item of its own") << "Item.zip" << file << true;
 }
 
@@ -983,9 +994,28 @@ void tst_Form1::staleTemporariesRemovedAtStart()
     QVERIFY(ended.waitForStarted());
     const qint64 endedPid = ended.processId();
     QVERIFY(ended.waitForFinished());
-    name.replace(QLatin1String("{ended}"), QString::number(endedPid))
-        .replace(QLatin1String("{alive}"), QString::number(QCoreApplication::applicationPid()));
+    // What this machine is called in a temporary's name, as a named one shows.
+    QString machine;
+    {
+        tk::SetNamedTemporariesForTests(true);
+        const auto unnamedAgain = qScopeGuard([] { tk::SetNamedTemporariesForTests(false); });
+        tk::AtomicFile probe(m_root->dest + QStringLiteral("/probe"));
+        QVERIFY(probe.open());
+        const QStringList made = QDir(m_root->dest).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(made.size(), 1);
+        machine = made.first().section(u'-', 2, 2);
+    }
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("{ended}"), QString::number(endedPid))
+            .replace(QLatin1String("{alive}"), QString::number(QCoreApplication::applicationPid()))
+            .replace(QLatin1String("{machine}"), machine);
+    };
+    name = fill(name);
     const QString path = m_root->dest + u'/' + name;
+    // Gone once the window has looked through the folder.
+    const QString removedFirst =
+        fill(QStringLiteral(".First.zip.vantrel-partial-{machine}-{ended}-a1B2c3"));
+    QVERIFY(writeBytes(m_root->dest + u'/' + removedFirst, "partial"));
     if (kind == QLatin1String("file"))
         QVERIFY(writeBytes(path, "partial"));
     else if (kind == QLatin1String("link"))
@@ -996,9 +1026,11 @@ void tst_Form1::staleTemporariesRemovedAtStart()
     m_form =
         droptest::openNaming(m_root->dest, m_settings->filePath(QStringLiteral("Vantrel.ini")));
     QVERIFY(m_form);
-    QCOMPARE(QDir(m_root->dest)
-                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
-             kept ? QStringList{name} : QStringList());
+    QTRY_VERIFY(!QFileInfo::exists(m_root->dest + u'/' + removedFirst));
+    QTRY_COMPARE(
+        QDir(m_root->dest)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+        kept ? QStringList{name} : QStringList());
     QVERIFY(QFileInfo::exists(m_root->src));
 }
 

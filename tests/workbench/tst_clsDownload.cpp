@@ -6,6 +6,7 @@
 #include "testhttpserver.h"
 #include "testtls.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,8 @@ private slots:
     void longName();
     void killedMidTransfer_data();
     void killedMidTransfer();
+    void staleTemporaries_data();
+    void staleTemporaries();
     void missingModule_data();
     void missingModule();
 
@@ -717,11 +720,137 @@ void tst_clsDownload::killedMidTransfer()
             partial = name;
     }
     const QRegularExpression form(
-        QStringLiteral("^\\.Item\\.zip\\.vantrel-partial-%1-[A-Za-z0-9]{6}$").arg(pid));
+        QStringLiteral("^\\.Item\\.zip\\.vantrel-partial-[0-9a-f]{12}-%1-[A-Za-z0-9]{6}$")
+            .arg(pid));
     QVERIFY2(form.match(partial).hasMatch(), qPrintable(partial));
 
     QCOMPARE(tk::RemoveStaleTemporaries(dest), 1);
     QCOMPARE(entries(dest), before);
+}
+
+namespace {
+
+// Who left a temporary in the folder, for staleTemporaries.
+enum class Writer
+{
+    KilledHere,       // a process of this namespace, killed halfway
+    RunningHere,      // a process of this namespace, still writing
+    RunningElsewhere, // a process of another process namespace, still writing
+    OtherMachine,     // a name naming another machine, written now
+    OtherMachineOld,  // the same, untouched for two days
+    EarlierForm,      // a name without a machine, as earlier versions wrote them
+    EarlierFormOld,   // the same, untouched for two days
+};
+
+// The arguments that run a program in a process namespace of its own, within a
+// user namespace so that no privilege is needed.
+const QStringList otherNamespace{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                 QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                 QStringLiteral("--kill-child")};
+
+} // namespace
+
+void tst_clsDownload::staleTemporaries_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<bool>("scannedElsewhere"); // by a strip in another process namespace
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("killed, cleaned here") << Writer::KilledHere << false << true;
+    QTest::newRow("killed, cleaned in another namespace") << Writer::KilledHere << true << false;
+    QTest::newRow("running, cleaned here") << Writer::RunningHere << false << false;
+    QTest::newRow("running, cleaned in another namespace") << Writer::RunningHere << true << false;
+    QTest::newRow("running in another namespace, cleaned here")
+        << Writer::RunningElsewhere << false << false;
+    QTest::newRow("another machine's, written now") << Writer::OtherMachine << false << false;
+    QTest::newRow("another machine's, untouched for two days")
+        << Writer::OtherMachineOld << false << true;
+    QTest::newRow("earlier form, written now") << Writer::EarlierForm << false << false;
+    QTest::newRow("earlier form, untouched for two days")
+        << Writer::EarlierFormOld << false << true;
+}
+
+// A folder without unnamed files may be shared with other machines and other
+// process namespaces, whose process ids say nothing here: the clean-up of a
+// strip's start removes only what this machine and namespace can vouch for
+// (a process of its own that has ended), and anyone else's only once nobody
+// has written it for a day.
+void tst_clsDownload::staleTemporaries()
+{
+    QFETCH(Writer, writer);
+    QFETCH(bool, scannedElsewhere);
+    QFETCH(bool, removed);
+    const bool needsNamespace = scannedElsewhere || writer == Writer::RunningElsewhere;
+    if (needsNamespace &&
+        QProcess::execute(QStringLiteral("unshare"),
+                          otherNamespace + QStringList{QStringLiteral("true")}) != 0)
+        QSKIP("no process namespace can be made here");
+    QVERIFY(writeBytes(m_dir->filePath(QStringLiteral("huge.bin")), QByteArray(40 << 20, 'h')));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
+    const QString dest = m_dir->filePath(QStringLiteral("dest"));
+
+    QProcess child;
+    const auto cleanUp = qScopeGuard([&] {
+        child.kill();
+        child.waitForFinished();
+    });
+    switch (writer) {
+    case Writer::KilledHere:
+    case Writer::RunningHere:
+    case Writer::RunningElsewhere: {
+        QStringList arguments{m_dir->filePath(QStringLiteral("huge.bin")),
+                              dest + QStringLiteral("/Item.zip"), QStringLiteral("named")};
+        if (writer == Writer::RunningElsewhere)
+            child.start(QStringLiteral("unshare"),
+                        otherNamespace + QStringList{QStringLiteral(KILLEDFETCH)} + arguments);
+        else
+            child.start(QStringLiteral(KILLEDFETCH), arguments);
+        QVERIFY(child.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("started"),
+                                 20000);
+        if (writer == Writer::KilledHere) {
+            child.kill();
+            QVERIFY(child.waitForFinished());
+        }
+        break;
+    }
+    case Writer::OtherMachine:
+    case Writer::OtherMachineOld:
+    case Writer::EarlierForm:
+    case Writer::EarlierFormOld: {
+        const bool other = writer == Writer::OtherMachine || writer == Writer::OtherMachineOld;
+        // Process 2 is never this test's own.
+        const QString name = other
+                                 ? QStringLiteral(".Item.zip.vantrel-partial-0123456789ab-2-abcdef")
+                                 : QStringLiteral(".Item.zip.vantrel-partial-2-abcdef");
+        QVERIFY(writeBytes(dest + u'/' + name, "part"));
+        if (writer == Writer::OtherMachineOld || writer == Writer::EarlierFormOld) {
+            QFile file(dest + u'/' + name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                     QFileDevice::FileModificationTime));
+        }
+        break;
+    }
+    }
+    const QStringList before = entries(dest);
+    QCOMPARE(before.size(), 1);
+    QVERIFY(before.first().contains(QLatin1String(".vantrel-partial-")));
+
+    int count = -1;
+    if (scannedElsewhere) {
+        QProcess scan;
+        scan.start(QStringLiteral("unshare"),
+                   otherNamespace + QStringList{QStringLiteral(STALESCAN), dest});
+        QVERIFY(scan.waitForFinished(30000));
+        QCOMPARE(scan.exitCode(), 0);
+        count = scan.readAllStandardOutput().trimmed().toInt();
+    } else {
+        count = tk::RemoveStaleTemporaries(dest);
+    }
+    QCOMPARE(count, removed ? 1 : 0);
+    QCOMPARE(entries(dest), removed ? QStringList() : before);
 }
 
 void tst_clsDownload::missingModule_data()

@@ -30,6 +30,8 @@ private slots:
     void failure_data();
     void failure();
     void failedWriteKeepsEarlierFile();
+    void inSteps_data();
+    void inSteps();
     void longName_data();
     void longName();
     void followedToSpecialFile_data();
@@ -204,6 +206,41 @@ void tst_modSaveTextFile::failedWriteKeepsEarlierFile()
     QVERIFY(!SaveTextFile(QString(100000, u'x'), path));
     QCOMPARE(readAll(path), QByteArray("earlier\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("about.txt")});
+}
+
+void tst_modSaveTextFile::inSteps_data()
+{
+    QTest::addColumn<int>("stopAfter"); // the step whose report answers false; 0: none
+    QTest::newRow("every step reported") << 0;
+    QTest::newRow("cancelled after the first step") << 1;
+    QTest::newRow("cancelled after the last step") << 3;
+}
+
+// Bytes written in steps, each reported with the bytes written so far; a
+// report that answers false ends the write as cancelled, with the earlier
+// file as it was and no temporary left.
+void tst_modSaveTextFile::inSteps()
+{
+    QFETCH(int, stopAfter);
+    const QString path = m_dir->filePath(QStringLiteral("picture.png"));
+    QVERIFY(writeBytes(path, "earlier"));
+    const QByteArray bytes(10 << 20, 'p');
+    QList<qint64> reports;
+    FailureReason failure;
+    const bool ok =
+        SaveBytesFile(bytes, path, tk::LinkAtTarget::Replace, &failure, [&](qint64 written) {
+            reports << written;
+            return reports.size() != stopAfter;
+        });
+    QCOMPARE(ok, stopAfter == 0);
+    QCOMPARE(reports.size(), stopAfter == 0 ? 3 : stopAfter);
+    for (qsizetype i = 1; i < reports.size(); ++i)
+        QVERIFY(reports.at(i) > reports.at(i - 1));
+    if (stopAfter == 0 || stopAfter == 3)
+        QCOMPARE(reports.last(), bytes.size());
+    QCOMPARE(readAll(path), ok ? bytes : QByteArray("earlier"));
+    QCOMPARE(failure.kind, ok ? FailureKind::None : FailureKind::Cancelled);
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("picture.png")});
 }
 
 void tst_modSaveTextFile::longName_data()

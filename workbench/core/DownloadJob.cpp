@@ -1,5 +1,7 @@
 #include "DownloadJob.h"
 
+#include "modSaveTextFile.h"
+
 #include <QLocale>
 #include <QMetaObject>
 
@@ -23,17 +25,38 @@ void DownloadJob::start()
         return;
     m_started = true;
     m_thread = std::thread([this] {
-        clsDownload download;
-        download.setCancelFlag(&m_cancel);
-        download.setProgressFunction([this](const TransferProgress &now) {
-            m_bytesDone.store(now.bytesDone, std::memory_order_relaxed);
-            m_bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
-        });
-        m_ok = download.Get_File(m_source, m_target, &m_failure);
+        m_ok = transfer();
         // A queued call to a deleted job is dropped; the destructor has waited
         // for this thread by then.
         QMetaObject::invokeMethod(this, &DownloadJob::deliver, Qt::QueuedConnection);
     });
+}
+
+std::unique_ptr<DownloadJob> DownloadJob::writing(const QByteArray &bytes, const QString &target,
+                                                  QObject *parent)
+{
+    auto job = std::make_unique<DownloadJob>(QString(), target, parent);
+    job->m_bytes = bytes;
+    return job;
+}
+
+bool DownloadJob::transfer()
+{
+    if (m_bytes) {
+        m_bytesTotal.store(m_bytes->size(), std::memory_order_relaxed);
+        return SaveBytesFile(*m_bytes, m_target, tk::LinkAtTarget::Replace, &m_failure,
+                             [this](qint64 written) {
+                                 m_bytesDone.store(written, std::memory_order_relaxed);
+                                 return !m_cancel.load(std::memory_order_relaxed);
+                             });
+    }
+    clsDownload download;
+    download.setCancelFlag(&m_cancel);
+    download.setProgressFunction([this](const TransferProgress &now) {
+        m_bytesDone.store(now.bytesDone, std::memory_order_relaxed);
+        m_bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
+    });
+    return download.Get_File(m_source, m_target, &m_failure);
 }
 
 void DownloadJob::cancel()

@@ -7,10 +7,14 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <thread>
 
-// One item's transfer: Get_File of a clsDownload, run on a thread of its own
-// so that the thread the job lives on stays free. Progress can be read at any
+// One item's transfer: Get_File of a clsDownload, or the writing of bytes
+// the program holds (a dropped text, a picture given as bytes), run on a
+// thread of its own so that the thread the job lives on stays free, however
+// long the target's file system takes to answer. Progress can be read at any
 // time; the end is reported once, as a value, through finished().
 class DownloadJob : public QObject
 {
@@ -20,6 +24,10 @@ class DownloadJob : public QObject
 public:
     // source and target as Get_File takes them.
     DownloadJob(const QString &source, const QString &target, QObject *parent = nullptr);
+    // Writes bytes to target as SaveBytesFile does, a link under the name
+    // replaced itself.
+    static std::unique_ptr<DownloadJob> writing(const QByteArray &bytes, const QString &target,
+                                                QObject *parent = nullptr);
     // A transfer still running is cancelled and waited for; finished() is not
     // emitted then.
     ~DownloadJob() override;
@@ -48,9 +56,13 @@ signals:
 
 private:
     void deliver();
+    // Runs on the job's thread.
+    bool transfer();
 
     const QString m_source;
     const QString m_target;
+    // What a writing job writes.
+    std::optional<QByteArray> m_bytes;
     std::thread m_thread;
     bool m_started = false;
     bool m_delivered = false;

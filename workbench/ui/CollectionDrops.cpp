@@ -1,5 +1,6 @@
 #include "CollectionDrops.h"
 
+#include "DownloadJob.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
 #include "FailureReason.h"
@@ -162,10 +163,10 @@ void CollectionDrops::dropText(const DropData &data)
     m_text1 = data.text;
     m_strip.showHandling(2);
     const QString itemName = m_collection.textItemName();
-    FailureReason failure;
-    const bool ok = SaveTextFile(m_text1, Collection::itemPath(destination(), itemName),
-                                 tk::LinkAtTarget::Replace, &failure);
-    endItem(CollectionItem::Text, itemName, ok, failure);
+    storeItem(
+        CollectionItem::Text,
+        DownloadJob::writing(TextFileBytes(m_text1), Collection::itemPath(destination(), itemName)),
+        itemName);
 }
 
 void CollectionDrops::dropImage(const DropData &data)
@@ -178,34 +179,33 @@ void CollectionDrops::dropImage(const DropData &data)
     if (!data.hasUrls && suffix.isEmpty())
         return;
 
-    QString itemName;
-    bool ok = false;
-    FailureReason failure;
     if (bytesOnly) {
         m_strip.showHandling(3);
-        itemName = m_collection.pictureBytesItemName(suffix);
-        ok = SaveBytesFile(data.pictureBytes, Collection::itemPath(destination(), itemName),
-                           tk::LinkAtTarget::Replace, &failure);
-    } else {
-        QString source;
-        if (!data.urls.isEmpty()) {
-            const QUrl &first = data.urls.first();
-            // A file: URL naming a host (localhost too) goes to Get_File as it
-            // stands, which knows which hosts are this machine; as a local path
-            // it would become "//host/...", a local folder on this system.
-            source = first.isLocalFile() && first.host().isEmpty()
-                         ? first.toLocalFile()
-                         : first.toString(QUrl::FullyEncoded);
-            m_strip.showHandling(3);
-        }
-        itemName = m_collection.imageItemName(source);
-        if (!Collection::itemPath(destination(), itemName).isEmpty()) {
-            fetchItem(CollectionItem::Image, source, itemName);
-            return;
-        }
-        failure = {FailureKind::Target, QStringLiteral("no usable file name")};
+        const QString itemName = m_collection.pictureBytesItemName(suffix);
+        storeItem(
+            CollectionItem::Image,
+            DownloadJob::writing(data.pictureBytes, Collection::itemPath(destination(), itemName)),
+            itemName);
+        return;
     }
-    endItem(CollectionItem::Image, itemName, ok, failure);
+    QString source;
+    if (!data.urls.isEmpty()) {
+        const QUrl &first = data.urls.first();
+        // A file: URL naming a host (localhost too) goes to Get_File as it
+        // stands, which knows which hosts are this machine; as a local path it
+        // would become "//host/...", a local folder on this system.
+        source = first.isLocalFile() && first.host().isEmpty() ? first.toLocalFile()
+                                                               : first.toString(QUrl::FullyEncoded);
+        m_strip.showHandling(3);
+    }
+    const QString itemName = m_collection.imageItemName(source);
+    const QString target = Collection::itemPath(destination(), itemName);
+    if (target.isEmpty()) {
+        endItem(CollectionItem::Image, itemName, false,
+                {FailureKind::Target, QStringLiteral("no usable file name")});
+        return;
+    }
+    storeItem(CollectionItem::Image, std::make_unique<DownloadJob>(source, target), itemName);
 }
 
 void CollectionDrops::dropZip(const DropData &data)
@@ -221,14 +221,16 @@ void CollectionDrops::dropZip(const DropData &data)
     const QString &source = data.text;
     m_strip.showHandling(4);
     const QString itemName = m_collection.zipItemName(source);
-    fetchItem(CollectionItem::Zip, source, itemName);
+    storeItem(CollectionItem::Zip,
+              std::make_unique<DownloadJob>(source, Collection::itemPath(destination(), itemName)),
+              itemName);
 }
 
-// The drop returns at once; the item ends when the fetch does.
-void CollectionDrops::fetchItem(CollectionItem item, const QString &source, const QString &itemName)
+// The drop returns at once; the item ends when its transfer does.
+void CollectionDrops::storeItem(CollectionItem item, std::unique_ptr<DownloadJob> job,
+                                const QString &itemName)
 {
-    m_fetch =
-        new ItemDownload(source, Collection::itemPath(destination(), itemName), itemName, m_window);
+    m_fetch = new ItemDownload(std::move(job), itemName, m_window);
     connect(m_fetch, &ItemDownload::finished, this, [this, item, itemName](bool ok) {
         const FailureReason failure = m_fetch->failure();
         // Deleted later: the item is still emitting.

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class DownloadJob;
 class DropIcon;
 class DropStrip;
 class ItemDownload;
@@ -16,10 +18,10 @@ struct DropData;
 struct FailureReason;
 
 // What the drop strip's drops do to the current collection: a name opens it,
-// a text is written, a picture or an archive is fetched beside the window,
-// and each item ends stored or failed, on its icon and in the log. A drop
-// that finds no destination warns first, then goes on. One item is fetched
-// at a time; meanwhile the icons refuse drags.
+// a text or a picture given as bytes is written, a picture or an archive is
+// fetched, each beside the window, and each item ends stored or failed, on
+// its icon and in the log. A drop that finds no destination warns first, then
+// goes on. One item is stored at a time; meanwhile the icons refuse drags.
 class CollectionDrops : public QObject
 {
     Q_OBJECT
@@ -36,13 +38,13 @@ public:
     // drops, all flags false.
     void reset();
 
-    // True while a picture or archive is being fetched.
+    // True while an item is being written or fetched.
     bool itemRunning() const { return m_fetch != nullptr; }
-    // Ends a running fetch at once as a failure, handled and logged before
+    // Ends a running item at once as a failure, handled and logged before
     // this returns. Nothing when none runs.
     void cancelItem();
     // True when event is one the window must not act on while an item is
-    // fetched: a drag or a double-click on a drop icon.
+    // stored: a drag or a double-click on a drop icon.
     bool refusedWhileFetching(QObject *watched, QEvent *event);
 
 signals:
@@ -59,7 +61,7 @@ private:
     void dropText(const DropData &data);
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
-    void fetchItem(CollectionItem item, const QString &source, const QString &itemName);
+    void storeItem(CollectionItem item, std::unique_ptr<DownloadJob> job, const QString &itemName);
     void endItem(CollectionItem item, const QString &itemName, bool ok,
                  const FailureReason &failure);
 
@@ -67,7 +69,7 @@ private:
     DropStrip &m_strip;
     std::function<QString()> m_destination;
     Collection m_collection;
-    ItemDownload *m_fetch = nullptr; // the fetch under way, owned by the window
+    ItemDownload *m_fetch = nullptr; // the item under way, owned by the window
     // Text1, the hidden text box: the last description as dropped. It is never
     // shown, so no widget holds it; a text box would lay out every text dropped.
     QString m_text1;

@@ -66,7 +66,8 @@ public:
     // Builds the window from its description and runs its start-up: position
     // and destination from the settings file (a place that meets no screen
     // goes onto the nearest one), the compact height, kept on top, the log
-    // header. The window is not shown yet.
+    // header. The window is not shown yet; once it is, named temporaries that
+    // runs killed halfway left in the destination are removed beside it.
     explicit Form1(QWidget *parent = nullptr);
     explicit Form1(Form1Setup setup, QWidget *parent = nullptr);
     // Unloads the window (see closeEvent) unless that already happened.
@@ -106,7 +107,7 @@ public:
     // "imgSucces"; empty when it shows none of them.
     QString PictureName(int n) const;
 
-    // True while a picture or archive is being fetched. Meanwhile the window
+    // True while an item is being written or fetched. Meanwhile the window
     // paints and moves, but takes no drop and no double-click.
     bool ItemRunning() const;
     // Ends a running fetch at once as a failure, handled and logged before
@@ -195,6 +196,9 @@ private:
     std::unique_ptr<StripLayout> stripLayout;
     bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
+    // Stale temporaries in the destination are looked for once the window is
+    // first shown.
+    bool staleTemporariesScanned = false;
 
     // What the hidden parts are made from, and whether they are there.
     tk::Activator activator;

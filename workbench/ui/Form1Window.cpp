@@ -33,6 +33,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 void Form1::PreparePictures()
@@ -83,8 +84,6 @@ void Form1::startUp()
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
-    // What an earlier run killed halfway through an item left there.
-    tk::RemoveStaleTemporaries(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
     stripLayout->collapse();
     MakeTopmost(*this);
@@ -113,9 +112,21 @@ void Form1::buildHiddenParts()
     stripLayout->placeControls(logPane->view());
 }
 
+// Removes what runs killed halfway through an item left in folder, on a
+// thread of its own that nothing ever waits for: the folder may lie on a file
+// server that no longer answers, and neither the window nor the end of the
+// program may wait for it.
+static void removeStaleTemporariesAside(const QString &folder)
+{
+    std::thread([folder] { tk::RemoveStaleTemporaries(folder); }).detach();
+}
+
 void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Once the strip is on the screen, in the destination it started with.
+    if (!std::exchange(staleTemporariesScanned, true))
+        removeStaleTemporariesAside(destinationPath);
     if (!hiddenPartsBuilt)
         QTimer::singleShot(std::chrono::milliseconds(250), this, &Form1::buildHiddenParts);
 }

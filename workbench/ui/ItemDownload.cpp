@@ -14,8 +14,13 @@ constexpr int refreshMs = 100;
 
 ItemDownload::ItemDownload(const QString &source, const QString &target, const QString &itemName,
                            QWidget *owner)
-    : QObject(owner), m_owner(owner), m_itemName(itemName),
-      m_job(std::make_unique<DownloadJob>(source, target)),
+    : ItemDownload(std::make_unique<DownloadJob>(source, target), itemName, owner)
+{
+}
+
+ItemDownload::ItemDownload(std::unique_ptr<DownloadJob> job, const QString &itemName,
+                           QWidget *owner)
+    : QObject(owner), m_owner(owner), m_itemName(itemName), m_job(std::move(job)),
       m_launcher(QStringLiteral(VANTREL_DESKTOP_FILE))
 {
     m_delay.setSingleShot(true);

@@ -17,12 +17,13 @@
 class DownloadJob;
 class QWidget;
 
-// One picture or archive item as the window fetches it: the transfer runs on
-// a thread of its own while the window goes on painting; the busy cursor is
-// shown the whole time; a transfer that lasts longer than progressDelayMs
-// gets a progress window owned by owner, whose Cancel (or closing it) cancels
-// the transfer, and its progress also shows on the program's launcher where
-// the desktop shows such progress. The end is one finished() with the result.
+// One item as the window stores it, fetched (a picture or an archive) or
+// written (a text, a picture given as bytes): the transfer runs on a thread
+// of its own while the window goes on painting; the busy cursor is shown the
+// whole time; a transfer that lasts longer than progressDelayMs gets a
+// progress window owned by owner, whose Cancel (or closing it) cancels the
+// transfer, and its progress also shows on the program's launcher where the
+// desktop shows such progress. The end is one finished() with the result.
 class ItemDownload : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     // window shows. owner also owns the item as its QObject parent.
     ItemDownload(const QString &source, const QString &target, const QString &itemName,
                  QWidget *owner);
+    // Runs job, not yet started, as the item's transfer.
+    ItemDownload(std::unique_ptr<DownloadJob> job, const QString &itemName, QWidget *owner);
     // An item still running is cancelled and waited for, without finished().
     ~ItemDownload() override;
 
