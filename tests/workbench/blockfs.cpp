@@ -290,8 +290,11 @@ int main(int argc, char *argv[])
                          const_cast<char *>("default_permissions,fsname=blockfs")};
     fuse_args args = FUSE_ARGS_INIT(3, arguments);
     fuse *fs = fuse_new(&args, &operations, sizeof operations, nullptr);
+    fuse_opt_free_args(&args);
     if (!fs || fuse_mount(fs, argv[2]) != 0) {
         std::fputs("blockfs: cannot mount\n", stderr);
+        if (fs)
+            fuse_destroy(fs);
         return 3;
     }
     fuse_set_signal_handlers(fuse_get_session(fs));

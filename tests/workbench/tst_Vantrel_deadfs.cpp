@@ -37,8 +37,12 @@ using xtools::geometryOf;
 using xtools::run;
 using xtools::tool;
 
-// The longest a ping may go unanswered while a file system holds an item.
-constexpr double kPingBudgetMs = 100;
+// The longest a ping may go unanswered while a file system holds an item. A
+// strip that waits on the file system answers none until the file system is
+// released, which happens only after the watch; a strip that does not wait
+// answers within milliseconds (the figure is printed), but a checked build on
+// a loaded machine can take a tenth of a second, so the bound is wide.
+constexpr double kPingBudgetMs = 1000;
 // Pings answered while the file system holds a request: over a second.
 constexpr int kPingsWatched = 100;
 // How long the program may take to end once it is asked to: a checked build
