@@ -1094,13 +1094,21 @@ void tst_Form1::itemEndedDuringFetch()
         QVERIFY(window->isModal());
         QCOMPARE(window->shownName(), itemName);
         QVERIFY(ended.isEmpty());
+        // What a screen reader hears of the icon once the window has gone
+        // and the focus is back on the strip.
+        QString heardAfterWindow;
+        connect(window, &QObject::destroyed, this,
+                [&] { heardAfterWindow = m_form->Image(icon)->accessibleDescription(); });
 
         switch (end) {
         case EndBy::CancelButton:
             QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+            QTRY_COMPARE(heardAfterWindow, QStringLiteral("failed: cancelled"));
             break;
         case EndBy::ClosingProgressWindow:
-            QVERIFY(window->close());
+            // The window stays until the transfer has ended.
+            QVERIFY(!window->close());
+            QTRY_COMPARE(heardAfterWindow, QStringLiteral("failed: cancelled"));
             break;
         case EndBy::ClosingStrip: {
             const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));

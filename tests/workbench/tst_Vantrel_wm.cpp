@@ -1,8 +1,9 @@
 // The real Vantrel program, installed as a user installs it (cmake --install
 // into the test's folder), on an X server of its own with a window manager
 // (openbox) that frames its windows, as on a user's desktop: where the About
-// window and its title bar appear beside the strip, and that Esc closes it
-// with the focus on its button.
+// window and its title bar appear beside the strip, that its frame leaves
+// its button room, that Space and Return on the button switch its texts and
+// that Esc closes it with the focus on its button.
 
 #include "testfiles.h"
 #include "xtools.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using xtools::frameGeometryOf;
@@ -79,11 +81,25 @@ QString activeWindow()
 }
 
 // The strip: 2625 x 875 twips, 2020 high when expanded; the About window
-// 3735 x 2745 twips with its frame, 200 twips (13 pixels) right of the strip.
+// 3735 x 2745 twips with its frame, 200 twips (13 pixels) right of the strip,
+// but higher where the frame leaves less than 2775 twips inside: the label,
+// the button and below it as much room as the label has on its left.
 constexpr QSize stripSize(175, 58);
 constexpr int expandedHeight = 134;
 constexpr QSize aboutOuterSize(249, 183);
+constexpr QSize aboutClientNeeded(242, 185);
 constexpr int gapToStrip = 13;
+
+// The window's picture as xwd takes it; empty when it failed.
+QByteArray pictureOf(const QString &window)
+{
+    QProcess xwd;
+    xwd.start(QStandardPaths::findExecutable(QStringLiteral("xwd")),
+              {QStringLiteral("-id"), window, QStringLiteral("-silent")});
+    if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
+        return {};
+    return xwd.readAllStandardOutput();
+}
 
 } // namespace
 
@@ -91,7 +107,7 @@ void tst_Vantrel_wm::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server: run under Xvfb with QT_QPA_PLATFORM=xcb");
-    for (const char *name : {"openbox", "xdotool", "xwininfo", "xprop"}) {
+    for (const char *name : {"openbox", "xdotool", "xwininfo", "xprop", "xwd"}) {
         if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
@@ -198,39 +214,40 @@ bool tst_Vantrel_wm::clickAt(QPoint p)
 void tst_Vantrel_wm::aboutWindowOnTheDesktop_data()
 {
     // Where the strip stands (pixels), and where the About window's frame
-    // must be.
+    // must stand: its left edge, and its top edge or, where "low" is true,
+    // its bottom edge on the work area's bottom.
     QTest::addColumn<QPoint>("strip");
-    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("low");
 
     const QRect work = m_workArea;
-    const auto beside = [](QPoint strip) {
-        return QRect(strip + QPoint(stripSize.width() + gapToStrip, 0), aboutOuterSize);
-    };
+    const int beside = stripSize.width() + gapToStrip;
     // A first start puts the strip in the corner: the title bar at the very top.
-    QTest::newRow("strip in the corner") << work.topLeft() << beside(work.topLeft());
-    QTest::newRow("strip in the middle")
-        << work.topLeft() + QPoint(400, 300) << beside(work.topLeft() + QPoint(400, 300));
+    QTest::newRow("strip in the corner")
+        << work.topLeft() << work.left() + beside << work.top() << false;
+    const QPoint middle = work.topLeft() + QPoint(400, 300);
+    QTest::newRow("strip in the middle") << middle << middle.x() + beside << middle.y() << false;
     // Kept inside the screen, the close box in reach.
     const QPoint right(work.right() + 1 - stripSize.width(), work.top() + 200);
     QTest::newRow("strip at the right edge")
-        << right
-        << QRect(QPoint(work.right() + 1 - aboutOuterSize.width(), right.y()), aboutOuterSize);
+        << right << work.right() + 1 - aboutOuterSize.width() << right.y() << false;
     const QPoint low(work.left() + 300, work.bottom() + 1 - expandedHeight - 20);
-    QTest::newRow("strip low on the screen")
-        << low
-        << QRect(QPoint(low.x() + stripSize.width() + gapToStrip,
-                        work.bottom() + 1 - aboutOuterSize.height()),
-                 aboutOuterSize);
+    QTest::newRow("strip low on the screen") << low << low.x() + beside << 0 << true;
 }
 
 // The command "HowTo + About" clicked for real: the window manager frames the
 // About window, whose frame stands at the strip's top, 200 twips to its right,
-// 3735 x 2745 twips with the frame, inside the screen. Esc closes it while
-// its button has the focus, and the strip opens it again.
+// 3735 twips wide with the frame and high enough inside for its controls,
+// inside the screen. Space on its button shows the About text, Return the
+// HowTo text again; Esc closes it while its button has the focus, and the
+// strip opens it again.
 void tst_Vantrel_wm::aboutWindowOnTheDesktop()
 {
     QFETCH(QPoint, strip);
-    QFETCH(QRect, frame);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(bool, low);
 
     QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
     QVERIFY(testfiles::writeBytes(iniPath(),
@@ -250,10 +267,28 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
         QString about;
         QTRY_VERIFY_WITH_TIMEOUT(
             !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frameGeometryOf(about).isValid(), 10000);
+        const QRect client = geometryOf(about);
+        const int decorations = frameGeometryOf(about).height() - client.height();
+        QVERIFY2(decorations > 0, "the window manager frames the About window");
+        const QSize outer(
+            aboutOuterSize.width(),
+            std::max(aboutOuterSize.height(), aboutClientNeeded.height() + decorations));
+        const QRect frame(QPoint(left, low ? m_workArea.bottom() + 1 - outer.height() : top),
+                          outer);
         QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, 10000);
+        QVERIFY2(geometryOf(about).width() >= aboutClientNeeded.width() &&
+                     geometryOf(about).height() >= aboutClientNeeded.height(),
+                 "the label and the button fit inside the frame");
 
         // The window manager gives it the focus, and its button takes it.
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, 10000);
+        QByteArray howTo;
+        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(), 10000);
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOf(about) != howTo, 10000);
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(pictureOf(about), howTo, 10000);
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^About - Vorla-downloader")).isEmpty(),
                                  10000);
