@@ -4,7 +4,9 @@
 // client is a small script run by the system's Python, where the Debian
 // module lives.
 
+#include "sessionbus.h"
 #include "testfiles.h"
+#include "testprocess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,8 +87,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_installed; // the build, installed as a user installs it
     QString m_programFolder;                    // its bin folder
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_bus;
-    QString m_busAddress;
+    std::unique_ptr<SessionBus> m_bus;
     QProcessEnvironment m_env;
     std::unique_ptr<QProcess> m_vantrel;
 };
@@ -105,13 +106,8 @@ void tst_Vantrel_atspi::initTestCase()
 
     m_installed = std::make_unique<QTemporaryDir>();
     QVERIFY(m_installed->isValid());
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
-                   QStringLiteral("--prefix"), m_installed->path()});
-    QVERIFY(install.waitForFinished(120000));
-    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(installBuild(QStringLiteral(CMAKE_COMMAND), QStringLiteral(BUILD_DIR),
+                         m_installed->path()));
     m_programFolder = m_installed->filePath(QStringLiteral(BIN_DIR));
     QVERIFY(QFileInfo(m_programFolder + QStringLiteral("/Vantrel")).isExecutable());
 }
@@ -120,26 +116,12 @@ void tst_Vantrel_atspi::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-    // A session bus of the test's own; the accessibility bus it starts on
-    // demand keeps its socket in the test's runtime folder.
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-    m_env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    m_bus = std::make_unique<QProcess>();
-    m_bus->setProcessEnvironment(m_env);
-    m_bus->start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus->canReadLine() || m_bus->state() == QProcess::NotRunning, 10000);
-    m_busAddress = QString::fromLatin1(m_bus->readLine()).trimmed();
-    QVERIFY(!m_busAddress.isEmpty());
-    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    // The installed program's configuration folder lies in the test's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    m_bus = std::make_unique<SessionBus>(m_dir->filePath(QStringLiteral("runtime")), env);
+    QVERIFY(m_bus->start());
+    m_env = m_bus->environment();
 }
 
 void tst_Vantrel_atspi::cleanup()
@@ -149,13 +131,7 @@ void tst_Vantrel_atspi::cleanup()
         m_vantrel->waitForFinished(5000);
     }
     m_vantrel.reset();
-    // The accessibility bus ends with the session bus it was started from.
-    if (m_bus) {
-        m_bus->terminate();
-        if (!m_bus->waitForFinished(5000))
-            m_bus->kill();
-        m_bus.reset();
-    }
+    m_bus.reset();
     m_dir.reset();
 }
 

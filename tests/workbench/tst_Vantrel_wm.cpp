@@ -6,6 +6,7 @@
 // that Esc closes it with the focus on its button.
 
 #include "testfiles.h"
+#include "windowmanager.h"
 #include "xtools.h"
 
 #include <QDir>
@@ -53,20 +54,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home; // the installed tree, the window manager's home
     QString m_program;
-    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<WindowManager> m_wm;
     QRect m_workArea;
     std::unique_ptr<QProcess> m_vantrel;
 };
 
 namespace {
-
-// The window manager's check window on the root: set once it manages the screen.
-bool windowManagerRuns()
-{
-    return tool(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QLatin1String("window id"));
-}
 
 // The window that has the keyboard focus, as a decimal X id; empty for none.
 QString activeWindow()
@@ -112,7 +105,7 @@ void tst_Vantrel_wm::initTestCase()
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
     }
-    QVERIFY2(!windowManagerRuns(), "the X server has a window manager already");
+    QVERIFY2(!WindowManager::runs(), "the X server has a window manager already");
 
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
@@ -123,17 +116,8 @@ void tst_Vantrel_wm::initTestCase()
                                             QStringLiteral("--prefix"), prefix}));
     QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
 
-    // Its own configuration folder: the default configuration, nothing of the user's.
-    m_wm = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("wmconfig")));
-    m_wm->setProcessEnvironment(env);
-    m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_wm->start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
-                {QStringLiteral("--sm-disable")});
-    QVERIFY(m_wm->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 20000);
+    m_wm = std::make_unique<WindowManager>(m_home->path());
+    QVERIFY(m_wm->start());
 
     // The area windows may take, as the window manager tells it.
     QString workArea;
@@ -151,12 +135,7 @@ void tst_Vantrel_wm::initTestCase()
 
 void tst_Vantrel_wm::cleanupTestCase()
 {
-    if (m_wm && m_wm->state() != QProcess::NotRunning) {
-        m_wm->terminate();
-        if (!m_wm->waitForFinished(10000))
-            m_wm->kill();
-        m_wm->waitForFinished(5000);
-    }
+    m_wm.reset();
 }
 
 void tst_Vantrel_wm::init()
