@@ -6,6 +6,7 @@
 // here; the real program's end is seen by the test of the real program under
 // Xvfb.
 
+#include "DropIcon.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "QuavButtonIds.h"
@@ -19,6 +20,7 @@
 #include "testmount.h"
 #include "usercontrol.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -110,6 +112,8 @@ private slots:
     void keyHeldDownPressesOnce();
     void focusFrame_data();
     void focusFrame();
+    void tabWalksWhatShows_data();
+    void tabWalksWhatShows();
     void exit_data();
     void exit();
     void secondRunReplacesLog();
@@ -647,6 +651,74 @@ void tst_Form1_commands::focusFrame()
 
     QVERIFY(noFocus());
     QCOMPARE(shot(), before);
+}
+
+void tst_Form1_commands::tabWalksWhatShows_data()
+{
+    // The commands run first (their indices), and the controls Tab then walks
+    // through from the FileName icon, round to it again.
+    QTest::addColumn<bool>("collapse");
+    QTest::addColumn<QList<int>>("commands");
+    QTest::addColumn<QStringList>("walk");
+
+    const QStringList icons{QStringLiteral("Image2"), QStringLiteral("Image3"),
+                            QStringLiteral("Image4"), QStringLiteral("Image5")};
+    const QStringList buttons{QStringLiteral("cmd(0)"), QStringLiteral("cmd(1)"),
+                              QStringLiteral("cmd(2)"), QStringLiteral("cmd(3)")};
+    const QString fileName = QStringLiteral("Image1");
+    QTest::newRow("compact") << true << QList<int>() << icons + QStringList{fileName};
+    QTest::newRow("expanded") << false << QList<int>() << icons + buttons + QStringList{fileName};
+    QTest::newRow("log shown") << false << QList<int>{2}
+                               << icons + QStringList{QStringLiteral("Text2")} + buttons +
+                                      QStringList{fileName};
+    QTest::newRow("log hidden again")
+        << false << QList<int>{2, 2} << icons + buttons + QStringList{fileName};
+    QTest::newRow("collapsed with the log shown")
+        << true << QList<int>{2} << icons + QStringList{fileName};
+}
+
+// Only what lies inside the window is shown: Tab walks through that and
+// nothing below the window's edge, and a screen reader finds the rest there
+// but not visible.
+void tst_Form1_commands::tabWalksWhatShows()
+{
+    QFETCH(bool, collapse);
+    QFETCH(QList<int>, commands);
+    QFETCH(QStringList, walk);
+
+    const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const int index : commands)
+        form->actions().at(index)->trigger();
+    if (collapse)
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
+    QCOMPARE(form->Expanded(), !collapse);
+
+    const auto nameOf = [&form](QWidget *widget) {
+        for (int i = 0; i < 4; ++i) {
+            if (form->cmd(i)->control()->isAncestorOf(widget))
+                return QStringLiteral("cmd(%1)").arg(i);
+        }
+        return widget ? widget->objectName() : QStringLiteral("nothing");
+    };
+    form->Image(1)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(form->Image(1)->hasFocus());
+    QStringList walked;
+    for (qsizetype step = 0; step < walk.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(walked, walk);
+
+    const auto shown = [&](QWidget *control) {
+        const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface);
+        QCOMPARE(!iface->state().invisible, walk.contains(nameOf(control)));
+    };
+    for (int i = 0; i < 4; ++i)
+        shown(form->cmd(i)->control());
+    shown(form->findChild<QWidget *>(QStringLiteral("Text2")));
 }
 
 void tst_Form1_commands::exit_data()

@@ -21,7 +21,6 @@
 #include "windowmanager.h"
 #include "xtools.h"
 
-#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -352,17 +351,16 @@ void tst_Vantrel_orca::keyboardUserCollects()
     // Return: Orca takes the keypad's Enter for a command of its own.
     QVERIFY(type(QStringLiteral("Return")));
     // The log shows, before the buttons in the keyboard's order, and reads
-    // line by line: the date, the destination at the start, and the one the
+    // line by line: the destination at the start, and the one the
     // Destination command kept.
     QVERIFY(
         typeAndHear(QStringLiteral("shift+Tab"), QStringLiteral("Destination path push button.")));
     QVERIFY(typeAndHear(QStringLiteral("shift+Tab"), QStringLiteral("HowTo + About push button.")));
     QVERIFY(typeAndHear(QStringLiteral("shift+Tab"), QStringLiteral("Log read only text.")));
     // The caret stands at the end, after the last line break.
-    QVERIFY(typeAndHear(QStringLiteral("ctrl+Home"), QString::number(QDate::currentDate().year())));
-    QVERIFY(typeAndHear(QStringLiteral("Down"), QStringLiteral("Dest.path=") + destination()));
-    QVERIFY(typeAndHear(QStringLiteral("Down"), QStringLiteral("Dest.path: ") + destination()));
+    QVERIFY(typeAndHear(QStringLiteral("Up"), QStringLiteral("Dest.path: ") + destination()));
     QVERIFY(typeAndHear(QStringLiteral("Up"), QStringLiteral("Dest.path=") + destination()));
+    QVERIFY(typeAndHear(QStringLiteral("Down"), QStringLiteral("Dest.path: ") + destination()));
 
     // A whole submission, pasted icon by icon.
     QVERIFY(typeAndHear(QStringLiteral("shift+Tab"), QStringLiteral("Collapse push button.")));
