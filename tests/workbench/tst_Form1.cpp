@@ -9,6 +9,7 @@
 #include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -1144,18 +1145,35 @@ void tst_Form1::commandsWaitForFetch_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("window"); // what the command opens, when it runs
+    QTest::addColumn<Press>("how");
 
-    QTest::newRow("HowTo + About") << 0 << "Form2";
-    QTest::newRow("Destination path") << 1 << "QFileDialog";
-    QTest::newRow("Show log") << 2 << "";
+    const struct
+    {
+        int index;
+        const char *name;
+        const char *window;
+    } commands[] = {
+        {0, "HowTo + About", "Form2"},
+        {1, "Destination path", "QFileDialog"},
+        {2, "Show log", ""},
+    };
+    for (const auto &command : commands) {
+        QTest::addRow("%s, clicked", command.name)
+            << command.index << command.window << Press::Click;
+        QTest::addRow("%s, Space", command.name) << command.index << command.window << Press::Space;
+        QTest::addRow("%s, Return", command.name)
+            << command.index << command.window << Press::Return;
+    }
 }
 
-// While an item is fetched a click on any command but Exit does nothing;
-// once the fetch has ended, the same click runs the command.
+// While an item is fetched any command but Exit is disabled: its action and
+// its button, which a click or a key then does not press; once the fetch has
+// ended, the same press runs the command.
 void tst_Form1::commandsWaitForFetch()
 {
     QFETCH(int, index);
     QFETCH(QString, window);
+    QFETCH(Press, how);
     openCollection(QStringLiteral("My Project"));
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     QVERIFY(dragWithoutWaiting(m_form->Image(4), *browserData(Drag::Link, slow)).dropped);
@@ -1163,9 +1181,15 @@ void tst_Form1::commandsWaitForFetch()
     QVERIFY(m_form->cmd(index));
     const QString log = m_form->LogText();
     const CommandWindowWatcher windows;
+    const auto enabled = [this](int i) {
+        return m_form->actions().at(i)->isEnabled() && m_form->cmd(i)->control()->isEnabled();
+    };
+    QVERIFY(!enabled(index));
+    QVERIFY(enabled(3));
 
-    // Clicked before the progress window blocks the strip.
-    clickInMiddle(*m_form->cmd(index));
+    // Pressed before the progress window blocks the strip.
+    press(*m_form->cmd(index), how);
+    m_form->actions().at(index)->trigger();
     QVERIFY(m_form->ItemRunning());
     QCOMPARE(windows.seen, QStringList());
     QCOMPARE(m_form->LogText(), log);
@@ -1174,7 +1198,8 @@ void tst_Form1::commandsWaitForFetch()
 
     m_form->CancelItem();
     QVERIFY(!m_form->ItemRunning());
-    clickInMiddle(*m_form->cmd(index));
+    QVERIFY(enabled(index));
+    press(*m_form->cmd(index), how);
     QCOMPARE(windows.seen, window.isEmpty() ? QStringList() : QStringList{window});
     QCOMPARE(m_form->LogShown(), index == 2);
 }
