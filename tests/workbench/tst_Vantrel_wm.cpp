@@ -11,8 +11,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,11 +39,14 @@ private slots:
     void cleanup();
     void aboutWindowOnTheDesktop_data();
     void aboutWindowOnTheDesktop();
+    void buttonFocusShown_data();
+    void buttonFocusShown();
 
 private:
-    // Starts the installed program. The strip's X id; empty when it did not
-    // appear.
-    QString start();
+    // Starts the installed program, at the screen scale given (Qt's
+    // QT_SCALE_FACTOR; empty for none). The strip's X id; empty when it did
+    // not appear.
+    QString start(const QString &scale = QString());
     // The installed program's settings file, in its user configuration
     // folder (the test's own).
     QString iniPath() const
@@ -152,12 +158,14 @@ void tst_Vantrel_wm::cleanup()
     m_vantrel.reset();
 }
 
-QString tst_Vantrel_wm::start()
+QString tst_Vantrel_wm::start(const QString &scale)
 {
     m_vantrel = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Its component registry is the test's own.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_vantrel->start(m_program, {});
@@ -273,6 +281,88 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
                                  10000);
         QCOMPARE(m_vantrel->state(), QProcess::Running);
     }
+}
+
+void tst_Vantrel_wm::buttonFocusShown_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
+// Tab onto a command button of the real strip: a dashed frame 2 pixels
+// inside the button's edge shows the focus, in device pixels at the
+// screen's scale; it goes when Tab moves on.
+void tst_Vantrel_wm::buttonFocusShown()
+{
+    QFETCH(int, scale);
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
+    const QPoint strip = m_workArea.topLeft() + QPoint(200, 100);
+    QVERIFY(testfiles::writeBytes(iniPath(),
+                                  "[POSITION]\r\nLeft=" + QByteArray::number(strip.x() * 15) +
+                                      "\r\nTop=" + QByteArray::number(strip.y() * 15) +
+                                      "\r\n[PATHS]\r\nDestination=/srv/drops\r\n"));
+    const QString window = start(QString::number(scale));
+    QVERIFY(!window.isEmpty());
+    // Where the window manager put it, in device pixels.
+    QRect placed;
+    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale, 10000);
+    // The window manager gives the new strip the focus, and the first drop
+    // icon takes it.
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+    QVERIFY(clickAt(placed.topLeft() + QPoint(75 + 8, 39 + 8) * scale));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale, 10000);
+
+    // The first button: 875 twips down, the strip's width, 285 twips high.
+    const QRect button(placed.topLeft() + QPoint(0, 58 * scale), QSize(175, 19) * scale);
+    const auto shot = [&button] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, button.x(), button.y(), button.width(), button.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The button is drawn once its face has more than a few colours, where
+    // the window's background has one.
+    const auto drawn = [](const QImage &image) {
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        }
+        return colours.size() > 10;
+    };
+    // The drop icons and the arrow, then the first button. The pointer
+    // rests on the arrow, away from the button.
+    for (int tab = 0; tab < 4; ++tab)
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(before = shot()), 10000);
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QImage focused;
+    QTRY_VERIFY_WITH_TIMEOUT((focused = shot()) != before, 10000);
+
+    // Every pixel that changed lies on the frame's line, 2 logical pixels in
+    // from the edge and one logical pixel wide.
+    const QRect line = QRect(QPoint(0, 0), QSize(175, 19)).adjusted(2, 2, -2, -2);
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == before.pixel(x, y))
+                continue;
+            const QPoint at(x / scale, y / scale);
+            const bool across = at.x() >= line.left() && at.x() <= line.right();
+            const bool down = at.y() >= line.top() && at.y() <= line.bottom();
+            QVERIFY2((down && (at.x() == line.left() || at.x() == line.right())) ||
+                         (across && (at.y() == line.top() || at.y() == line.bottom())),
+                     qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+            ++changed;
+        }
+    }
+    const int perimeter = 2 * (line.width() + line.height()) * scale * scale;
+    QVERIFY2(changed > perimeter / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QTRY_COMPARE_WITH_TIMEOUT(shot(), before, 10000);
 }
 
 QTEST_MAIN(tst_Vantrel_wm)
