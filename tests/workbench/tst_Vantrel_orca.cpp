@@ -10,6 +10,8 @@
 // Orca speaks through speech-dispatcher, which the test gives a
 // configuration of its own: one output module, the generic one, whose
 // command appends each message to the speech file instead of sounding it.
+// Orca refuses to start while another Orca of the same user runs, on any
+// display: the runs of this test in other build trees take turns.
 // The program is the build installed as a user installs it, started by its
 // bare name through PATH from the test's home folder.
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -41,6 +44,15 @@ using testfiles::writeBytes;
 
 // A bound for a fault, not a pace: Orca speaks within a fraction of that.
 constexpr int kHeardWithin = 30000;
+
+// Whether an Orca of this user runs, which a new one would not start beside.
+bool orcaRuns()
+{
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("pgrep -u \"$(id -u)\" -x orca")});
+    return pgrep.waitForFinished(10000) && pgrep.exitCode() == 0;
+}
 
 // Orca's speech as it was written, one message a line, with its white space
 // made single blanks, so that a message split over lines reads as one.
@@ -99,7 +111,8 @@ private:
     std::unique_ptr<WindowManager> m_wm;
     std::unique_ptr<testhttp::TestHttpServer> m_http;
 
-    std::unique_ptr<QTemporaryDir> m_dir; // the session's home, settings and files
+    std::unique_ptr<QLockFile> m_orcaTurn; // held while this test's Orca runs
+    std::unique_ptr<QTemporaryDir> m_dir;  // the session's home, settings and files
     std::unique_ptr<SessionBus> m_bus;
     QProcessEnvironment m_env;
     QString m_speech;      // the speech file
@@ -189,6 +202,17 @@ void tst_Vantrel_orca::init()
                            "AddVoice \"en\" \"MALE1\" \"en\"\n"
                            "GenericLanguage \"en\" \"en\" \"utf-8\"\n"));
 
+    // The turn of this test, among the runs in other build trees; then no
+    // other Orca of the user's may run, such as the one of a desktop.
+    m_orcaTurn =
+        std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("tst_Vantrel_orca.lock")));
+    // Only a lock whose holder has gone counts as left over.
+    m_orcaTurn->setStaleLockTime(0);
+    if (!m_orcaTurn->tryLock(240000))
+        QSKIP("the runs of this test in other build trees kept their turn too long");
+    if (!QTest::qWaitFor([] { return !orcaRuns(); }, kHeardWithin))
+        QSKIP("another Orca of this user runs, and Orca starts only one per user");
+
     m_orca = std::make_unique<QProcess>();
     m_orca->setProcessEnvironment(m_env);
     m_orca->setStandardOutputFile(m_dir->filePath(QStringLiteral("orca-output.txt")));
@@ -251,6 +275,7 @@ void tst_Vantrel_orca::cleanup()
     }
     m_bus.reset();
     m_dir.reset();
+    m_orcaTurn.reset();
 }
 
 bool tst_Vantrel_orca::hears(const QString &phrase)
