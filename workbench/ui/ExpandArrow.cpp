@@ -51,9 +51,9 @@ void ExpandArrow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
+        // With Ctrl or Alt the key is some shortcut's.
+        if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
             break;
-        }
         event->accept();
         // A key held down presses once.
         if (!event->isAutoRepeat())
