@@ -6,6 +6,7 @@
 // that Esc closes it with the focus on its button.
 
 #include "testfiles.h"
+#include "testprocess.h"
 #include "windowmanager.h"
 #include "xtools.h"
 
@@ -117,9 +118,7 @@ void tst_Vantrel_wm::initTestCase()
     QVERIFY(m_home->isValid());
     const QString prefix = m_home->filePath(QStringLiteral("prefix"));
     m_program = prefix + QStringLiteral("/" BIN_DIR "/Vantrel");
-    QVERIFY(
-        run(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
-                                            QStringLiteral("--prefix"), prefix}));
+    QVERIFY(installBuild(QStringLiteral(CMAKE_COMMAND), QStringLiteral(BUILD_DIR), prefix));
     QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
 
     m_wm = std::make_unique<WindowManager>(m_home->path());
