@@ -17,6 +17,9 @@ PACKAGES=(
   at-spi2-core python3-pyatspi dbus-daemon xclip
   # A window manager for the tests of the program on a framing desktop.
   openbox
+  # The screen reader a blind user runs, and the speech server it speaks
+  # through, whose generic output module the test points at a file.
+  orca speech-dispatcher
   # The start-up benchmark watches the window's first frame as another X
   # client, through the Damage extension.
   libxdamage-dev

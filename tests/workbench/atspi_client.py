@@ -10,6 +10,9 @@
 #                                       types Tab (xdotool) until that object
 #                                       is announced as focused; prints each
 #                                       focus announcement, role and name
+#   atspi_client.py PID tabs COUNT      types Tab COUNT times, each once the
+#                                       last one's focus is announced; prints
+#                                       each announcement as tab-to does
 # Exit status 2 when the program or the object is not (yet) there.
 import json
 import sys
@@ -75,14 +78,16 @@ def main():
         return 2
     if sys.argv[2] == "tab-to":
         return tab_to(sys.argv[3], sys.argv[4])
+    if sys.argv[2] == "tabs":
+        return tab_to(None, None, int(sys.argv[3]))
     return 1
 
 
-def tab_to(role, name):
+def tab_to(role, name, count=None):
     import subprocess
     from gi.repository import GLib
 
-    result = {"found": False}
+    result = {"found": False, "left": count}
 
     def tab():
         subprocess.run(["xdotool", "key", "Tab"], check=True)
@@ -94,13 +99,22 @@ def tab_to(role, name):
         source = event.source
         if source.get_process_id() != int(sys.argv[1]):
             return
+        # A panel that takes a control's keys is announced first; the
+        # control itself follows it without another key.
+        if source.getRoleName() == "filler":
+            return
         print(json.dumps({"role": source.getRoleName(), "name": source.name}), flush=True)
-        if source.getRoleName() == role and source.name == name:
+        if count is not None:
+            result["left"] -= 1
+            if result["left"] == 0:
+                result["found"] = True
+                pyatspi.Registry.stop()
+            else:
+                GLib.idle_add(tab)
+        elif source.getRoleName() == role and source.name == name:
             result["found"] = True
             pyatspi.Registry.stop()
-        elif source.getRoleName() != "filler":
-            # A panel that takes a control's keys is announced first; the
-            # control itself follows it without another key.
+        else:
             GLib.idle_add(tab)
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")

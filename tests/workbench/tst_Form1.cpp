@@ -10,6 +10,7 @@
 #include "testhttpserver.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -1156,13 +1157,21 @@ void tst_Form1::itemEndedDuringFetch()
         QVERIFY(window->isModal());
         QCOMPARE(window->shownName(), itemName);
         QVERIFY(ended.isEmpty());
+        // What a screen reader hears of the icon once the window has gone
+        // and the focus is back on the strip.
+        QString heardAfterWindow;
+        connect(window, &QObject::destroyed, this,
+                [&] { heardAfterWindow = m_form->Image(icon)->accessibleDescription(); });
 
         switch (end) {
         case EndBy::CancelButton:
             QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+            QTRY_COMPARE(heardAfterWindow, QStringLiteral("failed: cancelled"));
             break;
         case EndBy::ClosingProgressWindow:
-            QVERIFY(window->close());
+            // The window stays until the transfer has ended.
+            QVERIFY(!window->close());
+            QTRY_COMPARE(heardAfterWindow, QStringLiteral("failed: cancelled"));
             break;
         case EndBy::ClosingStrip: {
             const QString settings = m_settings->filePath(QStringLiteral("Vantrel.ini"));
@@ -1198,18 +1207,35 @@ void tst_Form1::commandsWaitForFetch_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("window"); // what the command opens, when it runs
+    QTest::addColumn<Press>("how");
 
-    QTest::newRow("HowTo + About") << 0 << "Form2";
-    QTest::newRow("Destination path") << 1 << "QFileDialog";
-    QTest::newRow("Show log") << 2 << "";
+    const struct
+    {
+        int index;
+        const char *name;
+        const char *window;
+    } commands[] = {
+        {0, "HowTo + About", "Form2"},
+        {1, "Destination path", "QFileDialog"},
+        {2, "Show log", ""},
+    };
+    for (const auto &command : commands) {
+        QTest::addRow("%s, clicked", command.name)
+            << command.index << command.window << Press::Click;
+        QTest::addRow("%s, Space", command.name) << command.index << command.window << Press::Space;
+        QTest::addRow("%s, Return", command.name)
+            << command.index << command.window << Press::Return;
+    }
 }
 
-// While an item is fetched a click on any command but Exit does nothing;
-// once the fetch has ended, the same click runs the command.
+// While an item is fetched any command but Exit is disabled: its action and
+// its button, which a click or a key then does not press; once the fetch has
+// ended, the same press runs the command.
 void tst_Form1::commandsWaitForFetch()
 {
     QFETCH(int, index);
     QFETCH(QString, window);
+    QFETCH(Press, how);
     openCollection(QStringLiteral("My Project"));
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow").arg(m_server->port());
     QVERIFY(dragWithoutWaiting(m_form->Image(4), *browserData(Drag::Link, slow)).dropped);
@@ -1217,9 +1243,15 @@ void tst_Form1::commandsWaitForFetch()
     QVERIFY(m_form->cmd(index));
     const QString log = m_form->LogText();
     const CommandWindowWatcher windows;
+    const auto enabled = [this](int i) {
+        return m_form->actions().at(i)->isEnabled() && m_form->cmd(i)->control()->isEnabled();
+    };
+    QVERIFY(!enabled(index));
+    QVERIFY(enabled(3));
 
-    // Clicked before the progress window blocks the strip.
-    clickInMiddle(*m_form->cmd(index));
+    // Pressed before the progress window blocks the strip.
+    press(*m_form->cmd(index), how);
+    m_form->actions().at(index)->trigger();
     QVERIFY(m_form->ItemRunning());
     QCOMPARE(windows.seen, QStringList());
     QCOMPARE(m_form->LogText(), log);
@@ -1228,7 +1260,8 @@ void tst_Form1::commandsWaitForFetch()
 
     m_form->CancelItem();
     QVERIFY(!m_form->ItemRunning());
-    clickInMiddle(*m_form->cmd(index));
+    QVERIFY(enabled(index));
+    press(*m_form->cmd(index), how);
     QCOMPARE(windows.seen, window.isEmpty() ? QStringList() : QStringList{window});
     QCOMPARE(m_form->LogShown(), index == 2);
 }

@@ -1,6 +1,8 @@
 // The strip without a mouse and without sight: what assistive technology sees
-// of the window, its drop icons and its log, the keyboard focus on the icons,
-// and pasting the clipboard onto an icon, which is a drop in every respect.
+// of the window, its drop icons, its arrow and its log, the notifications it
+// presents by itself, the keyboard focus on the icons and the arrow, reading
+// the log with the keys, and pasting the clipboard onto an icon, which is a
+// drop in every respect.
 
 #include "DropIcon.h"
 #include "Form1.h"
@@ -9,7 +11,9 @@
 #include "testhttpserver.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAccessibleTextInterface>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -46,7 +50,43 @@ void copy(std::unique_ptr<QMimeData> data)
     QGuiApplication::clipboard()->setMimeData(data.release(), QClipboard::Clipboard);
 }
 
+// What a notification said each time it came to show, which is when a
+// screen reader presents it.
+class NoticeWatcher : public QObject
+{
+public:
+    explicit NoticeWatcher(QWidget *notice) : m_notice(notice) { notice->installEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_notice && event->type() == QEvent::Show) {
+            const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_notice);
+            shown << (iface && iface->role() == QAccessible::Notification
+                          ? iface->text(QAccessible::Name)
+                          : QStringLiteral("(no notification)"));
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_notice;
+};
+
+// The ways to press the arrow.
+enum class ArrowPress
+{
+    Click,
+    Space,
+    Return,
+    KeypadEnter,
+    ScreenReader, // its accessible press action
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ArrowPress)
 
 class tst_Form1_access : public QObject
 {
@@ -70,6 +110,11 @@ private slots:
     void focusReachesIcons();
     void focusIsShown();
     void middleClickWithoutSelectionDoesNothing();
+    void arrowIsAButton_data();
+    void arrowIsAButton();
+    void endsAreAnnounced_data();
+    void endsAreAnnounced();
+    void logReadWithTheKeys();
 
 private:
     // Opens the window with destination (empty: none), shown and active.
@@ -454,6 +499,209 @@ void tst_Form1_access::middleClickWithoutSelectionDoesNothing()
     QTest::mouseClick(icon, Qt::MiddleButton, Qt::NoModifier, icon->rect().center());
     QVERIFY(!m_form->NameSet());
     QCOMPARE(m_form->LogText(), log);
+}
+
+void tst_Form1_access::arrowIsAButton_data()
+{
+    QTest::addColumn<ArrowPress>("how");
+    QTest::newRow("click") << ArrowPress::Click;
+    QTest::newRow("Space") << ArrowPress::Space;
+    QTest::newRow("Return") << ArrowPress::Return;
+    QTest::newRow("keypad Enter") << ArrowPress::KeypadEnter;
+    QTest::newRow("screen reader's press") << ArrowPress::ScreenReader;
+}
+
+// The arrow is a push button named for what a press does. Tab reaches it
+// after the icons (a click does not give it the focus, so a mouse user's
+// strip looks as it always did); every way of pressing it expands the strip
+// and collapses it again, a key held down once.
+void tst_Form1_access::arrowIsAButton()
+{
+    QFETCH(ArrowPress, how);
+    open(m_dest);
+    auto *arrow = m_form->findChild<QWidget *>(QStringLiteral("Image5"));
+    QVERIFY(arrow);
+    QAccessibleInterface *iface = accessibleOf(arrow);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QVERIFY(iface->state().focusable);
+    QVERIFY(iface->actionInterface());
+    QCOMPARE(iface->actionInterface()->actionNames(),
+             QStringList{QAccessibleActionInterface::pressAction()});
+    m_form->Image(4)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(m_form->Image(4)->hasFocus());
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(arrow->hasFocus());
+
+    for (const bool expanded : {true, false}) {
+        QCOMPARE(iface->text(QAccessible::Name),
+                 expanded ? QStringLiteral("Expand") : QStringLiteral("Collapse"));
+        const auto key = [&](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            const QString text =
+                pressed == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                QKeyEvent down(QEvent::KeyPress, pressed, modifiers, text, repeat > 0);
+                QCoreApplication::sendEvent(arrow, &down);
+            }
+            QKeyEvent up(QEvent::KeyRelease, pressed, modifiers, text);
+            QCoreApplication::sendEvent(arrow, &up);
+        };
+        switch (how) {
+        case ArrowPress::Click:
+            QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, arrow->rect().center());
+            break;
+        case ArrowPress::Space:
+            key(Qt::Key_Space);
+            break;
+        case ArrowPress::Return:
+            key(Qt::Key_Return);
+            break;
+        case ArrowPress::KeypadEnter:
+            key(Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+        case ArrowPress::ScreenReader:
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            break;
+        }
+        QTRY_COMPARE(m_form->Expanded(), expanded);
+        QCOMPARE(m_form->Height(), expanded ? 2020 : 875);
+        QCOMPARE(m_form->ArrowPictureName(),
+                 expanded ? QStringLiteral("imgUp") : QStringLiteral("imgDown"));
+        QCOMPARE(iface->text(QAccessible::Name),
+                 expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+    }
+    QTest::mouseClick(m_form->Image(1), Qt::LeftButton, Qt::NoModifier,
+                      m_form->Image(1)->rect().center());
+    QTRY_VERIFY(m_form->Image(1)->hasFocus());
+    QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, arrow->rect().center());
+    QVERIFY(m_form->Expanded());
+    QVERIFY(!arrow->hasFocus());
+}
+
+void tst_Form1_access::endsAreAnnounced_data()
+{
+    // Steps, each pasted with Ctrl+V onto the icon it names: N a name, T a
+    // text, X a text while the destination is gone, A an archive, M a
+    // missing archive, S an archive that stalls until it is cancelled.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("heard");
+    const QString named = QStringLiteral("FileName: done: My_Project");
+    QTest::newRow("a name") << "N" << QStringList{named};
+    QTest::newRow("a text before a name, refused") << "T" << QStringList();
+    QTest::newRow("a text") << "NT" << QStringList{named, QStringLiteral("Text: done")};
+    QTest::newRow("the same end twice")
+        << "NTT" << QStringList{named, QStringLiteral("Text: done"), QStringLiteral("Text: done")};
+    QTest::newRow("a text that cannot be written")
+        << "NX"
+        << QStringList{named,
+                       QStringLiteral("Text: failed: cannot create the file: No such file or "
+                                      "directory")};
+    QTest::newRow("an archive") << "NA" << QStringList{named, QStringLiteral("Zip: done")};
+    QTest::newRow("a missing archive")
+        << "NM" << QStringList{named, QStringLiteral("Zip: failed: HTTP 404 Not Found")};
+    QTest::newRow("a cancelled archive")
+        << "NS" << QStringList{named, QStringLiteral("Zip: failed: cancelled")};
+}
+
+// What became of each paste is presented to a screen reader by itself, as a
+// notification that names the icon and its new state, whatever has the
+// focus; the notification is empty and takes neither the focus nor clicks.
+void tst_Form1_access::endsAreAnnounced()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, heard);
+    open(m_dest);
+    auto *notice = m_form->findChild<QWidget *>(QStringLiteral("notice"));
+    QVERIFY(notice);
+    const NoticeWatcher watcher(notice);
+    const auto url = [this](const char *path) {
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(m_server->port())
+            .arg(QLatin1String(path));
+    };
+    for (const QChar step : steps) {
+        switch (step.unicode()) {
+        case 'N':
+            copy(browserData(Drag::SelectedText, QStringLiteral("My Project")));
+            pasteInto(1);
+            break;
+        case 'T':
+        case 'X':
+            m_form->setDestinationPath(step == u'T' ? m_dest
+                                                    : m_root->filePath(QStringLiteral("missing")));
+            copy(browserData(Drag::SelectedText, QStringLiteral("About it.")));
+            pasteInto(2);
+            break;
+        case 'A':
+        case 'M':
+            copy(browserData(Drag::Link, url(step == u'A' ? "/ok" : "/notfound")));
+            pasteInto(4);
+            break;
+        case 'S':
+            copy(browserData(Drag::Link, url("/stall")));
+            pasteInto(4);
+            QVERIFY(m_form->ItemRunning());
+            m_form->CancelItem();
+            break;
+        }
+        QTRY_VERIFY(!m_form->ItemRunning());
+    }
+    QCOMPARE(watcher.shown, heard);
+    QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+    QVERIFY(notice->size().isEmpty());
+    QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// The read-only log is read with the keys as any text: the caret moves line
+// by line and to the start, Shift selects, and typing changes nothing. A
+// caret the reader moved stays where it is while entries come in; one left
+// at the end follows them.
+void tst_Form1_access::logReadWithTheKeys()
+{
+    open(m_dest);
+    // Shown, so that it takes the focus.
+    m_form->actions().at(2)->trigger();
+    m_form->AppendLog(QStringLiteral("\r\n first entry\r\n second entry"));
+    auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    const QString text = pane->toPlainText();
+    pane->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pane->hasFocus());
+    QVERIFY(pane->textCursor().atEnd());
+    QAccessibleTextInterface *read = accessibleOf(pane)->textInterface();
+    QVERIFY(read);
+
+    const auto line = [pane] { return pane->textCursor().blockNumber(); };
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(pane->textCursor().position(), 0);
+    QCOMPARE(read->cursorPosition(), 0);
+    QTest::keyClick(pane, Qt::Key_Down);
+    QCOMPARE(line(), 1);
+    QTest::keyClick(pane, Qt::Key_Down);
+    QCOMPARE(line(), 2);
+    QCOMPARE(read->cursorPosition(), pane->textCursor().position());
+    QTest::keyClick(pane, Qt::Key_Up);
+    QCOMPARE(line(), 1);
+    QTest::keyClick(pane, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(pane->textCursor().selectedText(), QStringLiteral("Dest.path=") + m_dest);
+    QTest::keyClicks(pane, QStringLiteral("x"));
+    QTest::keyClick(pane, Qt::Key_Backspace);
+    QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), text);
+
+    // A reader's caret stays; the view follows the end once it is there.
+    const int reading = pane->textCursor().position();
+    m_form->AppendLog(QStringLiteral("\r\n third entry"));
+    QCOMPARE(pane->textCursor().position(), reading);
+    QVERIFY(pane->toPlainText().endsWith(QLatin1String("\n third entry")));
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+    m_form->AppendLog(QStringLiteral("\r\n fourth entry"));
+    QVERIFY(pane->textCursor().atEnd());
+    m_form->Image(1)->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(!pane->hasFocus());
+    pane->moveCursor(QTextCursor::Start);
+    m_form->AppendLog(QStringLiteral("\r\n fifth entry"));
+    QVERIFY(pane->textCursor().atEnd());
 }
 
 QTEST_MAIN(tst_Form1_access)

@@ -1,9 +1,12 @@
-// Form1's four command buttons, clicked for real on the buttons the toolkit
-// creates: the About window, the destination chosen in Qt's own folder
-// dialog, showing and hiding the log, and Exit with the log file it saves.
-// Exit's end of the process is the test's own here; the real program's end
-// is seen by the test of the real program under Xvfb.
+// Form1's four command buttons, clicked and typed on for real on the buttons
+// the toolkit creates, each bound to one of the window's actions: the About
+// window, the destination chosen in Qt's own folder dialog, showing and
+// hiding the log, and Exit with the log file it saves; the focus frame of
+// the button with the focus. Exit's end of the process is the test's own
+// here; the real program's end is seen by the test of the real program under
+// Xvfb.
 
+#include "DropIcon.h"
 #include "Form1.h"
 #include "Form2.h"
 #include "QuavButtonIds.h"
@@ -12,10 +15,13 @@
 #include "folderdialog.h"
 #include "modIniFile.h"
 #include "modalwindow.h"
+#include "oletypes.h"
 #include "testfiles.h"
 #include "testmount.h"
 #include "usercontrol.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
@@ -75,8 +81,8 @@ QString caption(const Form1 &form, int index)
 
 QString header(const QString &destination)
 {
-    return QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")) +
-           crlf + QStringLiteral("Dest.path=") + destination + crlf;
+    return QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")) + crlf +
+           QStringLiteral("Dest.path=") + destination + crlf;
 }
 
 } // namespace
@@ -98,8 +104,16 @@ private slots:
     void destination();
     void showLog_data();
     void showLog();
-    void otherIndexDoesNothing_data();
-    void otherIndexDoesNothing();
+    void pressRunsTheCommand_data();
+    void pressRunsTheCommand();
+    void otherKeysDoNothing_data();
+    void otherKeysDoNothing();
+    void keyHeldDownPressesOnce_data();
+    void keyHeldDownPressesOnce();
+    void focusFrame_data();
+    void focusFrame();
+    void tabWalksWhatShows_data();
+    void tabWalksWhatShows();
     void exit_data();
     void exit();
     void secondRunReplacesLog();
@@ -183,11 +197,13 @@ std::unique_ptr<Form1> tst_Form1_commands::makeForm(const QString &folder,
 
 void tst_Form1_commands::howToAbout_data()
 {
-    QTest::addColumn<QColor>("colour"); // the window's colour when it is clicked; invalid: as started
+    QTest::addColumn<QColor>(
+        "colour"); // the window's colour when it is clicked; invalid: as started
     QTest::addColumn<QColor>("background");
 
     QTest::newRow("the strip's colour") << QColor() << QColor(50, 110, 160);
-    QTest::newRow("the colour at the moment of opening") << QColor(Qt::darkRed) << QColor(Qt::darkRed);
+    QTest::newRow("the colour at the moment of opening")
+        << QColor(Qt::darkRed) << QColor(Qt::darkRed);
 }
 
 // Opens the About window modally, owned by the strip, in the strip's colour
@@ -242,44 +258,95 @@ void tst_Form1_commands::destination_data()
     QTest::addColumn<QString>("logged"); // what the command appends to the log
     QTest::addColumn<QString>("saved");  // the destination the unload writes
 
-    const QString entry = crlf + QStringLiteral(" My_Project.zip") + crlf +
-                          QStringLiteral("> Succes!");
-    QTest::newRow("none: the program folder offered, cancelled")
-        << "" << "" << Step::Cancel << "" << "$P" << "$P" << "" << "Dest.path: \r\n" << "";
-    QTest::newRow("none: the program folder taken")
-        << "" << "" << Step::Accept << "" << "$P" << "$P" << "$P" << "Dest.path: $P\r\n" << "$P";
-    QTest::newRow("<no value>: nothing preselected, cancelled")
-        << "<absent>" << "" << Step::Cancel << "" << "<no value>" << "" << "<no value>"
-        << "Dest.path: <no value>\r\n" << "<no value>";
-    QTest::newRow("<no value>: a folder chosen")
-        << "<absent>" << "" << Step::Paste << "$T/dest" << "<no value>" << "" << "$T/dest"
-        << "Dest.path: $T/dest\r\n" << "$T/dest";
-    QTest::newRow("a folder: another one's name typed")
-        << "$T/dest" << "" << Step::Type << "other" << "$T/dest" << "$T/dest" << "$T/other"
-        << "Dest.path: $T/other\r\n" << "$T/other";
-    QTest::newRow("a folder: another one's path typed")
-        << "$T/dest" << "" << Step::Type << "$T/with  blanks " << "$T/dest" << "$T/dest"
-        << "$T/with  blanks " << "Dest.path: $T/with  blanks \r\n" << "$T/with  blanks ";
-    QTest::newRow("a folder: another one chosen")
-        << "$T/dest" << "" << Step::Choose << "$T/other" << "$T/dest" << "$T/dest" << "$T/other"
-        << "Dest.path: $T/other\r\n" << "$T/other";
-    QTest::newRow("a folder: cancelled")
-        << "$T/dest" << "" << Step::Cancel << "$T/other" << "$T/dest" << "$T/dest" << "$T/dest"
-        << "Dest.path: $T/dest\r\n" << "$T/dest";
-    QTest::newRow("a folder with blanks")
-        << "$T/dest" << "" << Step::Choose << "$T/with  blanks " << "$T/dest" << "$T/dest"
-        << "$T/with  blanks " << "Dest.path: $T/with  blanks \r\n" << "$T/with  blanks ";
+    const QString entry =
+        crlf + QStringLiteral(" My_Project.zip") + crlf + QStringLiteral("> Succes!");
+    QTest::newRow("none: the program folder offered, cancelled") << ""
+                                                                 << "" << Step::Cancel << ""
+                                                                 << "$P"
+                                                                 << "$P"
+                                                                 << ""
+                                                                 << "Dest.path: \r\n"
+                                                                 << "";
+    QTest::newRow("none: the program folder taken") << ""
+                                                    << "" << Step::Accept << ""
+                                                    << "$P"
+                                                    << "$P"
+                                                    << "$P"
+                                                    << "Dest.path: $P\r\n"
+                                                    << "$P";
+    QTest::newRow("<no value>: nothing preselected, cancelled") << "<absent>"
+                                                                << "" << Step::Cancel << ""
+                                                                << "<no value>"
+                                                                << ""
+                                                                << "<no value>"
+                                                                << "Dest.path: <no value>\r\n"
+                                                                << "<no value>";
+    QTest::newRow("<no value>: a folder chosen") << "<absent>"
+                                                 << "" << Step::Paste << "$T/dest"
+                                                 << "<no value>"
+                                                 << ""
+                                                 << "$T/dest"
+                                                 << "Dest.path: $T/dest\r\n"
+                                                 << "$T/dest";
+    QTest::newRow("a folder: another one's name typed") << "$T/dest"
+                                                        << "" << Step::Type << "other"
+                                                        << "$T/dest"
+                                                        << "$T/dest"
+                                                        << "$T/other"
+                                                        << "Dest.path: $T/other\r\n"
+                                                        << "$T/other";
+    QTest::newRow("a folder: another one's path typed") << "$T/dest"
+                                                        << "" << Step::Type << "$T/with  blanks "
+                                                        << "$T/dest"
+                                                        << "$T/dest"
+                                                        << "$T/with  blanks "
+                                                        << "Dest.path: $T/with  blanks \r\n"
+                                                        << "$T/with  blanks ";
+    QTest::newRow("a folder: another one chosen") << "$T/dest"
+                                                  << "" << Step::Choose << "$T/other"
+                                                  << "$T/dest"
+                                                  << "$T/dest"
+                                                  << "$T/other"
+                                                  << "Dest.path: $T/other\r\n"
+                                                  << "$T/other";
+    QTest::newRow("a folder: cancelled") << "$T/dest"
+                                         << "" << Step::Cancel << "$T/other"
+                                         << "$T/dest"
+                                         << "$T/dest"
+                                         << "$T/dest"
+                                         << "Dest.path: $T/dest\r\n"
+                                         << "$T/dest";
+    QTest::newRow("a folder with blanks") << "$T/dest"
+                                          << "" << Step::Choose << "$T/with  blanks "
+                                          << "$T/dest"
+                                          << "$T/dest"
+                                          << "$T/with  blanks "
+                                          << "Dest.path: $T/with  blanks \r\n"
+                                          << "$T/with  blanks ";
     QTest::newRow("continues the last drop entry")
-        << "$T/dest" << entry << Step::Choose << "$T/other" << "$T/dest" << "$T/dest" << "$T/other"
-        << "Dest.path: $T/other\r\n" << "$T/other";
-    QTest::newRow("after a destination line")
-        << "$T/dest" << "Dest.path: $T/dest\r\n" << Step::Accept << "" << "$T/dest" << "$T/dest"
-        << "$T/dest" << "Dest.path: $T/dest\r\n" << "$T/dest";
+        << "$T/dest" << entry << Step::Choose << "$T/other"
+        << "$T/dest"
+        << "$T/dest"
+        << "$T/other"
+        << "Dest.path: $T/other\r\n"
+        << "$T/other";
+    QTest::newRow("after a destination line") << "$T/dest"
+                                              << "Dest.path: $T/dest\r\n"
+                                              << Step::Accept << ""
+                                              << "$T/dest"
+                                              << "$T/dest"
+                                              << "$T/dest"
+                                              << "Dest.path: $T/dest\r\n"
+                                              << "$T/dest";
     // The folder is taken as it is; its line break forges no log line, and
     // the settings file keeps it for the next start.
-    QTest::newRow("a folder whose name holds a line break")
-        << "$T/dest" << "" << Step::Choose << "$T/two\nlines" << "$T/dest" << "$T/dest"
-        << "$T/two\nlines" << "Dest.path: $T/twolines\r\n" << "$T/two\nlines";
+    QTest::newRow("a folder whose name holds a line break") << "$T/dest"
+                                                            << "" << Step::Choose << "$T/two\nlines"
+                                                            << "$T/dest"
+                                                            << "$T/dest"
+                                                            << "$T/two\nlines"
+                                                            << "Dest.path: $T/twolines\r\n"
+                                                            << "$T/two\nlines";
 }
 
 void tst_Form1_commands::destination()
@@ -341,9 +408,9 @@ void tst_Form1_commands::destination()
     QVERIFY(form->close());
     // Read back as the next start reads it: a folder with blanks at its end
     // keeps them.
-    QCOMPARE(ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"),
-                          settingsOf(m_program)),
-             expand(saved));
+    QCOMPARE(
+        ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsOf(m_program)),
+        expand(saved));
     QCOMPARE(m_ends, 0);
     // And the next start takes it up.
     form.reset();
@@ -390,36 +457,268 @@ void tst_Form1_commands::showLog()
     QCOMPARE(form->LogText(), log);
 }
 
-void tst_Form1_commands::otherIndexDoesNothing_data()
+void tst_Form1_commands::pressRunsTheCommand_data()
 {
     QTest::addColumn<int>("index");
-    QTest::newRow("-1") << -1;
-    QTest::newRow("4") << 4;
-    QTest::newRow("32767") << 32767;
-    QTest::newRow("lowest") << INT_MIN;
+    QTest::addColumn<Press>("how");
+    QTest::addColumn<bool>("action"); // the window's action triggered instead
+
+    const struct
+    {
+        const char *name;
+        Press how;
+    } presses[] = {
+        {"click", Press::Click},
+        {"Space", Press::Space},
+        {"Return", Press::Return},
+        {"keypad Enter", Press::KeypadEnter},
+    };
+    const char *commands[] = {"HowTo + About", "Destination path", "Show log", "Exit"};
+    for (int index = 0; index < 4; ++index) {
+        for (const auto &press : presses)
+            QTest::addRow("%s: %s", commands[index], press.name) << index << press.how << false;
+        QTest::addRow("%s: its action", commands[index]) << index << Press::Click << true;
+    }
 }
 
-void tst_Form1_commands::otherIndexDoesNothing()
+// A click on a button, Space or Return on the button with the focus, and the
+// window's action each run the same command through the same path.
+void tst_Form1_commands::pressRunsTheCommand()
 {
     QFETCH(int, index);
+    QFETCH(Press, how);
+    QFETCH(bool, action);
+
+    const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
+    QVERIFY(form);
+    const QList<QAction *> actions = form->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions[index]->text(), ::caption(*form, index));
+    const ModalWatcher modals;
+    const QString log = form->LogText();
+    if (action)
+        actions[index]->trigger();
+    else
+        press(*form->cmd(index), how);
+
+    const QStringList opened[] = {
+        {QStringLiteral("Form2")}, {QStringLiteral("QFileDialog")}, {}, {}};
+    QCOMPARE(modals.seen, opened[index]);
+    QCOMPARE(form->LogShown(), index == 2);
+    QCOMPARE(::caption(*form, 2),
+             index == 2 ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
+    QCOMPARE(actions[2]->text(), ::caption(*form, 2));
+    QCOMPARE(form->LogText(), index == 1 ? log + QStringLiteral("Dest.path: ") +
+                                               expand(QStringLiteral("$T/dest")) + crlf
+                                         : log);
+    QCOMPARE(m_ends, index == 3 ? 1 : 0);
+}
+
+void tst_Form1_commands::otherKeysDoNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    QTest::newRow("a letter") << int(Qt::Key_S) << Qt::KeyboardModifiers();
+    QTest::newRow("Alt and the caption's first letter")
+        << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("an arrow key") << int(Qt::Key_Down) << Qt::KeyboardModifiers();
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::AltModifier);
+}
+
+// Only Space and Return press a button; other keys on it run nothing.
+void tst_Form1_commands::otherKeysDoNothing()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
 
     const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
     QVERIFY(form);
     const ModalWatcher modals;
     const QString log = form->LogText();
-    const int height = form->Height();
-    form->cmd_Click(index);
+    for (int index = 0; index < 4; ++index)
+        typeOn(*form->cmd(index), Qt::Key(key), modifiers);
     QTest::qWait(20);
     QCOMPARE(modals.seen, QStringList());
     QCOMPARE(form->LogText(), log);
-    QCOMPARE(form->Height(), height);
-    QCOMPARE(form->LogShown(), false);
+    QCOMPARE(form->Height(), 2020);
+    QVERIFY(!form->LogShown());
     QCOMPARE(::caption(*form, 2), QStringLiteral("Show log"));
-    QCOMPARE(form->DestinationPath(), expand(QStringLiteral("$T/dest")));
-    QCOMPARE(form->cmd(1)->site.ToolTipText(), expand(QStringLiteral("$T/dest")));
-    QVERIFY(form->isVisible());
     QCOMPARE(m_ends, 0);
-    QVERIFY(!QFile::exists(m_program + QStringLiteral("/dl.log")));
+    QVERIFY(form->isVisible());
+}
+
+void tst_Form1_commands::keyHeldDownPressesOnce_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("opened"); // by two presses, each held down
+
+    QTest::newRow("Space on Show log") << 2 << int(Qt::Key_Space) << QStringList();
+    QTest::newRow("Return on Show log") << 2 << int(Qt::Key_Return) << QStringList();
+    QTest::newRow("Space on HowTo + About")
+        << 0 << int(Qt::Key_Space) << QStringList{QStringLiteral("Form2"), QStringLiteral("Form2")};
+}
+
+// A key held down repeats, but presses once; let go and pressed again, it
+// presses again.
+void tst_Form1_commands::keyHeldDownPressesOnce()
+{
+    QFETCH(int, index);
+    QFETCH(int, key);
+    QFETCH(QStringList, opened);
+
+    const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
+    QVERIFY(form);
+    const ModalWatcher modals;
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QWidget *target = keyTaker(*form->cmd(index));
+    for (int held = 0; held < 2; ++held) {
+        for (int repeat = 0; repeat < 4; ++repeat) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, repeat > 0);
+            QCoreApplication::sendEvent(target, &down);
+        }
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &up);
+        if (index == 2)
+            QCOMPARE(form->LogShown(), held == 0);
+    }
+    QCOMPARE(modals.seen, opened);
+}
+
+void tst_Form1_commands::focusFrame_data()
+{
+    QTest::addColumn<int>("index");
+    for (int index = 0; index < 4; ++index)
+        QTest::addRow("cmd(%d)", index) << index;
+}
+
+// The button with the focus shows it with a dashed frame just inside its
+// edge, in device pixels at the screen's scale (QT_SCALE_FACTOR), in the
+// colour of its caption; the frame goes with the focus.
+void tst_Form1_commands::focusFrame()
+{
+    QFETCH(int, index);
+
+    const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    tk::UserControl *button = form->cmd(index)->control();
+    const QRect place = button->geometry();
+    const auto shot = [&form] { return form->grab().toImage(); };
+    const auto noFocus = [] {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return !QApplication::focusWidget();
+    };
+    QVERIFY(noFocus());
+    const QImage before = shot();
+
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    const QImage focused = shot();
+    const qreal ratio = focused.devicePixelRatio();
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    QCOMPARE(ratio, scale.isEmpty() ? 1.0 : scale.toDouble());
+    const QColor caption = tk::ToQColor(
+        tk::DispGet(form->cmd(index)->handle, fadewell::dispid::ForeColor).value.toInt());
+    // The frame's line: the pixels 2 in from the button's edges.
+    const QRect line = place.adjusted(2, 2, -2, -2);
+    const auto alongLine = [&line](QPoint at) {
+        const bool across = at.x() >= line.left() && at.x() <= line.right();
+        const bool down = at.y() >= line.top() && at.y() <= line.bottom();
+        return (down && (at.x() == line.left() || at.x() == line.right())) ||
+               (across && (at.y() == line.top() || at.y() == line.bottom()));
+    };
+    int onLine = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == before.pixel(x, y))
+                continue;
+            QVERIFY2(alongLine(QPoint(int(x / ratio), int(y / ratio))),
+                     qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+            QCOMPARE(focused.pixelColor(x, y), caption);
+            ++onLine;
+        }
+    }
+    // Dashed: about half of the line, which runs all the way round.
+    const double perimeter = 2.0 * (line.width() + line.height()) * ratio * ratio;
+    QVERIFY2(onLine > perimeter / 4 && onLine < perimeter,
+             qPrintable(QStringLiteral("%1 of %2").arg(onLine).arg(perimeter)));
+
+    QVERIFY(noFocus());
+    QCOMPARE(shot(), before);
+}
+
+void tst_Form1_commands::tabWalksWhatShows_data()
+{
+    // The commands run first (their indices), and the controls Tab then walks
+    // through from the FileName icon, round to it again.
+    QTest::addColumn<bool>("collapse");
+    QTest::addColumn<QList<int>>("commands");
+    QTest::addColumn<QStringList>("walk");
+
+    const QStringList icons{QStringLiteral("Image2"), QStringLiteral("Image3"),
+                            QStringLiteral("Image4"), QStringLiteral("Image5")};
+    const QStringList buttons{QStringLiteral("cmd(0)"), QStringLiteral("cmd(1)"),
+                              QStringLiteral("cmd(2)"), QStringLiteral("cmd(3)")};
+    const QString fileName = QStringLiteral("Image1");
+    QTest::newRow("compact") << true << QList<int>() << icons + QStringList{fileName};
+    QTest::newRow("expanded") << false << QList<int>() << icons + buttons + QStringList{fileName};
+    QTest::newRow("log shown") << false << QList<int>{2}
+                               << icons + QStringList{QStringLiteral("Text2")} + buttons +
+                                      QStringList{fileName};
+    QTest::newRow("log hidden again")
+        << false << QList<int>{2, 2} << icons + buttons + QStringList{fileName};
+    QTest::newRow("collapsed with the log shown")
+        << true << QList<int>{2} << icons + QStringList{fileName};
+}
+
+// Only what lies inside the window is shown: Tab walks through that and
+// nothing below the window's edge, and a screen reader finds the rest there
+// but not visible.
+void tst_Form1_commands::tabWalksWhatShows()
+{
+    QFETCH(bool, collapse);
+    QFETCH(QList<int>, commands);
+    QFETCH(QStringList, walk);
+
+    const std::unique_ptr<Form1> form = makeForm(m_program, QStringLiteral("$T/dest"));
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const int index : commands)
+        form->actions().at(index)->trigger();
+    if (collapse)
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
+    QCOMPARE(form->Expanded(), !collapse);
+
+    const auto nameOf = [&form](QWidget *widget) {
+        for (int i = 0; i < 4; ++i) {
+            if (form->cmd(i)->control()->isAncestorOf(widget))
+                return QStringLiteral("cmd(%1)").arg(i);
+        }
+        return widget ? widget->objectName() : QStringLiteral("nothing");
+    };
+    form->Image(1)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(form->Image(1)->hasFocus());
+    QStringList walked;
+    for (qsizetype step = 0; step < walk.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(walked, walk);
+
+    const auto shown = [&](QWidget *control) {
+        const QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(iface);
+        QCOMPARE(!iface->state().invisible, walk.contains(nameOf(control)));
+    };
+    for (int i = 0; i < 4; ++i)
+        shown(form->cmd(i)->control());
+    shown(form->findChild<QWidget *>(QStringLiteral("Text2")));
 }
 
 void tst_Form1_commands::exit_data()
@@ -440,17 +739,25 @@ void tst_Form1_commands::exit_data()
                             QStringLiteral("> Succes!");
     const QString beside = QStringLiteral("beside");
     const QString user = QStringLiteral("user");
-    QTest::newRow("only the header") << "$P" << "" << "" << beside;
+    QTest::newRow("only the header") << "$P"
+                                     << ""
+                                     << "" << beside;
     QTest::newRow("drop entries") << "$P" << entries << "" << beside;
     QTest::newRow("ending in a destination line: two CR LF at the end")
         << "$P" << entries + QStringLiteral("Dest.path: /srv/x\r\n") << "" << beside;
     QTest::newRow("beyond ASCII") << "$P" << QStringLiteral("\r\n<Caf\u00e9_\u65e5\u672c>") << ""
                                   << beside;
-    QTest::newRow("a longer earlier log is replaced") << "$P" << "" << "file" << beside;
+    QTest::newRow("a longer earlier log is replaced") << "$P"
+                                                      << ""
+                                                      << "file" << beside;
     QTest::newRow("a link is followed") << "$P" << entries << "link" << beside;
     QTest::newRow("a link to a FIFO") << "$P" << entries << "fifo" << beside;
-    QTest::newRow("read-only folder") << "$P" << "" << "read-only" << user;
-    QTest::newRow("folder gone") << "$T/gone" << "" << "" << user;
+    QTest::newRow("read-only folder") << "$P"
+                                      << ""
+                                      << "read-only" << user;
+    QTest::newRow("folder gone") << "$T/gone"
+                                 << ""
+                                 << "" << user;
 }
 
 // Saves the log, then unloads the window (which writes the settings), then
@@ -464,8 +771,7 @@ void tst_Form1_commands::exit()
     QFETCH(QString, savedIn);
     const bool beside = savedIn == QLatin1String("beside");
     // The test mode's folder, never the user's real one.
-    const QString userFolder =
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QVERIFY(QDir(userFolder).removeRecursively());
     const auto removeUserFolder = qScopeGuard([&] { QDir(userFolder).removeRecursively(); });
 
@@ -557,10 +863,10 @@ void tst_Form1_commands::secondRunReplacesLog()
     });
     clickInMiddle(*first->cmd(1));
     clickInMiddle(*first->cmd(3));
-    QCOMPARE(readAll(logFile), (header(expand(QStringLiteral("$T/dest"))) +
-                                QStringLiteral("Dest.path: ") + expand(QStringLiteral("$T/other")) +
-                                crlf + crlf)
-                                   .toUtf8());
+    QCOMPARE(readAll(logFile),
+             (header(expand(QStringLiteral("$T/dest"))) + QStringLiteral("Dest.path: ") +
+              expand(QStringLiteral("$T/other")) + crlf + crlf)
+                 .toUtf8());
     first.reset();
 
     std::unique_ptr<Form1> second = makeForm(m_program, QStringLiteral("<absent>"));

@@ -8,6 +8,7 @@
 #include "modIniFile.h"
 #include "testfiles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
@@ -341,17 +342,18 @@ void tst_Form1_window::hiddenPartsLater()
         QVERIFY(form->Expanded());
         QCOMPARE(form->Height(), 2020);
     } else {
-        form->cmd_Click(2);
-        atOnce->cmd_Click(2);
+        form->actions().at(2)->trigger();
+        atOnce->actions().at(2)->trigger();
         QVERIFY(form->LogShown());
         QVERIFY(form->cmd(2));
         QCOMPARE(tk::DispGet(form->cmd(2)->handle, fadewell::dispid::Caption).value.toString(),
                  QStringLiteral("Hide log"));
     }
 
+    // Shown where the window is high enough for them.
     for (int i = 0; i < 4; ++i) {
         QVERIFY(form->cmd(i) && form->cmd(i)->control());
-        QVERIFY(!form->cmd(i)->control()->isHidden());
+        QCOMPARE(form->cmd(i)->control()->isHidden(), form->Height() == 875);
     }
     QCOMPARE(form->cmd(1)->site.ToolTipText(), QStringLiteral("/srv/drops"));
     QCOMPARE(places(*form), places(*atOnce));
@@ -360,7 +362,7 @@ void tst_Form1_window::hiddenPartsLater()
     const auto *pane = form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     const auto *atOncePane = atOnce->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
     QVERIFY(pane && atOncePane);
-    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->isHidden(), form->Height() != 3800);
     QCOMPARE(pane->geometry(), atOncePane->geometry());
     QCOMPARE(pane->font(), atOncePane->font());
     QCOMPARE(pane->toPlainText(), atOncePane->toPlainText());
@@ -546,7 +548,7 @@ void tst_Form1_window::arrow()
     QVERIFY(arrow);
     for (const QString &step : std::as_const(steps)) {
         if (step == QLatin1String("log"))
-            form->cmd_Click(2);
+            form->actions().at(2)->trigger();
         else if (step == QLatin1String("double-click"))
             doubleClick(arrow);
         else
@@ -590,13 +592,13 @@ void tst_Form1_window::drag()
 
     QVERIFY(writeBytes(iniPath(), "[POSITION]\r\nLeft=1500\r\nTop=1500\r\n"));
     const std::unique_ptr<Form1> form = makeForm();
-    form->cmd_Click(2); // Show log
+    form->actions().at(2)->trigger(); // Show log
     showForm(*form);
     // Expanded with the log, so every control can be pressed.
     QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("Image5")), Qt::LeftButton);
     QCOMPARE(form->Height(), 3800);
     if (target == QLatin1String("Image5"))
-        form->cmd_Click(2); // Hide log: the press below collapses it again
+        form->actions().at(2)->trigger(); // Hide log: the press below collapses it again
 
     const QPoint at = pointOf(*form, target);
     QVERIFY2(QRect(QPoint(0, 0), form->size()).contains(at), qPrintable(target));

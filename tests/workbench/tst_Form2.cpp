@@ -196,8 +196,13 @@ void tst_Form2::design()
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    // 3735 x 2745 twips outside, whatever the frame takes of it.
-    QCOMPARE(form.frameGeometry().size(), QSize(249, 183));
+    // 3735 x 2745 twips outside, whatever the frame takes of it; but higher
+    // where the frame leaves too little room inside for the label and the
+    // button with as much room below it as the label has on its left: 2775
+    // twips. The offscreen platform's frame takes 4 pixels each way.
+    const QSize frame = form.frameGeometry().size() - form.size();
+    QCOMPARE(frame, QSize(4, 4));
+    QCOMPARE(form.frameGeometry().size(), QSize(249, 185 + 4));
     QCOMPARE(form.minimumSize(), form.maximumSize());
 
     const auto *label = form.findChild<QLabel *>(QStringLiteral("Label1"));
@@ -212,6 +217,8 @@ void tst_Form2::design()
     QCOMPARE(tk::DispGet(button->handle, fadewell::dispid::Appearance).value.toInt(), 14);
     QCOMPARE(button->control()->geometry(), QRect(84, 159, 76, 19));
     QCOMPARE(button->control()->parentWidget(), &form);
+    QCOMPARE(form.height() - button->control()->geometry().bottom() - 1, 7);
+    QVERIFY(form.rect().contains(label->geometry()));
 }
 
 void tst_Form2::placement_data()
@@ -221,8 +228,10 @@ void tst_Form2::placement_data()
     QTest::addColumn<QPoint>("topLeft");
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // 3735 x 2745 twips with the frame, at 15 twips per pixel.
-    const QSize outer(249, 183);
+    // 3735 twips wide with the frame, at 15 twips per pixel; higher than the
+    // 2745 twips of the design, as the offscreen platform's frame leaves too
+    // little room inside: 2775 twips (185 pixels) and the frame's 4.
+    const QSize outer(249, 189);
     // 200 twips are 13.3 pixels at 15 twips per pixel, 16.7 at 12.
     QTest::newRow("beside the strip") << 15 << QRect(100, 60, 120, 400) << QPoint(233, 60);
     QTest::newRow("other resolution") << 12 << QRect(100, 60, 120, 400) << QPoint(237, 60);

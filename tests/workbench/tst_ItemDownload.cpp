@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -198,7 +199,8 @@ void tst_ItemDownload::cancelFromProgressWindow_data()
 }
 
 // A transfer that drags on gets the progress window, which any way of
-// leaving it cancels: a failure that keeps the earlier file.
+// leaving it cancels: a failure that keeps the earlier file. The window says
+// so and stays until the end is delivered, then goes.
 void tst_ItemDownload::cancelFromProgressWindow()
 {
     QFETCH(CancelBy, by);
@@ -222,20 +224,29 @@ void tst_ItemDownload::cancelFromProgressWindow()
     QVERIFY(busyCursorShown());
     QVERIFY(finished.isEmpty());
 
+    // The window stays until the transfer has ended, and its end is
+    // delivered while the window is still open.
+    const QPointer<ProgressWindow> shown = window;
+    bool openAtTheEnd = false;
+    connect(&item, &ItemDownload::finished, this,
+            [&] { openAtTheEnd = shown && shown->isVisible(); });
     switch (by) {
     case CancelBy::Button:
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         break;
     case CancelBy::CloseWindow:
-        QVERIFY(window->close());
+        QVERIFY(!window->close());
         break;
     case CancelBy::Escape:
         QTest::keyClick(window, Qt::Key_Escape);
         break;
     }
-    QVERIFY(!window->isVisible());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->timeLeftText(), QStringLiteral("Cancelling"));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(openAtTheEnd);
+    QVERIFY(!shown);
     QVERIFY(!item.progressWindow());
     QVERIFY(!busyCursorShown());
     QCOMPARE(readAll(target), kEarlier);

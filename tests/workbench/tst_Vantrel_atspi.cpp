@@ -4,7 +4,9 @@
 // client is a small script run by the system's Python, where the Debian
 // module lives.
 
+#include "sessionbus.h"
 #include "testfiles.h"
+#include "testprocess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +50,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void whatAScreenReaderHears_data();
     void whatAScreenReaderHears();
+    void tabWalksWhatIsShown_data();
+    void tabWalksWhatIsShown();
     void pressRunsTheCommand_data();
     void pressRunsTheCommand();
     void focusNamesTheButton_data();
@@ -69,6 +74,11 @@ private:
     std::optional<Seen> find(const QString &role, const QString &name) const;
     // Runs the press action of the showing object with role and name.
     int press(const QString &role, const QString &name) const;
+    // Presses each of the push buttons named, the next once it shows; false
+    // when one did not come up.
+    bool pressInTurn(const QStringList &buttons) const;
+    // Whether the object with that role and name is there and showing.
+    bool showing(const QString &role, const QString &name) const;
     int client(const QStringList &args, QByteArray *output = nullptr) const;
     // Gives the program's window the keyboard focus, as a window manager
     // would on a click; its X id, empty when it has none.
@@ -77,8 +87,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_installed; // the build, installed as a user installs it
     QString m_programFolder;                    // its bin folder
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<QProcess> m_bus;
-    QString m_busAddress;
+    std::unique_ptr<SessionBus> m_bus;
     QProcessEnvironment m_env;
     std::unique_ptr<QProcess> m_vantrel;
 };
@@ -97,13 +106,8 @@ void tst_Vantrel_atspi::initTestCase()
 
     m_installed = std::make_unique<QTemporaryDir>();
     QVERIFY(m_installed->isValid());
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
-                   QStringLiteral("--prefix"), m_installed->path()});
-    QVERIFY(install.waitForFinished(120000));
-    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(installBuild(QStringLiteral(CMAKE_COMMAND), QStringLiteral(BUILD_DIR),
+                         m_installed->path()));
     m_programFolder = m_installed->filePath(QStringLiteral(BIN_DIR));
     QVERIFY(QFileInfo(m_programFolder + QStringLiteral("/Vantrel")).isExecutable());
 }
@@ -112,26 +116,12 @@ void tst_Vantrel_atspi::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    const QString runtime = m_dir->filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-    // A session bus of the test's own; the accessibility bus it starts on
-    // demand keeps its socket in the test's runtime folder.
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-    m_env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    m_bus = std::make_unique<QProcess>();
-    m_bus->setProcessEnvironment(m_env);
-    m_bus->start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
-    QVERIFY(m_bus->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus->canReadLine() || m_bus->state() == QProcess::NotRunning, 10000);
-    m_busAddress = QString::fromLatin1(m_bus->readLine()).trimmed();
-    QVERIFY(!m_busAddress.isEmpty());
-    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
+    // The installed program's configuration folder lies in the test's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    m_bus = std::make_unique<SessionBus>(m_dir->filePath(QStringLiteral("runtime")), env);
+    QVERIFY(m_bus->start());
+    m_env = m_bus->environment();
 }
 
 void tst_Vantrel_atspi::cleanup()
@@ -141,13 +131,7 @@ void tst_Vantrel_atspi::cleanup()
         m_vantrel->waitForFinished(5000);
     }
     m_vantrel.reset();
-    // The accessibility bus ends with the session bus it was started from.
-    if (m_bus) {
-        m_bus->terminate();
-        if (!m_bus->waitForFinished(5000))
-            m_bus->kill();
-        m_bus.reset();
-    }
+    m_bus.reset();
     m_dir.reset();
 }
 
@@ -238,13 +222,66 @@ int tst_Vantrel_atspi::press(const QString &role, const QString &name) const
     return client({QStringLiteral("press"), role, name});
 }
 
-// Every control of the strip, with what a screen reader says of it; the
-// whole reading is printed for the record.
+bool tst_Vantrel_atspi::showing(const QString &role, const QString &name) const
+{
+    const std::optional<Seen> seen = find(role, name);
+    return seen && seen->states.contains(QLatin1String("showing"));
+}
+
+bool tst_Vantrel_atspi::pressInTurn(const QStringList &buttons) const
+{
+    const QString pushButton = QStringLiteral("push button");
+    for (const QString &button : buttons) {
+        if (!QTest::qWaitFor([&] { return showing(pushButton, button); }, 30000) ||
+            press(pushButton, button) != 0)
+            return false;
+    }
+    return true;
+}
+
+void tst_Vantrel_atspi::whatAScreenReaderHears_data()
+{
+    // The push buttons pressed first, each once it shows; the name the arrow
+    // then has, and what shows below the drop strip.
+    QTest::addColumn<QStringList>("pressed");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<bool>("buttons");
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<QString>("logButton"); // the Show log button's name
+
+    QTest::newRow("compact") << QStringList() << "Expand" << false << false << "Show log";
+    QTest::newRow("expanded") << QStringList{QStringLiteral("Expand")} << "Collapse" << true
+                              << false << "Show log";
+    QTest::newRow("log shown") << QStringList{QStringLiteral("Expand"), QStringLiteral("Show log")}
+                               << "Collapse" << true << true << "Hide log";
+    QTest::newRow("collapsed again")
+        << QStringList{QStringLiteral("Expand"), QStringLiteral("Show log"),
+                       QStringLiteral("Collapse")}
+        << "Expand" << false << false << "Hide log";
+}
+
+// Every control of the strip, with what a screen reader says of it: those
+// that lie inside the window show, those below its edge are there but do
+// not show. The whole reading is printed for the record.
 void tst_Vantrel_atspi::whatAScreenReaderHears()
 {
+    QFETCH(QStringList, pressed);
+    QFETCH(QString, arrow);
+    QFETCH(bool, buttons);
+    QFETCH(bool, log);
+    QFETCH(QString, logButton);
+
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor(
         [this] { return find(QStringLiteral("push button"), QStringLiteral("Exit")).has_value(); },
+        30000));
+    QVERIFY(pressInTurn(pressed));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), arrow); }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return showing(QStringLiteral("push button"), QStringLiteral("Exit")) == buttons &&
+                   showing(QStringLiteral("text"), QStringLiteral("Log")) == log;
+        },
         30000));
     const std::optional<QList<Seen>> all = tree();
     QVERIFY(all);
@@ -257,47 +294,107 @@ void tst_Vantrel_atspi::whatAScreenReaderHears()
 
     struct Expected
     {
-        const char *role;
-        const char *name;
+        QString role;
+        QString name;
         const char *description;
         QStringList actions;
+        bool showing;
     };
     const QString press = QStringLiteral("Press");
+    const QStringList setFocus{QStringLiteral("SetFocus")};
+    const QString pushButton = QStringLiteral("push button");
     const QList<Expected> controls{
-        {"frame", "Vorla-Downloader", "", {}},
-        {"image", "FileName", "waiting for a drop", {QStringLiteral("SetFocus")}},
-        {"image", "Text", "refuses drops until a name is given", {QStringLiteral("SetFocus")}},
-        {"image", "Image", "refuses drops until a name is given", {QStringLiteral("SetFocus")}},
-        {"image", "Zip", "refuses drops until a name is given", {QStringLiteral("SetFocus")}},
-        {"text", "Log", "", {QStringLiteral("SetFocus")}},
-        {"push button", "HowTo + About", "", {press}},
-        {"push button", "Destination path", "/srv/drops", {press}},
-        {"push button", "Show log", "", {press}},
-        {"push button", "Exit", "", {press}},
+        {QStringLiteral("frame"), QStringLiteral("Vorla-Downloader"), "", {}, true},
+        {QStringLiteral("image"), QStringLiteral("FileName"), "waiting for a drop", setFocus, true},
+        {QStringLiteral("image"), QStringLiteral("Text"), "refuses drops until a name is given",
+         setFocus, true},
+        {QStringLiteral("image"), QStringLiteral("Image"), "refuses drops until a name is given",
+         setFocus, true},
+        {QStringLiteral("image"), QStringLiteral("Zip"), "refuses drops until a name is given",
+         setFocus, true},
+        {pushButton, arrow, "", {press}, true},
+        {QStringLiteral("text"), QStringLiteral("Log"), "", setFocus, log},
+        {pushButton, QStringLiteral("HowTo + About"), "", {press}, buttons},
+        {pushButton, QStringLiteral("Destination path"), "/srv/drops", {press}, buttons},
+        {pushButton, logButton, "", {press}, buttons},
+        {pushButton, QStringLiteral("Exit"), "", {press}, buttons},
     };
     for (const Expected &control : controls) {
-        const QString what =
-            QStringLiteral("%1 %2").arg(QLatin1String(control.role), QLatin1String(control.name));
+        const QString what = control.role + u' ' + control.name;
         const auto it = std::find_if(all->cbegin(), all->cend(), [&](const Seen &seen) {
-            return seen.role == QLatin1String(control.role) &&
-                   seen.name == QLatin1String(control.name);
+            return seen.role == control.role && seen.name == control.name;
         });
         QVERIFY2(it != all->cend(), qPrintable(what));
         QCOMPARE(it->description, QString::fromLatin1(control.description));
         QCOMPARE(it->actions, control.actions);
         QVERIFY2(it->states.contains(QLatin1String("enabled")), qPrintable(what));
-        QVERIFY2(it->states.contains(QLatin1String("showing")), qPrintable(what));
+        QVERIFY2(it->states.contains(QLatin1String("showing")) == control.showing,
+                 qPrintable(what));
+        QVERIFY2(it->states.contains(QLatin1String("visible")) == control.showing,
+                 qPrintable(what));
     }
-    const std::optional<Seen> log = find(QStringLiteral("text"), QStringLiteral("Log"));
-    QVERIFY(log);
-    QVERIFY(log->states.contains(QLatin1String("read only")));
-    QVERIFY(!log->states.contains(QLatin1String("editable")));
-    QVERIFY2(log->text.endsWith(QLatin1String("\nDest.path=/srv/drops\n")), qPrintable(log->text));
+    const std::optional<Seen> logPane = find(QStringLiteral("text"), QStringLiteral("Log"));
+    QVERIFY(logPane);
+    QVERIFY(logPane->states.contains(QLatin1String("read only")));
+    QVERIFY(!logPane->states.contains(QLatin1String("editable")));
+    QVERIFY2(logPane->text.endsWith(QLatin1String("\nDest.path=/srv/drops\n")),
+             qPrintable(logPane->text));
     // The panels of a button are its face, not objects of their own.
     const auto exit = std::find_if(all->cbegin(), all->cend(), [](const Seen &seen) {
         return seen.name == QLatin1String("Exit");
     });
     QVERIFY(exit + 1 == all->cend() || (exit + 1)->depth <= exit->depth);
+}
+
+void tst_Vantrel_atspi::tabWalksWhatIsShown_data()
+{
+    // The push buttons pressed first; the controls Tab then walks through
+    // from the FileName icon, round to it again.
+    QTest::addColumn<QStringList>("pressed");
+    QTest::addColumn<QStringList>("walk");
+
+    const QStringList icons{QStringLiteral("Text"), QStringLiteral("Image"), QStringLiteral("Zip")};
+    const QStringList buttons{QStringLiteral("HowTo + About"), QStringLiteral("Destination path")};
+    const QString fileName = QStringLiteral("FileName");
+    QTest::newRow("compact") << QStringList()
+                             << icons + QStringList{QStringLiteral("Expand"), fileName};
+    QTest::newRow("expanded") << QStringList{QStringLiteral("Expand")}
+                              << icons + QStringList{QStringLiteral("Collapse")} + buttons +
+                                     QStringList{QStringLiteral("Show log"), QStringLiteral("Exit"),
+                                                 fileName};
+    QTest::newRow("log shown")
+        << QStringList{QStringLiteral("Expand"), QStringLiteral("Show log")}
+        << icons + QStringList{QStringLiteral("Collapse"), QStringLiteral("Log")} + buttons +
+               QStringList{QStringLiteral("Hide log"), QStringLiteral("Exit"), fileName};
+}
+
+// Tab reaches every control that lies inside the window, and only those:
+// nothing below its edge.
+void tst_Vantrel_atspi::tabWalksWhatIsShown()
+{
+    QFETCH(QStringList, pressed);
+    QFETCH(QStringList, walk);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+             "xdotool is not installed (scripts/setup.sh installs it)");
+    QVERIFY(start());
+    QVERIFY(QTest::qWaitFor(
+        [this] { return find(QStringLiteral("push button"), QStringLiteral("Exit")).has_value(); },
+        30000));
+    QVERIFY(pressInTurn(pressed));
+    if (!pressed.isEmpty())
+        QVERIFY(QTest::qWaitFor(
+            [&] { return showing(QStringLiteral("push button"), QStringLiteral("Exit")); }, 30000));
+    // The keyboard focus goes to the first drop icon.
+    QVERIFY(!focusWindow().isEmpty());
+    QByteArray said;
+    QCOMPARE(client({QStringLiteral("tabs"), QString::number(walk.size())}, &said), 0);
+    QStringList walked;
+    for (const QByteArray &line : said.split('\n')) {
+        if (!line.isEmpty())
+            walked
+                << QJsonDocument::fromJson(line).object().value(QLatin1String("name")).toString();
+    }
+    QCOMPARE(walked, walk);
 }
 
 void tst_Vantrel_atspi::pressRunsTheCommand_data()
@@ -325,16 +422,15 @@ void tst_Vantrel_atspi::pressRunsTheCommand_data()
 }
 
 // The screen reader's press runs the button's command and returns at once,
-// even when the command opens a modal window.
+// even when the command opens a modal window; the arrow's press expands the
+// strip first, so that the buttons show.
 void tst_Vantrel_atspi::pressRunsTheCommand()
 {
     QFETCH(QString, button);
     QFETCH(QString, role);
     QFETCH(QString, name);
     QVERIFY(start());
-    QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
-                            30000));
-    QCOMPARE(press(QStringLiteral("push button"), button), 0);
+    QVERIFY(pressInTurn({QStringLiteral("Expand"), button}));
     if (role.isEmpty()) {
         QVERIFY(m_vantrel->waitForFinished(30000));
         QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
@@ -368,8 +464,8 @@ void tst_Vantrel_atspi::focusNamesTheButton()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
              "xdotool is not installed (scripts/setup.sh installs it)");
     QVERIFY(start());
-    QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
-                            30000));
+    QVERIFY(pressInTurn({QStringLiteral("Expand")}));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), button); }, 30000));
     // Without a window manager the keyboard focus is given by hand.
     const QString window = focusWindow();
     QVERIFY(!window.isEmpty());

@@ -1,20 +1,27 @@
 // The real Vantrel program, installed as a user installs it (cmake --install
 // into the test's folder), on an X server of its own with a window manager
 // (openbox) that frames its windows, as on a user's desktop: where the About
-// window and its title bar appear beside the strip, and that Esc closes it
-// with the focus on its button.
+// window and its title bar appear beside the strip, that its frame leaves
+// its button room, that Space and Return on the button switch its texts and
+// that Esc closes it with the focus on its button.
 
 #include "testfiles.h"
+#include "testprocess.h"
+#include "windowmanager.h"
 #include "xtools.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using xtools::frameGeometryOf;
@@ -33,11 +40,14 @@ private slots:
     void cleanup();
     void aboutWindowOnTheDesktop_data();
     void aboutWindowOnTheDesktop();
+    void buttonFocusShown_data();
+    void buttonFocusShown();
 
 private:
-    // Starts the installed program. The strip's X id; empty when it did not
-    // appear.
-    QString start();
+    // Starts the installed program, at the screen scale given (Qt's
+    // QT_SCALE_FACTOR; empty for none). The strip's X id; empty when it did
+    // not appear.
+    QString start(const QString &scale = QString());
     // The installed program's settings file, in its user configuration
     // folder (the test's own).
     QString iniPath() const
@@ -51,20 +61,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home; // the installed tree, the window manager's home
     QString m_program;
-    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<WindowManager> m_wm;
     QRect m_workArea;
     std::unique_ptr<QProcess> m_vantrel;
 };
 
 namespace {
-
-// The window manager's check window on the root: set once it manages the screen.
-bool windowManagerRuns()
-{
-    return tool(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QLatin1String("window id"));
-}
 
 // The window that has the keyboard focus, as a decimal X id; empty for none.
 QString activeWindow()
@@ -79,11 +81,25 @@ QString activeWindow()
 }
 
 // The strip: 2625 x 875 twips, 2020 high when expanded; the About window
-// 3735 x 2745 twips with its frame, 200 twips (13 pixels) right of the strip.
+// 3735 x 2745 twips with its frame, 200 twips (13 pixels) right of the strip,
+// but higher where the frame leaves less than 2775 twips inside: the label,
+// the button and below it as much room as the label has on its left.
 constexpr QSize stripSize(175, 58);
 constexpr int expandedHeight = 134;
 constexpr QSize aboutOuterSize(249, 183);
+constexpr QSize aboutClientNeeded(242, 185);
 constexpr int gapToStrip = 13;
+
+// The window's picture as xwd takes it; empty when it failed.
+QByteArray pictureOf(const QString &window)
+{
+    QProcess xwd;
+    xwd.start(QStandardPaths::findExecutable(QStringLiteral("xwd")),
+              {QStringLiteral("-id"), window, QStringLiteral("-silent")});
+    if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
+        return {};
+    return xwd.readAllStandardOutput();
+}
 
 } // namespace
 
@@ -91,33 +107,22 @@ void tst_Vantrel_wm::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server: run under Xvfb with QT_QPA_PLATFORM=xcb");
-    for (const char *name : {"openbox", "xdotool", "xwininfo", "xprop"}) {
+    for (const char *name : {"openbox", "xdotool", "xwininfo", "xprop", "xwd"}) {
         if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
     }
-    QVERIFY2(!windowManagerRuns(), "the X server has a window manager already");
+    QVERIFY2(!WindowManager::runs(), "the X server has a window manager already");
 
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     const QString prefix = m_home->filePath(QStringLiteral("prefix"));
     m_program = prefix + QStringLiteral("/" BIN_DIR "/Vantrel");
-    QVERIFY(
-        run(QStringLiteral(CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
-                                            QStringLiteral("--prefix"), prefix}));
+    QVERIFY(installBuild(QStringLiteral(CMAKE_COMMAND), QStringLiteral(BUILD_DIR), prefix));
     QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
 
-    // Its own configuration folder: the default configuration, nothing of the user's.
-    m_wm = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("wmconfig")));
-    m_wm->setProcessEnvironment(env);
-    m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_wm->start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
-                {QStringLiteral("--sm-disable")});
-    QVERIFY(m_wm->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 20000);
+    m_wm = std::make_unique<WindowManager>(m_home->path());
+    QVERIFY(m_wm->start());
 
     // The area windows may take, as the window manager tells it.
     QString workArea;
@@ -135,12 +140,7 @@ void tst_Vantrel_wm::initTestCase()
 
 void tst_Vantrel_wm::cleanupTestCase()
 {
-    if (m_wm && m_wm->state() != QProcess::NotRunning) {
-        m_wm->terminate();
-        if (!m_wm->waitForFinished(10000))
-            m_wm->kill();
-        m_wm->waitForFinished(5000);
-    }
+    m_wm.reset();
 }
 
 void tst_Vantrel_wm::init()
@@ -157,12 +157,14 @@ void tst_Vantrel_wm::cleanup()
     m_vantrel.reset();
 }
 
-QString tst_Vantrel_wm::start()
+QString tst_Vantrel_wm::start(const QString &scale)
 {
     m_vantrel = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Its component registry is the test's own.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_vantrel->start(m_program, {});
@@ -198,39 +200,40 @@ bool tst_Vantrel_wm::clickAt(QPoint p)
 void tst_Vantrel_wm::aboutWindowOnTheDesktop_data()
 {
     // Where the strip stands (pixels), and where the About window's frame
-    // must be.
+    // must stand: its left edge, and its top edge or, where "low" is true,
+    // its bottom edge on the work area's bottom.
     QTest::addColumn<QPoint>("strip");
-    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<bool>("low");
 
     const QRect work = m_workArea;
-    const auto beside = [](QPoint strip) {
-        return QRect(strip + QPoint(stripSize.width() + gapToStrip, 0), aboutOuterSize);
-    };
+    const int beside = stripSize.width() + gapToStrip;
     // A first start puts the strip in the corner: the title bar at the very top.
-    QTest::newRow("strip in the corner") << work.topLeft() << beside(work.topLeft());
-    QTest::newRow("strip in the middle")
-        << work.topLeft() + QPoint(400, 300) << beside(work.topLeft() + QPoint(400, 300));
+    QTest::newRow("strip in the corner")
+        << work.topLeft() << work.left() + beside << work.top() << false;
+    const QPoint middle = work.topLeft() + QPoint(400, 300);
+    QTest::newRow("strip in the middle") << middle << middle.x() + beside << middle.y() << false;
     // Kept inside the screen, the close box in reach.
     const QPoint right(work.right() + 1 - stripSize.width(), work.top() + 200);
     QTest::newRow("strip at the right edge")
-        << right
-        << QRect(QPoint(work.right() + 1 - aboutOuterSize.width(), right.y()), aboutOuterSize);
+        << right << work.right() + 1 - aboutOuterSize.width() << right.y() << false;
     const QPoint low(work.left() + 300, work.bottom() + 1 - expandedHeight - 20);
-    QTest::newRow("strip low on the screen")
-        << low
-        << QRect(QPoint(low.x() + stripSize.width() + gapToStrip,
-                        work.bottom() + 1 - aboutOuterSize.height()),
-                 aboutOuterSize);
+    QTest::newRow("strip low on the screen") << low << low.x() + beside << 0 << true;
 }
 
 // The command "HowTo + About" clicked for real: the window manager frames the
 // About window, whose frame stands at the strip's top, 200 twips to its right,
-// 3735 x 2745 twips with the frame, inside the screen. Esc closes it while
-// its button has the focus, and the strip opens it again.
+// 3735 twips wide with the frame and high enough inside for its controls,
+// inside the screen. Space on its button shows the About text, Return the
+// HowTo text again; Esc closes it while its button has the focus, and the
+// strip opens it again.
 void tst_Vantrel_wm::aboutWindowOnTheDesktop()
 {
     QFETCH(QPoint, strip);
-    QFETCH(QRect, frame);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(bool, low);
 
     QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
     QVERIFY(testfiles::writeBytes(iniPath(),
@@ -250,15 +253,115 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
         QString about;
         QTRY_VERIFY_WITH_TIMEOUT(
             !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frameGeometryOf(about).isValid(), 10000);
+        const QRect client = geometryOf(about);
+        const int decorations = frameGeometryOf(about).height() - client.height();
+        QVERIFY2(decorations > 0, "the window manager frames the About window");
+        const QSize outer(
+            aboutOuterSize.width(),
+            std::max(aboutOuterSize.height(), aboutClientNeeded.height() + decorations));
+        const QRect frame(QPoint(left, low ? m_workArea.bottom() + 1 - outer.height() : top),
+                          outer);
         QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, 10000);
+        QVERIFY2(geometryOf(about).width() >= aboutClientNeeded.width() &&
+                     geometryOf(about).height() >= aboutClientNeeded.height(),
+                 "the label and the button fit inside the frame");
 
         // The window manager gives it the focus, and its button takes it.
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, 10000);
+        QByteArray howTo;
+        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(), 10000);
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}));
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOf(about) != howTo, 10000);
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
+        QTRY_COMPARE_WITH_TIMEOUT(pictureOf(about), howTo, 10000);
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^About - Vorla-downloader")).isEmpty(),
                                  10000);
         QCOMPARE(m_vantrel->state(), QProcess::Running);
     }
+}
+
+void tst_Vantrel_wm::buttonFocusShown_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
+// Tab onto a command button of the real strip: a dashed frame 2 pixels
+// inside the button's edge shows the focus, in device pixels at the
+// screen's scale; it goes when Tab moves on.
+void tst_Vantrel_wm::buttonFocusShown()
+{
+    QFETCH(int, scale);
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath()).path()));
+    const QPoint strip = m_workArea.topLeft() + QPoint(200, 100);
+    QVERIFY(testfiles::writeBytes(iniPath(),
+                                  "[POSITION]\r\nLeft=" + QByteArray::number(strip.x() * 15) +
+                                      "\r\nTop=" + QByteArray::number(strip.y() * 15) +
+                                      "\r\n[PATHS]\r\nDestination=/srv/drops\r\n"));
+    const QString window = start(QString::number(scale));
+    QVERIFY(!window.isEmpty());
+    // Where the window manager put it, in device pixels.
+    QRect placed;
+    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale, 10000);
+    // The window manager gives the new strip the focus, and the first drop
+    // icon takes it.
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+    QVERIFY(clickAt(placed.topLeft() + QPoint(75 + 8, 39 + 8) * scale));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale, 10000);
+
+    // The first button: 875 twips down, the strip's width, 285 twips high.
+    const QRect button(placed.topLeft() + QPoint(0, 58 * scale), QSize(175, 19) * scale);
+    const auto shot = [&button] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, button.x(), button.y(), button.width(), button.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The button is drawn once its face has more than a few colours, where
+    // the window's background has one.
+    const auto drawn = [](const QImage &image) {
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        }
+        return colours.size() > 10;
+    };
+    // The drop icons and the arrow, then the first button. The pointer
+    // rests on the arrow, away from the button.
+    for (int tab = 0; tab < 4; ++tab)
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(before = shot()), 10000);
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QImage focused;
+    QTRY_VERIFY_WITH_TIMEOUT((focused = shot()) != before, 10000);
+
+    // Every pixel that changed lies on the frame's line, 2 logical pixels in
+    // from the edge and one logical pixel wide.
+    const QRect line = QRect(QPoint(0, 0), QSize(175, 19)).adjusted(2, 2, -2, -2);
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == before.pixel(x, y))
+                continue;
+            const QPoint at(x / scale, y / scale);
+            const bool across = at.x() >= line.left() && at.x() <= line.right();
+            const bool down = at.y() >= line.top() && at.y() <= line.bottom();
+            QVERIFY2((down && (at.x() == line.left() || at.x() == line.right())) ||
+                         (across && (at.y() == line.top() || at.y() == line.bottom())),
+                     qPrintable(QStringLiteral("changed at %1, %2").arg(x).arg(y)));
+            ++changed;
+        }
+    }
+    const int perimeter = 2 * (line.width() + line.height()) * scale * scale;
+    QVERIFY2(changed > perimeter / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
+    QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
+    QTRY_COMPARE_WITH_TIMEOUT(shot(), before, 10000);
 }
 
 QTEST_MAIN(tst_Vantrel_wm)

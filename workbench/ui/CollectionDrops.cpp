@@ -131,6 +131,13 @@ void CollectionDrops::describeIcon(DropIcon *icon)
         icon->setAccessibleDescription(words);
 }
 
+void CollectionDrops::announce(int n)
+{
+    DropIcon *icon = m_strip.icon(n);
+    describeIcon(icon);
+    emit announced(icon->accessibleName() + QStringLiteral(": ") + icon->accessibleDescription());
+}
+
 // Every drop begins with this, before it looks at what was dropped. After the
 // warning the drop goes on, and its paths then begin with the separator.
 void CollectionDrops::warnIfNoDestination()
@@ -153,6 +160,7 @@ void CollectionDrops::dropName(const DropData &data)
         emit logged(part);
     // Its picture may be the same as before, the name is not.
     describeIcon(m_strip.icon(1));
+    announce(1);
 }
 
 void CollectionDrops::dropText(const DropData &data)
@@ -236,8 +244,10 @@ void CollectionDrops::storeItem(CollectionItem item, std::unique_ptr<DownloadJob
         // Deleted later: the item is still emitting.
         m_fetch->deleteLater();
         m_fetch = nullptr;
+        emit fetching(false);
         endItem(item, itemName, ok, failure);
     });
+    emit fetching(true);
     m_fetch->start();
 }
 
@@ -246,6 +256,7 @@ void CollectionDrops::endItem(CollectionItem item, const QString &itemName, bool
 {
     const QString reason = ok ? QString() : reasonText(failure);
     m_strip.showEnded(iconOf(item), ok, reason);
+    announce(iconOf(item));
     if (!ok)
         qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
                  qUtf8Printable(reason));

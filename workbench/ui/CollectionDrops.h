@@ -52,10 +52,17 @@ signals:
     void logged(const QString &text);
     // A Text, Image or Zip item has ended: stored or failed, and logged.
     void itemEnded();
+    // A picture or an archive began to be fetched (true), or its fetch ended
+    // (false, before the item's end is shown).
+    void fetching(bool running);
+    // What became of a drop, for a screen reader to say at once: the icon's
+    // name and its state in words ("Zip: done", "Image: failed: ...").
+    void announced(const QString &words);
 
 private:
     QString destination() const { return m_destination(); }
     void describeIcon(DropIcon *icon);
+    void announce(int n);
     void warnIfNoDestination();
     void dropName(const DropData &data);
     void dropText(const DropData &data);

@@ -1,18 +1,65 @@
 #include "CommandColumn.h"
 
+#include "FocusFrame.h"
 #include "QuavButtonIds.h"
 #include "dispatch.h"
+#include "oletypes.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QPainter>
 #include <QStringList>
 
+namespace {
+
+// A dashed frame just inside a hosted button's edge, in the colour of its
+// caption, which its face sets off; it takes no input.
+class ButtonFocusFrame : public QWidget
+{
+public:
+    ButtonFocusFrame(QWidget *button, const QColor &colour) : QWidget(button), m_colour(colour)
+    {
+        setObjectName(QStringLiteral("focusFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        DrawFocusFrame(painter, rect(), 2, m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The action's tooltip; empty when it has none of its own, for which it
+// reports what a new action with its text reports.
+QString ownToolTip(const QAction &action)
+{
+    const QString tip = action.toolTip();
+    return tip == QAction(action.text()).toolTip() ? QString() : tip;
+}
+
+} // namespace
+
 CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
-                             const QString &description, std::function<void(int)> clicked)
+                             const QString &description, const QList<QAction *> &actions)
     : m_hosted(std::make_unique<tk::HostedWindow>(window, activator))
 {
-    m_hosted->EventSink = [clicked = std::move(clicked)](const tk::HostedEvent &event) {
-        if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
-            event.event.compare(QLatin1String("Click"), Qt::CaseInsensitive) == 0)
-            clicked(event.index);
+    for (int i = 0; i < Count && i < actions.size(); ++i)
+        m_actions[i] = actions[i];
+    m_hosted->EventSink = [this](const tk::HostedEvent &event) {
+        if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) != 0 ||
+            event.index < 0 || event.index >= Count)
+            return;
+        // The command runs to its end inside the press, as a click handler does.
+        if (m_presses.isPress(event) && m_actions[event.index])
+            m_actions[event.index]->trigger();
     };
     const tk::Result<tk::WindowDescription> stored = tk::LoadWindowDescription(description);
     if (!stored) {
@@ -39,6 +86,65 @@ CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
         }
         qWarning("Vantrel: cannot create %s: %s", qPrintable(controls.join(QLatin1String(", "))),
                  qPrintable(reasons.join(QLatin1String("; "))));
+    }
+    for (int i = 0; i < Count; ++i)
+        bind(i);
+    m_focusMoved = QObject::connect(qApp, &QApplication::focusChanged,
+                                    [this](QWidget *, QWidget *now) { showFocus(now); });
+    showFocus(QApplication::focusWidget());
+}
+
+CommandColumn::~CommandColumn()
+{
+    QObject::disconnect(m_focusMoved);
+}
+
+void CommandColumn::bind(int index)
+{
+    tk::HostedControl *shown = button(index);
+    QAction *action = m_actions[index];
+    if (!shown || !action)
+        return;
+    const QColor caption =
+        tk::ToQColor(tk::DispGet(shown->handle, fadewell::dispid::ForeColor).value.toInt());
+    m_frames[index] = new ButtonFocusFrame(shown->control(), caption);
+    m_presses.watch(shown->control());
+    QObject::connect(action, &QAction::changed, shown->control(), [this, index] { follow(index); });
+    follow(index);
+}
+
+// Only what changed is set: a set caption lays the face out and paints it again.
+void CommandColumn::follow(int index)
+{
+    tk::HostedControl *shown = button(index);
+    QAction *action = m_actions[index];
+    if (!shown || !action)
+        return;
+    const QString caption = action->text();
+    if (tk::DispGet(shown->handle, fadewell::dispid::Caption).value.toString() != caption)
+        tk::DispLet(shown->handle, fadewell::dispid::Caption, caption);
+    const QString tip = ownToolTip(*action);
+    if (shown->site.ToolTipText() != tip)
+        shown->site.SetToolTipText(tip);
+    const bool enabled = action->isEnabled();
+    if (tk::DispGet(shown->handle, fadewell::dispid::Enabled).value.toBool() != enabled)
+        tk::DispLet(shown->handle, fadewell::dispid::Enabled, enabled);
+}
+
+void CommandColumn::showFocus(QWidget *focused)
+{
+    for (int i = 0; i < Count; ++i) {
+        QWidget *frame = m_frames[i];
+        tk::HostedControl *shown = button(i);
+        if (!frame || !shown)
+            continue;
+        QWidget *control = shown->control();
+        const bool hasFocus = focused && (focused == control || control->isAncestorOf(focused));
+        if (hasFocus) {
+            frame->setGeometry(control->rect());
+            frame->raise();
+        }
+        frame->setVisible(hasFocus);
     }
 }
 
@@ -76,17 +182,4 @@ int CommandColumn::layOut(int top, int width)
 tk::WindowDescription CommandColumn::describe() const
 {
     return m_hosted->Describe();
-}
-
-void CommandColumn::showDestination(const QString &destination)
-{
-    if (tk::HostedControl *shown = button(1))
-        shown->site.SetToolTipText(destination);
-}
-
-void CommandColumn::showLogShown(bool shown)
-{
-    if (tk::HostedControl *log = button(2))
-        tk::DispLet(log->handle, fadewell::dispid::Caption,
-                    shown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
 }

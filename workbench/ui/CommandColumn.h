@@ -1,31 +1,39 @@
 #pragma once
 
+#include "ButtonPresses.h"
 #include "Place.h"
 #include "activation.h"
 #include "windowdescription.h"
 
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 
+class QAction;
 class QWidget;
 
 // The command buttons cmd(0) to cmd(3), hosted controls created from the
-// window's stored description: 0 HowTo + About, 1 Destination path, 2 Show
-// log / Hide log, 3 Exit. The column works without them: a button that
-// cannot be created is missing, said once on the error output, and keeps the
-// place the description gave it.
+// window's stored description, each bound to one of the window's actions:
+// 0 HowTo + About, 1 Destination path, 2 Show log / Hide log, 3 Exit. A
+// button's click, and Space or Return while it has the focus, trigger its
+// action; its caption, tooltip and whether it takes input follow the action.
+// The button with the focus shows it with a dashed frame. The column works
+// without its buttons: a button that cannot be created is missing, said once
+// on the error output, and keeps the place the description gave it.
 class CommandColumn
 {
 public:
-    // Creates the buttons in window; clicked runs with a button's index on
-    // each of its Click events.
-    CommandColumn(QWidget *window, const tk::Activator &activator, const QString &description,
-                  std::function<void(int)> clicked);
-
     static constexpr int Count = 4;
+
+    // Creates the buttons in window and binds button i to actions[i].
+    CommandColumn(QWidget *window, const tk::Activator &activator, const QString &description,
+                  const QList<QAction *> &actions);
+    ~CommandColumn();
+    Q_DISABLE_COPY_MOVE(CommandColumn)
 
     // The button cmd(index); nullptr when it could not be created.
     tk::HostedControl *button(int index) const;
@@ -38,12 +46,16 @@ public:
     // be created come back as they were stored.
     tk::WindowDescription describe() const;
 
-    // The Destination button's tooltip names the destination.
-    void showDestination(const QString &destination);
-    // The Show log button's caption names what its next click does.
-    void showLogShown(bool shown);
-
 private:
+    void bind(int index);
+    void follow(int index);
+    void showFocus(QWidget *focused);
+
     std::unique_ptr<tk::HostedWindow> m_hosted;
     std::array<Place, Count> m_places{};
+    std::array<QPointer<QAction>, Count> m_actions{};
+    // Each button's focus frame, a child of the button's control.
+    std::array<QPointer<QWidget>, Count> m_frames{};
+    ButtonPresses m_presses;
+    QMetaObject::Connection m_focusMoved;
 };

@@ -6,6 +6,7 @@
 #include "modApiFileHandle.h"
 #include "modSaveTextFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QWidget>
@@ -14,15 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The command buttons' indices.
-enum Command : int
-{
-    HowToAbout = 0,
-    Destination = 1,
-    ShowLog = 2,
-    Exit = 3,
-};
 
 // Ends the process now, without returning to the event loop: no later event
 // runs, and no static object is torn down under a running application. The
@@ -37,35 +29,43 @@ enum Command : int
 
 } // namespace
 
-Commands::Commands(CommandTargets targets) : m_targets(std::move(targets)) {}
-
-// Exit ends the fetch first so that the log it saves holds the item's failure.
-void Commands::start(int index)
+Commands::Commands(CommandTargets targets) : m_targets(std::move(targets))
 {
-    if (index == Exit)
-        m_targets.cancelItem();
-    else if (m_targets.itemRunning())
-        return;
-    run(index);
+    struct Made
+    {
+        const char *text;
+        void (Commands::*run)();
+    };
+    static constexpr std::array<Made, Count> made{{
+        {"HowTo + About", &Commands::showAbout},
+        {"Destination path", &Commands::chooseDestination},
+        {"Show log", &Commands::toggleLog},
+        {"Exit", &Commands::endFetchAndExit},
+    }};
+    for (int i = 0; i < Count; ++i) {
+        auto *action = new QAction(QString::fromLatin1(made[i].text), m_targets.window);
+        QObject::connect(action, &QAction::triggered, action,
+                         [this, run = made[i].run] { (this->*run)(); });
+        m_targets.window->addAction(action);
+        m_actions[i] = action;
+    }
 }
 
-void Commands::run(int index)
+QList<QAction *> Commands::actions() const
 {
-    switch (index) {
-    case HowToAbout:
-        showAbout();
-        break;
-    case Destination:
-        chooseDestination();
-        break;
-    case ShowLog:
-        toggleLog();
-        break;
-    case Exit:
-        exitProgram();
-        break;
-    default:
-        break;
+    return {m_actions.cbegin(), m_actions.cend()};
+}
+
+void Commands::showDestination(const QString &destination)
+{
+    m_actions[Destination]->setToolTip(destination);
+}
+
+void Commands::setFetching(bool fetching)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (i != Exit)
+            m_actions[i]->setEnabled(!fetching);
     }
 }
 
@@ -90,14 +90,22 @@ void Commands::chooseDestination()
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line.
     m_targets.appendLog(Collection::destinationLogText(destination));
-    m_targets.showDestination(destination);
+    showDestination(destination);
     // The settings file gets the destination when the window unloads.
 }
 
 // The caption names what the next click does.
 void Commands::toggleLog()
 {
-    m_targets.showLogShown(m_targets.toggleLog());
+    const bool shown = m_targets.toggleLog();
+    m_actions[ShowLog]->setText(shown ? QStringLiteral("Hide log") : QStringLiteral("Show log"));
+}
+
+// Exit ends the fetch first so that the log it saves holds the item's failure.
+void Commands::endFetchAndExit()
+{
+    m_targets.cancelItem();
+    exitProgram();
 }
 
 void Commands::exitProgram()

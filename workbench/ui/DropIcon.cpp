@@ -1,5 +1,7 @@
 #include "DropIcon.h"
 
+#include "FocusFrame.h"
+
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -178,8 +180,6 @@ void DropIcon::paintEvent(QPaintEvent *event)
     painter.drawPixmap(0, 0, m_cache);
     if (hasFocus()) {
         // In the captions' colour, which stands out on the window's blue.
-        QPen pen(palette().color(QPalette::WindowText), 1, Qt::DashLine);
-        painter.setPen(pen);
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        DrawFocusFrame(painter, rect(), 0, palette().color(QPalette::WindowText));
     }
 }

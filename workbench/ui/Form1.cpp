@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "DropStrip.h"
 #include "LogPane.h"
+#include "ScreenReaderNotice.h"
 #include "StripLayout.h"
 #include "WorkbenchAccessible.h"
 #include "modIniFile.h"
@@ -59,6 +60,8 @@ void Form1::buildControls()
     drops = std::make_unique<CollectionDrops>(this, *strip, [this] { return destinationPath; });
     connect(drops.get(), &CollectionDrops::logged, this, &Form1::AppendLog);
     connect(drops.get(), &CollectionDrops::itemEnded, this, &Form1::itemEnded);
+    notice = new ScreenReaderNotice(this);
+    connect(drops.get(), &CollectionDrops::announced, notice, &ScreenReaderNotice::announce);
     logPane = std::make_unique<LogPane>(this);
 }
 
@@ -78,16 +81,11 @@ void Form1::buildCommands(Form1Setup &setup)
     targets.destination = [this] { return destinationPath; };
     targets.setDestination = [this](const QString &path) { setDestinationPath(path); };
     targets.toggleLog = [this] {
+        // The log pane is shown with its view.
+        buildHiddenParts();
         stripLayout->toggleLog();
+        showOnlyWhatFits();
         return stripLayout->logShown();
-    };
-    targets.showDestination = [this](const QString &path) {
-        if (commands)
-            commands->showDestination(path);
-    };
-    targets.showLogShown = [this](bool shown) {
-        if (commands)
-            commands->showLogShown(shown);
     };
     targets.unloadWindow = [this] {
         close();
@@ -96,9 +94,10 @@ void Form1::buildCommands(Form1Setup &setup)
     targets.programFolder =
         setup.programFolder.isEmpty() ? tk::ExecutableFolder() : setup.programFolder;
     targets.endProgram = std::move(setup.endProgram);
-    targets.itemRunning = [this] { return ItemRunning(); };
     targets.cancelItem = [this] { CancelItem(); };
     commandHandlers = std::make_unique<Commands>(std::move(targets));
+    connect(drops.get(), &CollectionDrops::fetching, this,
+            [this](bool fetching) { commandHandlers->setFetching(fetching); });
 }
 
 void Form1::setDestinationPath(const QString &path)
@@ -141,10 +140,4 @@ DropIcon *Form1::Image(int n) const
 QString Form1::PictureName(int n) const
 {
     return strip->pictureName(n);
-}
-
-void Form1::cmd_Click(int index)
-{
-    buildHiddenParts();
-    commandHandlers->run(index);
 }

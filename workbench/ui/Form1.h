@@ -21,6 +21,7 @@ class Commands;
 class DropIcon;
 class DropStrip;
 class LogPane;
+class ScreenReaderNotice;
 class StripLayout;
 class QLabel;
 
@@ -131,17 +132,14 @@ public:
     // An all-zero place for any other name.
     Place PlaceOf(const QString &control, int index = -1) const;
     // The command button cmd(index); nullptr when it could not be created.
+    // Button i triggers the window's action i (actions()): 0 HowTo + About,
+    // 1 Destination path, 2 Show log / Hide log, 3 Exit. Each command runs
+    // to its end before the trigger returns (Exit does not return unless a
+    // test's endProgram does).
     tk::HostedControl *cmd(int index) const;
     // The window's description as it stands, for writing back: command
     // buttons that could not be created come back as they were stored.
     tk::WindowDescription Describe() const;
-
-    // The click handler of the command buttons, which the toolkit calls with
-    // the clicked button's index: 0 HowTo + About, 1 Destination path, 2 Show
-    // log / Hide log, 3 Exit. Each command runs to its end before it returns
-    // (Exit does not return unless a test's endProgram does). Any other index
-    // does nothing.
-    void cmd_Click(int index);
 
 signals:
     // A Text, Image or Zip item has ended: stored or failed, and logged.
@@ -169,6 +167,11 @@ private:
     // Makes the command buttons and the log pane's view and lays them out.
     // Nothing once they are there.
     void buildHiddenParts();
+    // Only the controls that lie inside the window's height are shown: the
+    // others are neither seen by a screen reader nor reached with Tab. After
+    // every change of the height.
+    void showOnlyWhatFits();
+    void arrowPressed();
     void buildCommands(Form1Setup &setup);
     void buildWindowControls();
     void startUp();
@@ -187,7 +190,8 @@ private:
     std::unique_ptr<Commands> commandHandlers; // what they do
 
     QString destinationPath;
-    std::unique_ptr<LogPane> logPane; // Text2
+    std::unique_ptr<LogPane> logPane;     // Text2
+    ScreenReaderNotice *notice = nullptr; // each item's end, owned by the window
 
     // The window part.
     ProgramFilePlace settingsFile;

@@ -1,5 +1,5 @@
 // The window side of Form1: start-up and unload, and the mouse and keyboard
-// events its parts share out: drags of the window, the arrow's clicks, and
+// events its parts share out: drags of the window, the arrow's presses, and
 // the arrow keys along the drop icons.
 
 #include "Form1.h"
@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "DropIcon.h"
 #include "DropStrip.h"
+#include "ExpandArrow.h"
 #include "LogPane.h"
 #include "StripLayout.h"
 #include "SvgPicture.h"
@@ -64,6 +65,7 @@ void Form1::buildWindowControls()
     setFixedWidth(pixels(StripLayout::Width));
     stripLayout = std::make_unique<StripLayout>(*this, motion, strip->captions()[0]->font());
     stripLayout->arrow()->installEventFilter(this);
+    connect(stripLayout->arrow(), &ExpandArrow::pressed, this, &Form1::arrowPressed);
 
     for (int n = 1; n <= 4; ++n)
         Image(n)->installEventFilter(this);
@@ -84,6 +86,7 @@ void Form1::startUp()
     // "<no value>" when there is none: carried like any folder.
     destinationPath =
         ReadIniValue(QStringLiteral("PATHS"), QStringLiteral("Destination"), settingsFile.readFrom);
+    commandHandlers->showDestination(destinationPath);
     // The window's and the log pane's colours were set with the drop strip.
     stripLayout->collapse();
     MakeTopmost(*this);
@@ -91,6 +94,7 @@ void Form1::startUp()
     // The header replaces the whole log.
     logPane->replace(Collection::headerLogText(QDate::currentDate(), destinationPath));
     stripLayout->placeControls(nullptr);
+    showOnlyWhatFits();
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Form1::unload);
 }
@@ -103,13 +107,35 @@ void Form1::buildHiddenParts()
     // The log pane comes before the buttons in the keyboard's order.
     logPane->makeView();
     // Without its buttons the strip still works: drops need none of them.
-    commands = std::make_unique<CommandColumn>(
-        this, activator, description, [this](int index) { commandHandlers->start(index); });
-    commands->showDestination(destinationPath);
+    commands =
+        std::make_unique<CommandColumn>(this, activator, description, commandHandlers->actions());
     // The button column under the drop strip; the first button overlaps the
     // middle bar by 10 twips.
     stripLayout->placeBelow(commands->layOut(stripLayout->commandsTop(), StripLayout::Width));
     stripLayout->placeControls(logPane->view());
+    showOnlyWhatFits();
+}
+
+void Form1::showOnlyWhatFits()
+{
+    QList<QWidget *> controls = stripLayout->controls();
+    if (logPane->view())
+        controls.append(logPane->view());
+    for (int i = 0; i < CommandColumn::Count; ++i) {
+        if (const tk::HostedControl *button = cmd(i))
+            controls.append(button->control());
+    }
+    const QRect inside = rect();
+    for (QWidget *control : controls)
+        control->setVisible(inside.intersects(control->geometry()));
+}
+
+// The arrow shows the buttons: they are there before it does.
+void Form1::arrowPressed()
+{
+    buildHiddenParts();
+    stripLayout->arrowClicked();
+    showOnlyWhatFits();
 }
 
 // Removes what runs killed halfway through an item left in folder, on a
@@ -215,11 +241,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *mouseEvent = static_cast<QMouseEvent *>(event);
 
-    // The arrow shows the buttons: they are there before it does.
-    if (watched == stripLayout->arrow())
+    // A press on the arrow makes the buttons that its click shows.
+    if (watched == stripLayout->arrow() && type == QEvent::MouseButtonPress)
         buildHiddenParts();
-    if (stripLayout->arrowEvent(watched, event))
-        return true;
 
     if (!strip->holds(watched))
         return QWidget::eventFilter(watched, event);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -83,12 +84,14 @@ Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator 
     // Without the control library the window still opens, without its button.
     m_host = std::make_unique<tk::HostedWindow>(this, activator);
     m_host->EventSink = [this](const tk::HostedEvent &event) {
-        if (event.dispId == fadewell::eventid::Click &&
-            event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0)
+        if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
+            m_presses.isPress(event))
             cmd_Click();
     };
     if (const auto description = tk::LoadWindowDescription(QStringLiteral(":/forms/Form2.json")))
         m_host->Create(*description);
+    if (tk::HostedControl *button = Button())
+        m_presses.watch(button->control());
 
     fitOuterSize();
 }
@@ -156,25 +159,20 @@ void Form2::setVisible(bool visible)
 void Form2::moveEvent(QMoveEvent *event)
 {
     fitOuterSize();
+    // Placed on opening while the frame's size was not known: once it is,
+    // the whole of the frame, grown for the controls, goes inside the screen.
+    if (m_placedWithoutFrame && frameGeometry().size() != size()) {
+        m_placedWithoutFrame = false;
+        placeBesideOwner();
+    }
     QDialog::moveEvent(event);
 }
 
 void Form2::Form_Load()
 {
     aboutShown = 0;
-
-    // Beside the owner, at its height: the frame's top-left corner, so that
-    // a window manager puts the title bar there and not above it. The frame
-    // stays inside the owner's screen, so that the title bar and the close
-    // box can always be reached.
-    const QWidget *ownerWindow = m_owner->window();
-    const QRect owner = ownerWindow->frameGeometry();
-    const double tx = tk::TwipsPerPixelX(this);
-    const double ownerRight = (owner.x() + owner.width()) * tx;
-    QRect frame(QPoint(qRound((ownerRight + kGapToOwner) / tx), owner.y()), outerSize());
-    if (const QScreen *screen = ownerWindow->screen())
-        frame = KeptInside(frame, screen->availableGeometry());
-    move(frame.topLeft());
+    placeBesideOwner();
+    m_placedWithoutFrame = frameGeometry().size() == size();
 
     Label1->setText(HowToText());
     setCaption(QStringLiteral("About"));
@@ -182,6 +180,22 @@ void Form2::Form_Load()
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, m_ownerBackground);
     setPalette(windowPalette);
+}
+
+// Beside the owner, at its height: the frame's top-left corner, so that a
+// window manager puts the title bar there and not above it. The frame stays
+// inside the owner's screen, so that the title bar and the close box can
+// always be reached.
+void Form2::placeBesideOwner()
+{
+    const QWidget *ownerWindow = m_owner->window();
+    const QRect owner = ownerWindow->frameGeometry();
+    const double tx = tk::TwipsPerPixelX(this);
+    const double ownerRight = (owner.x() + owner.width()) * tx;
+    QRect frame(QPoint(qRound((ownerRight + kGapToOwner) / tx), owner.y()), outerSizeNeeded());
+    if (const QScreen *screen = ownerWindow->screen())
+        frame = KeptInside(frame, screen->availableGeometry());
+    move(frame.topLeft());
 }
 
 void Form2::setCaption(const QString &caption)
@@ -196,12 +210,31 @@ QSize Form2::outerSize() const
             toPixels(kOuterHeight, tk::TwipsPerPixelY(this))};
 }
 
-// The fixed size is the outer size less the frame the window system draws,
-// as far as it has told of one.
-void Form2::fitOuterSize()
+// Every control wholly, and below the button as much room as the label has
+// on its left; in pixels.
+QSize Form2::clientSizeNeeded() const
+{
+    int right = kLabelLeft + kLabelWidth;
+    int bottom = kLabelTop + kLabelHeight;
+    if (const tk::HostedControl *button = Button()) {
+        right = std::max(right, button->site.Left() + button->site.Width());
+        bottom = std::max(bottom, button->site.Top() + button->site.Height() + kLabelLeft);
+    }
+    return {toPixels(right, tk::TwipsPerPixelX(this)), toPixels(bottom, tk::TwipsPerPixelY(this))};
+}
+
+// The design's outer size, or larger where the frame the window system
+// draws, as far as it has told of one, leaves the controls too little room.
+QSize Form2::outerSizeNeeded() const
 {
     const QSize frame = frameGeometry().size() - size();
-    const QSize inner = outerSize() - frame;
+    return outerSize().expandedTo(clientSizeNeeded() + frame);
+}
+
+// The fixed size is the outer size less the frame.
+void Form2::fitOuterSize()
+{
+    const QSize inner = outerSizeNeeded() - (frameGeometry().size() - size());
     if (inner != minimumSize() || inner != maximumSize())
         setFixedSize(inner);
 }

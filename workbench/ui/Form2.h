@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ButtonPresses.h"
 #include "activation.h"
 
 #include <QColor>
@@ -16,9 +17,12 @@ class HostedControl;
 } // namespace tk
 
 // The About window: the HowTo text or the About text, and one button that
-// switches between them and always names the other text. It opens beside its
-// owner, the workbench window, in the owner's background colour, with its
-// frame inside the owner's screen. Esc closes it wherever the focus is.
+// switches between them and always names the other text; a click and Space
+// or Return on the focused button press it. It opens beside its owner, the
+// workbench window, in the owner's background colour, with its frame inside
+// the owner's screen. Its outer size is its design's, and larger where the
+// window system's frame leaves the label and the button too little room. Esc
+// closes it wherever the focus is.
 class Form2 : public QDialog
 {
     Q_OBJECT
@@ -61,14 +65,19 @@ protected:
 
 private:
     void Form_Load();
+    void placeBesideOwner();
     void setCaption(const QString &caption);
     void fitOuterSize();
     void fitLabelFont();
     QSize outerSize() const;
+    QSize clientSizeNeeded() const;
+    QSize outerSizeNeeded() const;
 
     QWidget *m_owner;
     QColor m_ownerBackground;
     QLabel *Label1 = nullptr;
     std::unique_ptr<tk::HostedWindow> m_host;
+    ButtonPresses m_presses;
     int aboutShown = 0;
+    bool m_placedWithoutFrame = false;
 };

@@ -69,7 +69,7 @@ void ItemDownload::showProgressWindow()
         return;
     m_window = new ProgressWindow(m_itemName, m_owner);
     // Cancel, Escape and the window's close button all end here.
-    connect(m_window, &QDialog::rejected, m_job.get(), &DownloadJob::cancel);
+    connect(m_window, &ProgressWindow::cancelRequested, m_job.get(), &DownloadJob::cancel);
     updateProgressWindow();
     m_window->open();
     m_refresh.start();
@@ -85,12 +85,16 @@ void ItemDownload::updateProgressWindow()
         progress.bytesTotal > 0 ? double(progress.bytesDone) / double(progress.bytesTotal) : -1.0);
 }
 
+// The progress window goes once the end is handled: the focus then comes back
+// to the owner as it shows the item's end.
 void ItemDownload::end(bool ok)
 {
     m_delay.stop();
     m_refresh.stop();
-    delete m_window;
+    const QPointer<ProgressWindow> window = m_window;
+    m_window = nullptr;
     m_launcher.clear();
     m_busy.reset();
     emit finished(ok);
+    delete window;
 }

@@ -23,7 +23,8 @@ class QWidget;
 // whole time; a transfer that lasts longer than progressDelayMs gets a
 // progress window owned by owner, whose Cancel (or closing it) cancels the
 // transfer, and its progress also shows on the program's launcher where the
-// desktop shows such progress. The end is one finished() with the result.
+// desktop shows such progress. The end is one finished() with the result,
+// during which the progress window is still open; it goes right after.
 class ItemDownload : public QObject
 {
     Q_OBJECT
@@ -51,8 +52,8 @@ public:
     bool isRunning() const;
     // Why the item failed, once finished(false) was emitted.
     const FailureReason &failure() const;
-    // The progress window once it was shown (hidden after a Cancel), until
-    // the end; nullptr before and after.
+    // The progress window once it was shown, until the end; nullptr before
+    // and from finished() on.
     ProgressWindow *progressWindow() const { return m_window; }
 
 signals:

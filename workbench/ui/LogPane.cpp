@@ -48,6 +48,9 @@ void LogPane::makeView()
     m_view->setObjectName(QStringLiteral("Text2"));
     m_view->setAccessibleName(QStringLiteral("Log"));
     m_view->setReadOnly(true);
+    // Read-only, but the caret moves and selects with the keys as in any
+    // text, so that the log can be read line by line.
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A cleaned name has no blanks: wrapping one long name would cost time
     // that grows with the square of its length. Unwrapped, a long line needs
     // the horizontal bar; kept on, it never changes the pane's height, so the
@@ -75,12 +78,16 @@ void LogPane::append(const QString &text)
     m_text.append(text);
     if (!m_view)
         return;
-    // Only the new text goes to the view.
-    QTextCursor cursor = m_view->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_lines.shown(QStringView(m_text).mid(start)));
-    m_view->setTextCursor(cursor);
-    m_view->ensureCursorVisible();
+    // Only the new text goes to the view. The caret of someone reading the
+    // log stays where it is; otherwise the view follows the end.
+    const bool follow = !m_view->hasFocus() || m_view->textCursor().atEnd();
+    QTextCursor end(m_view->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(m_lines.shown(QStringView(m_text).mid(start)));
+    if (follow) {
+        m_view->moveCursor(QTextCursor::End);
+        m_view->ensureCursorVisible();
+    }
 }
 
 void LogPane::replace(const QString &text)

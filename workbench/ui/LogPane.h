@@ -8,8 +8,9 @@ class QPlainTextEdit;
 class QWidget;
 
 // The log pane, Text2: the log's text with its exact characters (CR LF line
-// breaks), and the read-only view in the window that shows it. Appending
-// stays cheap however long the log grows; a very long line is shown cut (see
+// breaks), and the read-only view in the window that shows it, whose caret
+// the keys move and select with as in any text. Appending stays cheap
+// however long the log grows; a very long line is shown cut (see
 // LogPaneLines), while the text keeps it whole. The view may come after the
 // text: what was logged before it is shown once it is there.
 class LogPane

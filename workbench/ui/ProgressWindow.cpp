@@ -64,7 +64,17 @@ void ProgressWindow::setProgress(const TransferProgress &progress, qint64 elapse
     m_transferred->setText(TransferredText(progress));
     m_rate->setText(RateText(progress.bytesDone, elapsedMs));
     m_recentRate.add(elapsedMs, progress.bytesDone);
-    m_timeLeft->setText(TimeLeftText(m_recentRate.secondsLeft(progress.bytesTotal)));
+    if (!m_cancelRequested)
+        m_timeLeft->setText(TimeLeftText(m_recentRate.secondsLeft(progress.bytesTotal)));
+}
+
+void ProgressWindow::reject()
+{
+    if (m_cancelRequested)
+        return;
+    m_cancelRequested = true;
+    m_timeLeft->setText(QStringLiteral("Cancelling"));
+    emit cancelRequested();
 }
 
 QString ProgressWindow::shownName() const

@@ -13,8 +13,9 @@ class QPushButton;
 // progress bar (showing the share done when the total is known, else only
 // that the transfer is busy), the bytes so far (and the total when known),
 // the rate, the time left once the rate is steady, and a Cancel button.
-// Cancel, Escape and closing the window all reject it; its owner takes that
-// as cancelling the transfer.
+// Cancel, Escape and closing the window all ask to cancel the transfer; the
+// window stays until its owner closes it at the transfer's end, so that the
+// focus comes back to the owner only once the item's end is shown there.
 class ProgressWindow : public QDialog
 {
     Q_OBJECT
@@ -38,6 +39,12 @@ public:
     QProgressBar *progressBar() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+    // Asks to cancel, once: Cancel, Escape and the close button come here.
+    void reject() override;
+
+signals:
+    void cancelRequested();
+
 private:
     const QString m_itemName;
     QLabel *m_name = nullptr;
@@ -47,4 +54,5 @@ private:
     QLabel *m_timeLeft = nullptr;
     QPushButton *m_cancel = nullptr;
     TransferRate m_recentRate;
+    bool m_cancelRequested = false;
 };

@@ -1,10 +1,10 @@
 #include "StripLayout.h"
 
+#include "ExpandArrow.h"
 #include "SvgPicture.h"
 #include "WindowMotion.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QWidget>
 
 namespace {
@@ -50,8 +50,7 @@ StripLayout::StripLayout(QWidget &window, const WindowMotion &motion, const QFon
         m_bars[i] = bar;
     }
 
-    m_arrow = new QLabel(&window);
-    m_arrow->setObjectName(QStringLiteral("Image5"));
+    m_arrow = new ExpandArrow(&window);
     showArrow(false);
 
     m_caption = new QLabel(QStringLiteral("Log"), &window);
@@ -111,24 +110,9 @@ void StripLayout::toggleLog()
     applyHeight(m_logShown ? logShownHeight : expandedHeight);
 }
 
-bool StripLayout::arrowEvent(QObject *watched, QEvent *event)
+QList<QWidget *> StripLayout::controls() const
 {
-    if (watched != m_arrow)
-        return false;
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonDblClick) {
-        m_arrowDoubleClicked = true;
-    } else if (type == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const bool clicked =
-                !m_arrowDoubleClicked && m_arrow->rect().contains(mouse->position().toPoint());
-            m_arrowDoubleClicked = false;
-            if (clicked)
-                arrowClicked();
-        }
-    }
-    return true;
+    return {m_bars[0], m_bars[1], m_bars[2], m_arrow, m_caption};
 }
 
 Place StripLayout::placeOf(const QString &control, int index) const
@@ -156,7 +140,7 @@ void StripLayout::applyHeight(int twips)
 // The arrow points up to collapse an expanded window, down to expand it.
 void StripLayout::showArrow(bool up)
 {
-    m_arrow->setPixmap((up ? imgUp : imgDown).pixmap(QSize(16, 16)));
+    m_arrow->showExpanded(up, (up ? imgUp : imgDown).pixmap(QSize(16, 16)));
     m_arrowPicture = up ? QStringLiteral("imgUp") : QStringLiteral("imgDown");
 }
 

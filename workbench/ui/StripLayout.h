@@ -3,13 +3,13 @@
 #include "Place.h"
 
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 #include <array>
 
-class QEvent;
+class ExpandArrow;
 class QLabel;
-class QObject;
 class QWidget;
 class WindowMotion;
 
@@ -53,11 +53,9 @@ public:
     // Show log / Hide log: the log pane is shown or not, expanded either way.
     void toggleLog();
 
-    // Takes the arrow's mouse events: the second click of a double-click is
-    // the double-click, not a second Click, so a double-click toggles the
-    // window once. False for another object's event.
-    bool arrowEvent(QObject *watched, QEvent *event);
-    QLabel *arrow() const { return m_arrow; }
+    ExpandArrow *arrow() const { return m_arrow; }
+    // The bars, the arrow and the caption.
+    QList<QWidget *> controls() const;
 
     // The place of "Shape1" 0 to 2, "Label2", "Text2" or "Image5" (index
     // -1); all zero for another name.
@@ -71,7 +69,7 @@ private:
     QWidget &m_window;
     const WindowMotion &m_motion;
     std::array<QWidget *, 3> m_bars{}; // Shape1, owned by the window
-    QLabel *m_arrow = nullptr;         // Image5
+    ExpandArrow *m_arrow = nullptr;    // Image5
     QLabel *m_caption = nullptr;       // Label2
     // The arrow's hidden picture holders.
     QIcon imgUp;
@@ -85,5 +83,4 @@ private:
     int m_height = 0;
     bool m_expanded = false;
     bool m_logShown = false;
-    bool m_arrowDoubleClicked = false;
 };

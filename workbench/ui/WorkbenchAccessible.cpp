@@ -1,12 +1,43 @@
 #include "WorkbenchAccessible.h"
 
+#include "ExpandArrow.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
 namespace {
+
+// The arrow as a push button whose one action, press, does what a click does.
+class ExpandArrowAccessible : public QAccessibleWidget
+{
+public:
+    explicit ExpandArrowAccessible(ExpandArrow *arrow)
+        : QAccessibleWidget(arrow, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    // Once the call has returned, so that the screen reader is not kept
+    // waiting; an arrow gone by then is pressed no more.
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction())
+            return;
+        QPointer<ExpandArrow> arrow = static_cast<ExpandArrow *>(widget());
+        QMetaObject::invokeMethod(
+            arrow,
+            [arrow] {
+                if (arrow && arrow->isEnabled())
+                    arrow->press();
+            },
+            Qt::QueuedConnection);
+    }
+};
 
 QAccessibleInterface *workbenchFactory(const QString &className, QObject *object)
 {
@@ -15,6 +46,10 @@ QAccessibleInterface *workbenchFactory(const QString &className, QObject *object
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("DropIcon"))
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("ExpandArrow"))
+        return new ExpandArrowAccessible(static_cast<ExpandArrow *>(widget));
+    if (className == QLatin1String("ScreenReaderNotice"))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className == QLatin1String("Form1"))
         return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;

@@ -4,7 +4,8 @@
 
 // Installs, once per process, the accessible interfaces of the workbench's
 // own widgets: each drop icon a picture named and described by its window,
-// the main window a window named by its caption.
+// the arrow a push button, the screen readers' notice a notification, the
+// main window a window named by its caption.
 void InstallWorkbenchAccessibility();
 
 // A drop icon's state in words, for a screen reader. picture names the
