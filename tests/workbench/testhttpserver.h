@@ -110,6 +110,8 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /notmodified    304                   /redirect     302 to /ok
 //   /redirectbody   302 to /big, with a page of its own, the connection kept
 //   /nocode         a status line without a code, which curl takes for 200
+//   /longcode       200, then a line like a status line whose code has
+//                   eleven digits, which curl takes for a header
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /oddphrase      410 with a phrase of its own that holds a tab
@@ -290,6 +292,9 @@ private:
             return redirect("/ok");
         if (path == "/nocode")
             return "HTTP/'. 0 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+        if (path == "/longcode")
+            return "HTTP/1.1 200 OK\r\nHTTP/1.1 20066666666 OK: x\r\nContent-Length: 5\r\n"
+                   "Connection: close\r\n\r\nhello";
         if (path == "/redirectbody")
             // Without "Connection: close" curl reads the page before it follows.
             return "HTTP/1.1 302 Found\r\nContent-Length: 5\r\nLocation: /big\r\n\r\nmoved";
