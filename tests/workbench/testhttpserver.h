@@ -53,17 +53,19 @@ inline QByteArray redirect(const QByteArray &location)
     return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
 }
 
-// A port on 127.0.0.1 that refuses connections: taken from the system, then
-// let go. 0 when none could be taken.
-inline quint16 closedPort()
+// A port on 127.0.0.1 that refuses every connection for as long as this
+// object lives. A socket is bound to it and never listens: no other
+// listener on the machine can be given the port meanwhile, as it could be
+// given one that was taken and let go. port() is 0 when none could be bound.
+class ClosedPort
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
+public:
+    ClosedPort() { m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
 
 // Sends curl's requests straight to the local server, whatever proxies the
 // environment names.
@@ -345,8 +347,8 @@ inline std::unique_ptr<TestHttpServer> startUntrustedTlsServer(const QString &fo
 
 // The servers a download test talks to, all on 127.0.0.1: the usual answers
 // over HTTP (plain) and over TLS with a certificate no one vouches for
-// (untrusted, its certificate made in a folder of its own), and a port
-// nobody listens on.
+// (untrusted, its certificate made in a folder of its own), and a port that
+// refuses connections until the servers are destroyed.
 struct LocalServers
 {
     std::unique_ptr<TestHttpServer> plain;
@@ -364,9 +366,9 @@ struct LocalServers
         untrusted = startUntrustedTlsServer(m_tlsFiles.path());
         if (!untrusted)
             return QStringLiteral("the TLS server does not listen");
-        closedPort = testhttp::closedPort();
+        closedPort = m_closed.port();
         if (closedPort == 0)
-            return QStringLiteral("no port that nobody listens on");
+            return QStringLiteral("no port that refuses connections");
         return {};
     }
 
@@ -379,6 +381,7 @@ struct LocalServers
 
 private:
     QTemporaryDir m_tlsFiles;
+    ClosedPort m_closed;
 };
 
 } // namespace testhttp
