@@ -13,9 +13,11 @@
 // the target would take, IgnoreAction for a refusal ("over CopyAction").
 // When the drag ends it prints "dropped" and the drop action ("dropped
 // CopyAction", "dropped IgnoreAction").
-// The drop target fetches the data only after that, so like a browser the
-// program stays until its standard input ends, then exits with 0. Exits with
-// 2 on bad arguments, 3 when nothing ended within ten minutes.
+// The drop target fetches the data only after that and then says it is done
+// (its XdndFinished), which prints "finished". So like a browser the program
+// stays until its standard input ends and a target that took the drop is
+// done, then exits with 0. Exits with 2 on bad arguments, 3 when nothing
+// ended within ten minutes.
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -64,14 +66,32 @@ xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+// When the program may end: once its input has ended and, when a target
+// took the drop, that target is done with the data.
+struct Ending
+{
+    bool inputEnded = false;
+    bool targetTookIt = false;
+    bool targetDone = false;
+
+    void check() const
+    {
+        if (inputEnded && (!targetTookIt || targetDone))
+            QApplication::exit(0);
+    }
+};
+Ending ending;
+
 // Says each answer a target in another process sends, as the window system
 // delivers it: Qt's drag tells of a change of action only, so a second
 // answer alike, or a refusal while nothing was accepted, would go unheard.
+// Also says when the target is done with a drop.
 class AnswerWatch : public QAbstractNativeEventFilter
 {
 public:
     explicit AnswerWatch(xcb_connection_t *connection)
         : m_status(atomNamed(connection, "XdndStatus")),
+          m_finished(atomNamed(connection, "XdndFinished")),
           m_actions{{atomNamed(connection, "XdndActionMove"), Qt::MoveAction},
                     {atomNamed(connection, "XdndActionLink"), Qt::LinkAction}}
     {
@@ -85,6 +105,12 @@ public:
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto *answer = static_cast<const xcb_client_message_event_t *>(message);
+        if (answer->type == m_finished) {
+            say("finished");
+            ending.targetDone = true;
+            ending.check();
+            return false;
+        }
         if (answer->type != m_status)
             return false;
         // Bit 0 of the flags: the target takes the drop. Any action but
@@ -103,6 +129,7 @@ public:
 
 private:
     const xcb_atom_t m_status;
+    const xcb_atom_t m_finished;
     const std::pair<xcb_atom_t, Qt::DropAction> m_actions[2];
 };
 
@@ -140,14 +167,21 @@ protected:
         say("dragging");
         auto *drag = new QDrag(this);
         drag->setMimeData(m_offer.release());
-        sayAction("dropped", drag->exec(m_actions, m_proposed));
+        const Qt::DropAction dropped = drag->exec(m_actions, m_proposed);
+        sayAction("dropped", dropped);
+        ending.targetTookIt = dropped != Qt::IgnoreAction;
         // Reading blocks, so it waits beside the event loop, which goes on
         // serving the dropped data.
         std::thread([] {
             while (std::fgetc(stdin) != EOF) {
             }
             QMetaObject::invokeMethod(
-                qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+                qApp,
+                [] {
+                    ending.inputEnded = true;
+                    ending.check();
+                },
+                Qt::QueuedConnection);
         }).detach();
     }
 

@@ -107,7 +107,8 @@ public:
         *action = QString::fromLatin1(m_said.mid(at, m_said.indexOf('\n', at) - at));
     }
 
-    // Lets the drag source go; true when it ended cleanly.
+    // Lets the drag source go: it ends once a target that took the drop is
+    // done with the data. True when it ended cleanly.
     bool end()
     {
         if (!m_source)
