@@ -5,6 +5,7 @@
 // module lives.
 
 #include "testfiles.h"
+#include "testlimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,7 @@ void tst_Vantrel_atspi::initTestCase()
              "dbus-daemon is not installed (scripts/setup.sh installs it)");
     QProcess probe;
     probe.start(systemPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-    QVERIFY2(probe.waitForFinished(30000) && probe.exitCode() == 0,
+    QVERIFY2(probe.waitForFinished(testlimit::untilTheTestEnds()) && probe.exitCode() == 0,
              "the system's Python has no pyatspi (scripts/setup.sh installs python3-pyatspi "
              "and at-spi2-core)");
 
@@ -102,7 +103,7 @@ void tst_Vantrel_atspi::initTestCase()
     install.start(QStringLiteral(CMAKE_COMMAND),
                   {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
                    QStringLiteral("--prefix"), m_installed->path()});
-    QVERIFY(install.waitForFinished(120000));
+    QVERIFY(install.waitForFinished(testlimit::untilTheTestEnds()));
     QCOMPARE(install.exitCode(), 0);
     m_programFolder = m_installed->filePath(QStringLiteral(BIN_DIR));
     QVERIFY(QFileInfo(m_programFolder + QStringLiteral("/Vantrel")).isExecutable());
@@ -128,7 +129,8 @@ void tst_Vantrel_atspi::init()
                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address=1")});
     QVERIFY(m_bus->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus->canReadLine() || m_bus->state() == QProcess::NotRunning, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bus->canReadLine() || m_bus->state() == QProcess::NotRunning,
+                             testlimit::untilTheTestEnds());
     m_busAddress = QString::fromLatin1(m_bus->readLine()).trimmed();
     QVERIFY(!m_busAddress.isEmpty());
     m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
@@ -167,7 +169,7 @@ bool tst_Vantrel_atspi::start()
     m_vantrel = std::make_unique<QProcess>();
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->start(program, {});
-    return m_vantrel->waitForStarted(10000);
+    return m_vantrel->waitForStarted(testlimit::untilTheTestEnds());
 }
 
 int tst_Vantrel_atspi::client(const QStringList &args, QByteArray *output) const
@@ -177,7 +179,8 @@ int tst_Vantrel_atspi::client(const QStringList &args, QByteArray *output) const
     process.start(
         systemPython,
         QStringList{QStringLiteral(ATSPI_CLIENT), QString::number(m_vantrel->processId())} + args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(testlimit::untilTheTestEnds()) ||
+        process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (output)
         *output = process.readAllStandardOutput();
@@ -222,7 +225,7 @@ QString tst_Vantrel_atspi::focusWindow() const
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                   QStringLiteral("--pid"), QString::number(m_vantrel->processId()),
                   QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader$")});
-    if (!search.waitForFinished(10000))
+    if (!search.waitForFinished(testlimit::untilTheTestEnds()))
         return QString();
     const QString window =
         QString::fromLatin1(search.readAllStandardOutput()).trimmed().split(u'\n').first();
@@ -333,10 +336,10 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
     QFETCH(QString, name);
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
-                            30000));
+                            testlimit::untilTheTestEnds()));
     QCOMPARE(press(QStringLiteral("push button"), button), 0);
     if (role.isEmpty()) {
-        QVERIFY(m_vantrel->waitForFinished(30000));
+        QVERIFY(m_vantrel->waitForFinished(testlimit::untilTheTestEnds()));
         QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_vantrel->exitCode(), 0);
         const QByteArray saved = testfiles::readAll(userFolder() + QStringLiteral("/dl.log"));
@@ -369,7 +372,7 @@ void tst_Vantrel_atspi::focusNamesTheButton()
              "xdotool is not installed (scripts/setup.sh installs it)");
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("push button"), button).has_value(); },
-                            30000));
+                            testlimit::untilTheTestEnds()));
     // Without a window manager the keyboard focus is given by hand.
     const QString window = focusWindow();
     QVERIFY(!window.isEmpty());
@@ -412,9 +415,10 @@ void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
         QProcess reader;
         reader.start(QStringLiteral("xclip"),
                      {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
-        return reader.waitForFinished(10000) && reader.readAllStandardOutput() == "My Project";
+        return reader.waitForFinished(testlimit::untilTheTestEnds()) &&
+               reader.readAllStandardOutput() == "My Project";
     };
-    QVERIFY(QTest::qWaitFor(owned, 10000));
+    QVERIFY(QTest::qWaitFor(owned, testlimit::untilTheTestEnds()));
 
     // The FileName icon's centre: 90 twips in, 32 pixels wide.
     QStringList input{QStringLiteral("mousemove"), QStringLiteral("--window"), window,

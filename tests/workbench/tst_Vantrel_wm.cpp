@@ -5,6 +5,7 @@
 // with the focus on its button.
 
 #include "testfiles.h"
+#include "testlimit.h"
 #include "xtools.h"
 
 #include <QDir>
@@ -116,8 +117,8 @@ void tst_Vantrel_wm::initTestCase()
     m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_wm->start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
                 {QStringLiteral("--sm-disable")});
-    QVERIFY(m_wm->waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 20000);
+    QVERIFY(m_wm->waitForStarted(testlimit::untilTheTestEnds()));
+    QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), testlimit::untilTheTestEnds());
 
     // The area windows may take, as the window manager tells it.
     QString workArea;
@@ -166,7 +167,7 @@ QString tst_Vantrel_wm::start()
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_vantrel->start(m_program, {});
-    if (!m_vantrel->waitForStarted(10000))
+    if (!m_vantrel->waitForStarted(testlimit::untilTheTestEnds()))
         return QString();
     QString strip;
     const bool shown = QTest::qWaitFor(
@@ -239,21 +240,23 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
                                       "\r\n[PATHS]\r\nDestination=/srv/drops\r\n"));
     const QString window = start();
     QVERIFY(!window.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window), QRect(strip, stripSize), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window), QRect(strip, stripSize),
+                              testlimit::untilTheTestEnds());
 
     // The arrow (1125, 585 twips, 16 pixels) expands the strip; then the
     // first button (875 twips down, 285 high).
     QVERIFY(clickAt(strip + QPoint(75 + 8, 39 + 8)));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight,
+                              testlimit::untilTheTestEnds());
     for (int opening = 1; opening <= 2; ++opening) {
         QVERIFY(clickAt(strip + QPoint(87, 58 + 9)));
         QString about;
         QTRY_VERIFY_WITH_TIMEOUT(
             !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, testlimit::untilTheTestEnds());
 
         // The window manager gives it the focus, and its button takes it.
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^About - Vorla-downloader")).isEmpty(),
                                  10000);
