@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslServer>
@@ -60,7 +61,13 @@ inline QByteArray redirect(const QByteArray &location)
 class ClosedPort
 {
 public:
-    ClosedPort() { m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    ClosedPort()
+    {
+        // A socket that never connects asks no proxy: the system's lookup
+        // would start a thread of Qt's for nothing.
+        m_socket.setProxy(QNetworkProxy::NoProxy);
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    }
     quint16 port() const { return m_socket.localPort(); }
 
 private:
