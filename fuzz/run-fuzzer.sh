@@ -4,14 +4,15 @@
 # Inputs the run finds go into WORK_DIR/corpus (kept between runs in the
 # build folder); the seeds in the repository are only read. A crashing input
 # is saved as WORK_DIR/crash-* and fails the run.
-# Whatever a target writes goes into WORK_DIR/tmp (TMPDIR points there),
-# removed when the run ends: a target need not clean up at exit.
+# Whatever a target writes goes into WORK_DIR/tmp (TMPDIR points there, and
+# HOME to a folder in it, so settings never reach another run's or the
+# user's), removed when the run ends: a target need not clean up at exit.
 set -euo pipefail
 target=$1 seconds=$2 seeds=$3 work=$4
 mkdir -p "$work/corpus"
 rm -rf "$work/tmp"
-mkdir -p "$work/tmp"
-export TMPDIR="$work/tmp"
+mkdir -p "$work/tmp/home"
+export TMPDIR="$work/tmp" HOME="$work/tmp/home"
 dirs=("$work/corpus")
 if [ -d "$seeds" ]; then dirs+=("$seeds"); fi
 status=0

@@ -9,6 +9,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libcurl4-openssl-dev libsimpleini-dev
   xvfb xauth xdotool x11-utils
+  # The drag source of the drag-and-drop tests hears the target's answers
+  # through xcb.
+  libxcb1-dev
   # The pictures of the strip (scripts/screenshots.sh): xwd takes them, the
   # system Python writes them, in the one font family they are drawn with.
   x11-apps python3 fonts-dejavu-core

@@ -178,12 +178,23 @@ void TestControlElements::oneRepaintAfterDrawing()
     parent.resize(200, 100);
     tk::PicturePanel panel(&parent);
     panel.Move(0, 0, 150, 60);
+    // The window paints whatever is pending at once: once a widget beside
+    // the panel has painted after an update, so has the panel, if it asked.
+    QWidget beside(&parent);
+    beside.setGeometry(160, 0, 40, 40);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
     PaintCounter counter;
     panel.installEventFilter(&counter);
+    PaintCounter besideCounter;
+    beside.installEventFilter(&besideCounter);
+    const auto allPainted = [&] {
+        const int before = besideCounter.paints;
+        beside.update();
+        return QTest::qWaitFor([&] { return besideCounter.paints > before; });
+    };
     // Whatever the showing left to paint goes first.
-    QTest::qWait(50);
+    QVERIFY(allPainted());
     counter.paints = 0;
     {
         const tk::PicturePanel::OneUpdate outer(panel);
@@ -192,7 +203,7 @@ void TestControlElements::oneRepaintAfterDrawing()
             panel.Line(0, 0, 150, 0, kRed);
         }
         panel.Box(0, 0, 149, 59, kRed);
-        QTest::qWait(20);
+        QVERIFY(allPainted());
         QCOMPARE(counter.paints, 0);
     }
     QTRY_COMPARE(counter.paints, 1);

@@ -5,7 +5,6 @@
 
 #include "QuavButtonIds.h"
 #include "dispatch.h"
-#include "privatehome.h"
 #include "server.h"
 #include "windowdescription.h"
 
@@ -279,9 +278,6 @@ void FadewellHostingTest::screenReaderPressesThroughTheWindow()
     }
 }
 
-int main(int argc, char *argv[])
-{
-    return runWithPrivateHome<FadewellHostingTest>(argc, argv);
-}
+QTEST_MAIN(FadewellHostingTest)
 
 #include "tst_fadewell_hosting.moc"

@@ -6,7 +6,6 @@
 #include "activation.h"
 #include "dispatch.h"
 #include "registry.h"
-#include "privatehome.h"
 #include "server.h"
 #include "usercontrol.h"
 
@@ -475,9 +474,6 @@ void FadewellRegistrationTest::unloadOnlyAfterRelease()
     QCOMPARE(m_canUnloadNow(), tk::kOk);
 }
 
-int main(int argc, char *argv[])
-{
-    return runWithPrivateHome<FadewellRegistrationTest>(argc, argv);
-}
+QTEST_MAIN(FadewellRegistrationTest)
 
 #include "tst_fadewell_registration.moc"

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -25,6 +26,16 @@ void cursorAt(const QuavHost &host, QPoint pixel)
 QPoint onPanel(const QuavHost &host, QPoint p)
 {
     return p - host.button->pic1()->pos();
+}
+
+// Lets the running hover timer tick a few times, however long a loaded
+// machine takes for them; false when it stops first.
+bool hoverTicks(const QuavHost &host)
+{
+    const QTimer *timer = host.button->timer1();
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    return QTest::qWaitFor([&] { return ticks.size() >= 3 || !timer->isActive(); }) &&
+           timer->isActive();
 }
 } // namespace
 
@@ -74,19 +85,20 @@ void TestQuavButtonEvents::mouseOutOnFirstTickOutside()
     QuavHost host;
     cursorAt(host, QPoint(40, 10));
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
-    QTest::qWait(20); // ticks with the cursor inside raise nothing
+    QVERIFY(hoverTicks(host)); // ticks with the cursor inside raise nothing
     QCOMPARE(host.events.size(), 2);
 
     // The right and bottom edges still count as inside.
     cursorAt(host, QPoint(174, 26));
-    QTest::qWait(20);
+    QVERIFY(hoverTicks(host));
     QCOMPARE(host.events.size(), 2);
 
     cursorAt(host, QPoint(175, 10));
     QTRY_COMPARE(host.events.size(), 3);
     QCOMPARE(host.events.last().id, eventid::MouseOut);
     QVERIFY(!host.button->timer1()->isActive());
-    QTest::qWait(20);
+    // Nothing left to come: what is queued is delivered.
+    QCoreApplication::processEvents();
     QCOMPARE(host.events.size(), 3);
 
     cursorAt(host, QPoint(40, 10));
@@ -112,10 +124,9 @@ void TestQuavButtonEvents::iconPanelRaisesNothing()
     QWidget *image2 = const_cast<tk::ImageElement *>(host.button->image2());
     press(image2, QPoint(1, 1));
     release(image2, QPoint(1, 1));
-    QTest::qWait(20);
+    QVERIFY(hoverTicks(host));
     QVERIFY(host.events.isEmpty());
     QCOMPARE(host.button->pic1()->image(), face);
-    QVERIFY(host.button->timer1()->isActive());
 }
 
 void TestQuavButtonEvents::mouseDownPosition_data()
@@ -211,8 +222,7 @@ void TestQuavButtonEvents::dragOutAndReleaseOutside()
     QVERIFY(!host.button->timer1()->isActive());
     moveTo(host.pic1(), onPanel(host, QPoint(-20, 40)), Qt::LeftButton);
     QVERIFY(host.button->timer1()->isActive()); // started again, raises nothing
-    QTest::qWait(20);
-    QVERIFY(!host.button->timer1()->isActive());
+    QTRY_VERIFY(!host.button->timer1()->isActive());
     release(host.pic1(), onPanel(host, QPoint(-20, 40)));
 
     QCOMPARE(host.eventIds(),
@@ -316,8 +326,9 @@ void TestQuavButtonEvents::designModeNeverStartsTimer()
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
     moveTo(host.pic1(), onPanel(host, QPoint(41, 10)));
     cursorAt(host, QPoint(-50, -50));
-    QTest::qWait(20);
+    // A timer that had started would be running still: nothing has run it.
     QVERIFY(!host.button->timer1()->isActive());
+    QCoreApplication::processEvents();
     QCOMPARE(host.eventIds(),
              (QList<qint32>{eventid::MouseIn, eventid::MouseMove, eventid::MouseMove}));
 }

@@ -147,9 +147,12 @@ buttons_created() {
 
 # Waits until the Vantrel started last has created its four command buttons
 # (its window's start-up ran), as its log $1 says, with the Fadewell file $2
-# (as for buttons_created). False when it ends first or never gets there.
+# (as for buttons_created). False when it ends first, or has not got there
+# after 240 s, as long as the test may wait: CTest's time-out (300 s in
+# scripts/test.sh) would end the script without its clean-up.
 wait_until_up() {
-    for _ in $(seq 300); do
+    local until=$((SECONDS + 240))
+    while ((SECONDS < until)); do
         [ "$(buttons_created "$1" "${2:-}")" -ge 4 ] && return 0
         kill -0 "$vantrel_pid" 2>/dev/null || return 1
         sleep 0.1
@@ -258,13 +261,8 @@ buttons)
     record_tree "$prefix"
     start_vantrel
     # The four command buttons are created before the window is shown.
-    created=0
-    for _ in $(seq 100); do
-        created=$(buttons_created "$work/vantrel.err")
-        [ "$created" -ge 4 ] && break
-        kill -0 "$vantrel_pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    wait_until_up "$work/vantrel.err" || true
+    created=$(buttons_created "$work/vantrel.err")
     kill -0 "$vantrel_pid" 2>/dev/null || {
         cat "$work/vantrel.err" >&2
         fail "the installed Vantrel ended on its own"

@@ -8,15 +8,18 @@
 // prints "ready" once it is painted. A left-button press and a move beyond the
 // drag distance start one drag offering the given data, with the given
 // actions allowed (by default copy, move and link, as a browser does; the
-// first one named is proposed); it prints "dragging" then. Each time the
-// answer of the target under the pointer changes it prints "over" and the
-// action the target would take ("over CopyAction"). When the drag ends it
-// prints "dropped" and the drop action ("dropped CopyAction", "dropped
-// IgnoreAction").
-// The drop target fetches the data only after that, so like a browser the
-// program stays until its standard input ends, then exits with 0. Exits with
-// 2 on bad arguments, 3 when nothing ended within a minute.
+// first one named is proposed); it prints "dragging" then. Each answer of a
+// target in another process (its XdndStatus) prints "over" and the action
+// the target would take, IgnoreAction for a refusal ("over CopyAction").
+// When the drag ends it prints "dropped" and the drop action ("dropped
+// CopyAction", "dropped IgnoreAction").
+// The drop target fetches the data only after that and then says it is done
+// (its XdndFinished), which prints "finished". So like a browser the program
+// stays until its standard input ends and a target that took the drop is
+// done, then exits with 0. Exits with 2 on bad arguments, 3 when nothing
+// ended within ten minutes.
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -28,8 +31,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -49,6 +56,82 @@ void sayAction(const char *what, Qt::DropAction action)
         QByteArray(what) + ' ' + QMetaEnum::fromType<Qt::DropAction>().valueToKey(action);
     say(line.constData());
 }
+
+xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// When the program may end: once its input has ended and, when a target
+// took the drop, that target is done with the data.
+struct Ending
+{
+    bool inputEnded = false;
+    bool targetTookIt = false;
+    bool targetDone = false;
+
+    void check() const
+    {
+        if (inputEnded && (!targetTookIt || targetDone))
+            QApplication::exit(0);
+    }
+};
+Ending ending;
+
+// Says each answer a target in another process sends, as the window system
+// delivers it: Qt's drag tells of a change of action only, so a second
+// answer alike, or a refusal while nothing was accepted, would go unheard.
+// Also says when the target is done with a drop.
+class AnswerWatch : public QAbstractNativeEventFilter
+{
+public:
+    explicit AnswerWatch(xcb_connection_t *connection)
+        : m_status(atomNamed(connection, "XdndStatus")),
+          m_finished(atomNamed(connection, "XdndFinished")),
+          m_actions{{atomNamed(connection, "XdndActionMove"), Qt::MoveAction},
+                    {atomNamed(connection, "XdndActionLink"), Qt::LinkAction}}
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *answer = static_cast<const xcb_client_message_event_t *>(message);
+        if (answer->type == m_finished) {
+            say("finished");
+            ending.targetDone = true;
+            ending.check();
+            return false;
+        }
+        if (answer->type != m_status)
+            return false;
+        // Bit 0 of the flags: the target takes the drop. Any action but
+        // move and link counts as a copy, as Qt counts it.
+        Qt::DropAction action = Qt::IgnoreAction;
+        if (answer->data.data32[1] & 1) {
+            action = Qt::CopyAction;
+            for (const auto &[atom, named] : m_actions) {
+                if (answer->data.data32[4] == atom)
+                    action = named;
+            }
+        }
+        sayAction("over", action);
+        return false;
+    }
+
+private:
+    const xcb_atom_t m_status;
+    const xcb_atom_t m_finished;
+    const std::pair<xcb_atom_t, Qt::DropAction> m_actions[2];
+};
 
 class DragSource : public QWidget
 {
@@ -84,16 +167,21 @@ protected:
         say("dragging");
         auto *drag = new QDrag(this);
         drag->setMimeData(m_offer.release());
-        connect(drag, &QDrag::actionChanged, this,
-                [](Qt::DropAction action) { sayAction("over", action); });
-        sayAction("dropped", drag->exec(m_actions, m_proposed));
+        const Qt::DropAction dropped = drag->exec(m_actions, m_proposed);
+        sayAction("dropped", dropped);
+        ending.targetTookIt = dropped != Qt::IgnoreAction;
         // Reading blocks, so it waits beside the event loop, which goes on
         // serving the dropped data.
         std::thread([] {
             while (std::fgetc(stdin) != EOF) {
             }
             QMetaObject::invokeMethod(
-                qApp, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+                qApp,
+                [] {
+                    ending.inputEnded = true;
+                    ending.check();
+                },
+                Qt::QueuedConnection);
         }).detach();
     }
 
@@ -110,6 +198,13 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        std::fputs("dragsource: needs an X server\n", stderr);
+        return 2;
+    }
+    AnswerWatch answers(x11->connection());
+    app.installNativeEventFilter(&answers);
 
     auto offer = std::make_unique<QMimeData>();
     QList<QUrl> urls;
@@ -184,7 +279,7 @@ int main(int argc, char **argv)
     window.show();
 
     // Never linger when the pointer never comes.
-    QTimer::singleShot(60000, &app, [] {
+    QTimer::singleShot(10 * 60 * 1000, &app, [] {
         say("timeout");
         QApplication::exit(3);
     });

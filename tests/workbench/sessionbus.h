@@ -42,8 +42,8 @@ public:
                      QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted())
             return false;
-        // A bound for a fault: the address comes at once.
-        const QDeadlineTimer deadline(10000);
+        // The address comes at once; the bound is only the test's own.
+        const QDeadlineTimer deadline(testlimit::untilTheTestEnds());
         while (!m_bus.canReadLine() && m_bus.state() == QProcess::Running && !deadline.hasExpired())
             m_bus.waitForReadyRead(100);
         const QString address = QString::fromLatin1(m_bus.readLine()).trimmed();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -55,17 +56,25 @@ inline QByteArray redirect(const QByteArray &location)
     return response("302 Found", QByteArray(), "Location: " + location + "\r\n");
 }
 
-// A port on 127.0.0.1 that refuses connections: taken from the system, then
-// let go. 0 when none could be taken.
-inline quint16 closedPort()
+// A port on 127.0.0.1 that refuses every connection for as long as this
+// object lives. A socket is bound to it and never listens: no other
+// listener on the machine can be given the port meanwhile, as it could be
+// given one that was taken and let go. port() is 0 when none could be bound.
+class ClosedPort
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
+public:
+    ClosedPort()
+    {
+        // A socket that never connects asks no proxy: the system's lookup
+        // would start a thread of Qt's for nothing.
+        m_socket.setProxy(QNetworkProxy::NoProxy);
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+    }
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
 
 // Sends curl's requests straight to the local server, whatever proxies the
 // environment names.
@@ -112,6 +121,8 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /notmodified    304                   /redirect     302 to /ok
 //   /redirectbody   302 to /big, with a page of its own, the connection kept
 //   /nocode         a status line without a code, which curl takes for 200
+//   /longcode       200, then a line like a status line whose code has
+//                   eleven digits, which curl takes for a header
 //   /hop/N          N redirects, then /ok /loop         302 to itself, for ever
 //   /tofile         302 to the URL given to setFileRedirect()
 //   /oddphrase      410 with a phrase of its own that holds a tab and a soft hyphen
@@ -328,6 +339,9 @@ private:
             return redirect("/ok");
         if (path == "/nocode")
             return "HTTP/'. 0 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+        if (path == "/longcode")
+            return "HTTP/1.1 200 OK\r\nHTTP/1.1 20066666666 OK: x\r\nContent-Length: 5\r\n"
+                   "Connection: close\r\n\r\nhello";
         if (path == "/redirectbody")
             // Without "Connection: close" curl reads the page before it follows.
             return "HTTP/1.1 302 Found\r\nContent-Length: 5\r\nLocation: /big\r\n\r\nmoved";
@@ -381,8 +395,8 @@ inline std::unique_ptr<TestHttpServer> startUntrustedTlsServer(const QString &fo
 
 // The servers a download test talks to, all on 127.0.0.1: the usual answers
 // over HTTP (plain) and over TLS with a certificate no one vouches for
-// (untrusted, its certificate made in a folder of its own), and a port
-// nobody listens on.
+// (untrusted, its certificate made in a folder of its own), and a port that
+// refuses connections until the servers are destroyed.
 struct LocalServers
 {
     std::unique_ptr<TestHttpServer> plain;
@@ -400,9 +414,9 @@ struct LocalServers
         untrusted = startUntrustedTlsServer(m_tlsFiles.path());
         if (!untrusted)
             return QStringLiteral("the TLS server does not listen");
-        closedPort = testhttp::closedPort();
+        closedPort = m_closed.port();
         if (closedPort == 0)
-            return QStringLiteral("no port that nobody listens on");
+            return QStringLiteral("no port that refuses connections");
         return {};
     }
 
@@ -415,6 +429,7 @@ struct LocalServers
 
 private:
     QTemporaryDir m_tlsFiles;
+    ClosedPort m_closed;
 };
 
 } // namespace testhttp

@@ -2,6 +2,8 @@
 
 // Ending a process a test started.
 
+#include "testlimit.h"
+
 #include <QProcess>
 
 // Asks process to end, and kills it when it does not within ten seconds;
@@ -23,6 +25,6 @@ inline bool installBuild(const QString &cmake, const QString &build, const QStri
     QProcess install;
     install.setProcessChannelMode(QProcess::ForwardedChannels);
     install.start(cmake, {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix});
-    return install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit &&
+    return install.waitForFinished(testlimit::untilTheTestEnds()) && install.exitStatus() == QProcess::NormalExit &&
            install.exitCode() == 0;
 }

@@ -192,7 +192,7 @@ private:
     // The address of path on the test's server, which answers it with bytes.
     QString servedAddress(const QString &path, const QByteArray &bytes) const;
 
-    quint16 m_closedPort = 0;
+    const testhttp::ClosedPort m_closed;
     std::unique_ptr<testhttp::TestHttpServer> m_server;
     std::unique_ptr<testfiles::DropFolders> m_root;
     std::unique_ptr<QTemporaryDir> m_settings;
@@ -205,8 +205,7 @@ void tst_Form1::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // The component registry is the test's own, not the user's.
     QStandardPaths::setTestModeEnabled(true);
-    m_closedPort = testhttp::closedPort();
-    QVERIFY(m_closedPort != 0);
+    QVERIFY(m_closed.port() != 0);
     testhttp::bypassProxies();
     m_server = std::make_unique<testhttp::TestHttpServer>();
     QVERIFY(m_server->startListening());
@@ -240,7 +239,7 @@ void tst_Form1::openCollection(const QString &name)
 
 QString tst_Form1::closedAddress(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_closedPort).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_closed.port()).arg(path);
 }
 
 QString tst_Form1::servedAddress(const QString &path, const QByteArray &bytes) const

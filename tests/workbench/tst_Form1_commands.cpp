@@ -60,6 +60,7 @@ public:
     ModalWatcher()
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++looks;
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
@@ -68,7 +69,15 @@ public:
         });
         m_timer.start(5);
     }
+    // Lets the watcher look a few more times, however long a loaded machine
+    // takes for them, so that a window opened meanwhile is seen.
+    bool lookAgain() const
+    {
+        const int from = looks;
+        return QTest::qWaitFor([&] { return looks >= from + 3; });
+    }
     QStringList seen;
+    int looks = 0;
 
 private:
     QTimer m_timer;
@@ -541,7 +550,7 @@ void tst_Form1_commands::otherKeysDoNothing()
     const QString log = form->LogText();
     for (int index = 0; index < 4; ++index)
         typeOn(*form->cmd(index), Qt::Key(key), modifiers);
-    QTest::qWait(20);
+    QVERIFY(modals.lookAgain());
     QCOMPARE(modals.seen, QStringList());
     QCOMPARE(form->LogText(), log);
     QCOMPARE(form->Height(), 2020);
@@ -838,7 +847,7 @@ void tst_Form1_commands::exit()
     QCOMPARE(QFile::exists(userFolder + QStringLiteral("/dl.log")), !beside);
     QCOMPARE(settingsAtEnd, settings);
     QVERIFY(!visibleAtEnd);
-    QTest::qWait(20);
+    QVERIFY(modals.lookAgain());
     QCOMPARE(modals.seen, QStringList());
     if (earlier == QLatin1String("link") || fifo)
         QVERIFY(QFileInfo(logFile).isSymLink());

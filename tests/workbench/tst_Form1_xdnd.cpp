@@ -7,6 +7,7 @@
 #include "modIniFile.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 #include "xdnddrag.h"
 
 #include <QApplication>
@@ -233,7 +234,7 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(seen, QStringLiteral("CopyAction"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_form->NameSet(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->NameSet(), testlimit::untilTheTestEnds());
         QVERIFY(m_drag->end());
     }
     const QString logBefore = m_form->LogText();
@@ -242,7 +243,7 @@ void tst_Form1_xdnd::dropFromAnotherProcess()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(seen, action);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->LogText(), logBefore + logged, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->LogText(), logBefore + logged, testlimit::untilTheTestEnds());
     QVERIFY(m_drag->end());
     QCOMPARE(m_form->BaseName(), baseName);
     QCOMPARE(m_form->PictureName(icon), picture);
@@ -266,7 +267,7 @@ void tst_Form1_xdnd::dropAnsweredWhileFetchRuns()
     dragOnto(m_form->Image(1), {QStringLiteral("--text"), QStringLiteral("My Project")}, &seen);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->NameSet(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->NameSet(), testlimit::untilTheTestEnds());
     QVERIFY(m_drag->end());
 
     dragOnto(m_form->Image(4), {QStringLiteral("--text"), slow}, &seen);

@@ -184,8 +184,10 @@ void tst_ItemDownload::quickItemShowsNoWindow()
     QCOMPARE(readAll(target), kBody);
     QVERIFY(!item.isRunning());
     QVERIFY(!busyCursorShown());
-    // Nothing comes up after the end either.
+    // Nothing comes up after the end either, however late a loaded machine
+    // runs a timer that was due by then.
     QTest::qWait(ItemDownload::progressDelayMs + 100);
+    QCoreApplication::processEvents();
     QVERIFY(!item.progressWindow());
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -277,8 +279,9 @@ void tst_ItemDownload::cancelAndWaitEndsAtOnce()
     QVERIFY(!item.progressWindow());
     QVERIFY(!busyCursorShown());
     QVERIFY(entries(m_dir->path()).isEmpty());
-    // The queued end of the thread does not deliver a second time.
-    QTest::qWait(50);
+    // The queued end of the thread, posted before the thread ended, does
+    // not deliver a second time.
+    QCoreApplication::processEvents();
     QCOMPARE(finished.count(), 1);
 }
 

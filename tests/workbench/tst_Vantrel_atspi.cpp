@@ -7,6 +7,7 @@
 #include "sessionbus.h"
 #include "testfiles.h"
 #include "testprocess.h"
+#include "testlimit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,7 +101,7 @@ void tst_Vantrel_atspi::initTestCase()
              "dbus-daemon is not installed (scripts/setup.sh installs it)");
     QProcess probe;
     probe.start(systemPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
-    QVERIFY2(probe.waitForFinished(30000) && probe.exitCode() == 0,
+    QVERIFY2(probe.waitForFinished(testlimit::untilTheTestEnds()) && probe.exitCode() == 0,
              "the system's Python has no pyatspi (scripts/setup.sh installs python3-pyatspi "
              "and at-spi2-core)");
 
@@ -151,7 +152,7 @@ bool tst_Vantrel_atspi::start()
     m_vantrel = std::make_unique<QProcess>();
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->start(program, {});
-    return m_vantrel->waitForStarted(10000);
+    return m_vantrel->waitForStarted(testlimit::untilTheTestEnds());
 }
 
 int tst_Vantrel_atspi::client(const QStringList &args, QByteArray *output) const
@@ -161,7 +162,8 @@ int tst_Vantrel_atspi::client(const QStringList &args, QByteArray *output) const
     process.start(
         systemPython,
         QStringList{QStringLiteral(ATSPI_CLIENT), QString::number(m_vantrel->processId())} + args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(testlimit::untilTheTestEnds()) ||
+        process.exitStatus() != QProcess::NormalExit)
         return -1;
     if (output)
         *output = process.readAllStandardOutput();
@@ -206,7 +208,7 @@ QString tst_Vantrel_atspi::focusWindow() const
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                   QStringLiteral("--pid"), QString::number(m_vantrel->processId()),
                   QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader$")});
-    if (!search.waitForFinished(10000))
+    if (!search.waitForFinished(testlimit::untilTheTestEnds()))
         return QString();
     const QString window =
         QString::fromLatin1(search.readAllStandardOutput()).trimmed().split(u'\n').first();
@@ -232,7 +234,7 @@ bool tst_Vantrel_atspi::pressInTurn(const QStringList &buttons) const
 {
     const QString pushButton = QStringLiteral("push button");
     for (const QString &button : buttons) {
-        if (!QTest::qWaitFor([&] { return showing(pushButton, button); }, 30000) ||
+        if (!QTest::qWaitFor([&] { return showing(pushButton, button); }, testlimit::untilTheTestEnds()) ||
             press(pushButton, button) != 0)
             return false;
     }
@@ -274,15 +276,15 @@ void tst_Vantrel_atspi::whatAScreenReaderHears()
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor(
         [this] { return find(QStringLiteral("push button"), QStringLiteral("Exit")).has_value(); },
-        30000));
+        testlimit::untilTheTestEnds()));
     QVERIFY(pressInTurn(pressed));
-    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), arrow); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), arrow); }, testlimit::untilTheTestEnds()));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return showing(QStringLiteral("push button"), QStringLiteral("Exit")) == buttons &&
                    showing(QStringLiteral("text"), QStringLiteral("Log")) == log;
         },
-        30000));
+        testlimit::untilTheTestEnds()));
     const std::optional<QList<Seen>> all = tree();
     QVERIFY(all);
     for (const Seen &seen : *all) {
@@ -379,11 +381,11 @@ void tst_Vantrel_atspi::tabWalksWhatIsShown()
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor(
         [this] { return find(QStringLiteral("push button"), QStringLiteral("Exit")).has_value(); },
-        30000));
+        testlimit::untilTheTestEnds()));
     QVERIFY(pressInTurn(pressed));
     if (!pressed.isEmpty())
         QVERIFY(QTest::qWaitFor(
-            [&] { return showing(QStringLiteral("push button"), QStringLiteral("Exit")); }, 30000));
+            [&] { return showing(QStringLiteral("push button"), QStringLiteral("Exit")); }, testlimit::untilTheTestEnds()));
     // The keyboard focus goes to the first drop icon.
     QVERIFY(!focusWindow().isEmpty());
     QByteArray said;
@@ -432,14 +434,14 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
     QVERIFY(start());
     QVERIFY(pressInTurn({QStringLiteral("Expand"), button}));
     if (role.isEmpty()) {
-        QVERIFY(m_vantrel->waitForFinished(30000));
+        QVERIFY(m_vantrel->waitForFinished(testlimit::untilTheTestEnds()));
         QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_vantrel->exitCode(), 0);
         const QByteArray saved = testfiles::readAll(userFolder() + QStringLiteral("/dl.log"));
         QVERIFY2(saved.endsWith("\r\nDest.path=/srv/drops\r\n\r\n"), saved.constData());
         return;
     }
-    if (!QTest::qWaitFor([&] { return find(role, name).has_value(); }, 30000)) {
+    if (!QTest::qWaitFor([&] { return find(role, name).has_value(); }, testlimit::untilTheTestEnds())) {
         QStringList windows;
         for (const Seen &seen : tree().value_or(QList<Seen>()))
             if (seen.depth == 1)
@@ -465,7 +467,7 @@ void tst_Vantrel_atspi::focusNamesTheButton()
              "xdotool is not installed (scripts/setup.sh installs it)");
     QVERIFY(start());
     QVERIFY(pressInTurn({QStringLiteral("Expand")}));
-    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), button); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), button); }, testlimit::untilTheTestEnds()));
     // Without a window manager the keyboard focus is given by hand.
     const QString window = focusWindow();
     QVERIFY(!window.isEmpty());
@@ -494,7 +496,7 @@ void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
     QVERIFY(start());
     QVERIFY(QTest::qWaitFor(
         [&] { return find(QStringLiteral("image"), QStringLiteral("FileName")).has_value(); },
-        30000));
+        testlimit::untilTheTestEnds()));
     const QString window = focusWindow();
     QVERIFY(!window.isEmpty());
 
@@ -508,9 +510,10 @@ void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
         QProcess reader;
         reader.start(QStringLiteral("xclip"),
                      {QStringLiteral("-o"), QStringLiteral("-selection"), selection});
-        return reader.waitForFinished(10000) && reader.readAllStandardOutput() == "My Project";
+        return reader.waitForFinished(testlimit::untilTheTestEnds()) &&
+               reader.readAllStandardOutput() == "My Project";
     };
-    QVERIFY(QTest::qWaitFor(owned, 10000));
+    QVERIFY(QTest::qWaitFor(owned, testlimit::untilTheTestEnds()));
 
     // The FileName icon's centre: 90 twips in, 32 pixels wide.
     QStringList input{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
@@ -525,7 +528,7 @@ void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
         const std::optional<Seen> icon = find(QStringLiteral("image"), QString::fromLatin1(name));
         return icon && icon->description == QLatin1String(words);
     };
-    QVERIFY(QTest::qWaitFor([&] { return described("FileName", "done: My_Project"); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return described("FileName", "done: My_Project"); }, testlimit::untilTheTestEnds()));
     QVERIFY(described("Text", "waiting for a drop"));
     QVERIFY(described("Zip", "waiting for a drop"));
     const std::optional<Seen> log = find(QStringLiteral("text"), QStringLiteral("Log"));

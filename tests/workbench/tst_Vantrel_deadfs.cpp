@@ -11,6 +11,7 @@
 #include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 #include "xdnddrag.h"
 #include "xtools.h"
 
@@ -47,7 +48,7 @@ constexpr double kPingBudgetMs = 1000;
 constexpr int kPingsWatched = 100;
 // How long the program may take to end once it is asked to: a checked build
 // on a loaded machine also runs its leak check then.
-constexpr int kEndsWithin = 30000;
+const int kEndsWithin = testlimit::untilTheTestEnds();
 
 // A program of the test's whose standard output is gathered as it comes.
 class Helper : public QObject

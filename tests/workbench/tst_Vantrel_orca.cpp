@@ -42,8 +42,8 @@ namespace {
 using testfiles::readAll;
 using testfiles::writeBytes;
 
-// A bound for a fault, not a pace: Orca speaks within a fraction of that.
-constexpr int kHeardWithin = 30000;
+// Orca speaks within a fraction of a second; the bound is only the test's own.
+const int kHeardWithin = testlimit::untilTheTestEnds();
 
 // Whether an Orca of this user runs, which a new one would not start beside.
 bool orcaRuns()

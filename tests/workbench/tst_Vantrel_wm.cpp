@@ -8,6 +8,7 @@
 #include "testfiles.h"
 #include "testprocess.h"
 #include "windowmanager.h"
+#include "testlimit.h"
 #include "xtools.h"
 
 #include <QDir>
@@ -130,7 +131,7 @@ void tst_Vantrel_wm::initTestCase()
         (workArea = tool(QStringLiteral("xprop"),
                          {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}))
             .contains(u'='),
-        20000);
+        testlimit::untilTheTestEnds());
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(workArea);
     QVERIFY2(match.hasMatch(), qPrintable(workArea));
@@ -168,12 +169,12 @@ QString tst_Vantrel_wm::start(const QString &scale)
     m_vantrel->setProcessEnvironment(env);
     m_vantrel->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_vantrel->start(m_program, {});
-    if (!m_vantrel->waitForStarted(10000))
+    if (!m_vantrel->waitForStarted(testlimit::untilTheTestEnds()))
         return QString();
     QString strip;
     const bool shown = QTest::qWaitFor(
         [&] { return !(strip = windowNamed(QStringLiteral("^Vorla-Downloader"))).isEmpty(); },
-        20000);
+        testlimit::untilTheTestEnds());
     return shown ? strip : QString();
 }
 
@@ -242,18 +243,20 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
                                       "\r\n[PATHS]\r\nDestination=/srv/drops\r\n"));
     const QString window = start();
     QVERIFY(!window.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window), QRect(strip, stripSize), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window), QRect(strip, stripSize),
+                              testlimit::untilTheTestEnds());
 
     // The arrow (1125, 585 twips, 16 pixels) expands the strip; then the
     // first button (875 twips down, 285 high).
     QVERIFY(clickAt(strip + QPoint(75 + 8, 39 + 8)));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight,
+                              testlimit::untilTheTestEnds());
     for (int opening = 1; opening <= 2; ++opening) {
         QVERIFY(clickAt(strip + QPoint(87, 58 + 9)));
         QString about;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(frameGeometryOf(about).isValid(), 10000);
+            !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), testlimit::untilTheTestEnds());
+        QTRY_VERIFY_WITH_TIMEOUT(frameGeometryOf(about).isValid(), testlimit::untilTheTestEnds());
         const QRect client = geometryOf(about);
         const int decorations = frameGeometryOf(about).height() - client.height();
         QVERIFY2(decorations > 0, "the window manager frames the About window");
@@ -262,22 +265,22 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
             std::max(aboutOuterSize.height(), aboutClientNeeded.height() + decorations));
         const QRect frame(QPoint(left, low ? m_workArea.bottom() + 1 - outer.height() : top),
                           outer);
-        QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(frameGeometryOf(about), frame, testlimit::untilTheTestEnds());
         QVERIFY2(geometryOf(about).width() >= aboutClientNeeded.width() &&
                      geometryOf(about).height() >= aboutClientNeeded.height(),
                  "the label and the button fit inside the frame");
 
         // The window manager gives it the focus, and its button takes it.
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, testlimit::untilTheTestEnds());
         QByteArray howTo;
-        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(), testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}));
-        QTRY_VERIFY_WITH_TIMEOUT(pictureOf(about) != howTo, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureOf(about) != howTo, testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
-        QTRY_COMPARE_WITH_TIMEOUT(pictureOf(about), howTo, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pictureOf(about), howTo, testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("^About - Vorla-downloader")).isEmpty(),
-                                 10000);
+                                 testlimit::untilTheTestEnds());
         QCOMPARE(m_vantrel->state(), QProcess::Running);
     }
 }
@@ -305,12 +308,12 @@ void tst_Vantrel_wm::buttonFocusShown()
     QVERIFY(!window.isEmpty());
     // Where the window manager put it, in device pixels.
     QRect placed;
-    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale, testlimit::untilTheTestEnds());
     // The window manager gives the new strip the focus, and the first drop
     // icon takes it.
-    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, testlimit::untilTheTestEnds());
     QVERIFY(clickAt(placed.topLeft() + QPoint(75 + 8, 39 + 8) * scale));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale, testlimit::untilTheTestEnds());
 
     // The first button: 875 twips down, the strip's width, 285 twips high.
     const QRect button(placed.topLeft() + QPoint(0, 58 * scale), QSize(175, 19) * scale);
@@ -335,10 +338,10 @@ void tst_Vantrel_wm::buttonFocusShown()
     for (int tab = 0; tab < 4; ++tab)
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
     QImage before;
-    QTRY_VERIFY_WITH_TIMEOUT(drawn(before = shot()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(before = shot()), testlimit::untilTheTestEnds());
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
     QImage focused;
-    QTRY_VERIFY_WITH_TIMEOUT((focused = shot()) != before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((focused = shot()) != before, testlimit::untilTheTestEnds());
 
     // Every pixel that changed lies on the frame's line, 2 logical pixels in
     // from the edge and one logical pixel wide.
@@ -361,7 +364,7 @@ void tst_Vantrel_wm::buttonFocusShown()
     QVERIFY2(changed > perimeter / 4,
              qPrintable(QStringLiteral("%1 of %2").arg(changed).arg(perimeter)));
     QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")}));
-    QTRY_COMPARE_WITH_TIMEOUT(shot(), before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shot(), before, testlimit::untilTheTestEnds());
 }
 
 QTEST_MAIN(tst_Vantrel_wm)

@@ -18,6 +18,7 @@
 #include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 #include "xdnddrag.h"
 #include "xtools.h"
 
@@ -119,10 +120,6 @@ using xtools::geometryOf;
 using xtools::run;
 using xtools::tool;
 
-// How long the program may take to end once it is asked to: a checked build
-// on a loaded machine also runs its leak check then.
-constexpr int kEndsWithin = 30000;
-
 const QByteArray savedSettings =
     "[POSITION]\r\nLeft=1500\r\nTop=3000\r\n[PATHS]\r\nDestination=/srv/drops\r\n";
 
@@ -153,13 +150,12 @@ void dropOnIcon(XdndDrag &drag, QPoint corner, int left, const QStringList &offe
 {
     // The icons are 480 twips square, 90 twips from the top.
     QString action;
-    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action,
-                QStringLiteral("CopyAction"));
+    drag.dragTo(corner + QPoint(left / 15 + 16, 6 + 16), offer, &action);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(action, QStringLiteral("CopyAction"));
     if (!file.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), testlimit::untilTheTestEnds());
     QVERIFY(drag.end());
 }
 
@@ -280,19 +276,20 @@ QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     env.insert(QLatin1String(planted::kMarkerVariable), m_marker);
     startbyname::start(*m_vantrel, programFolder, name, {}, m_startFolder, env);
-    if (!m_vantrel->waitForStarted(10000))
+    if (!m_vantrel->waitForStarted(testlimit::untilTheTestEnds()))
         return QString();
     const QString pid = QString::number(m_vantrel->processId());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString found = tool(QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--all"),
-                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                                    QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader")});
-        if (!found.isEmpty())
-            return found.split(u'\n').first();
-        QTest::qWait(100);
-    }
-    return QString();
+    // Until the window shows, or the program ends without one.
+    QString found;
+    const auto shown = [&] {
+        found = tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--all"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
+                      QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader")});
+        return !found.isEmpty() || m_vantrel->state() == QProcess::NotRunning;
+    };
+    return QTest::qWaitFor(shown, testlimit::untilTheTestEnds()) ? found.split(u'\n').first()
+                                                                 : QString();
 }
 
 void tst_Vantrel_xvfb::dropAllThenExit(const QString &dest, const QList<Drop> &drops)
@@ -314,7 +311,7 @@ void tst_Vantrel_xvfb::dropAllThenExit(const QString &dest, const QList<Drop> &d
     exitByItsButton(drag, {40, 40}, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
 }
 
 void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
@@ -352,23 +349,31 @@ void tst_Vantrel_xvfb::expandedShowsYellowButtons()
                 {QStringLiteral("mousemove"), QStringLiteral("183"), QStringLiteral("247"),
                  QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE(geometryOf(window).height(), 134);
-    QTest::qWait(300); // the buttons paint after the window grows
 
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, 100, 200, 175, 134).toImage();
-    QVERIFY(!shot.isNull());
+    // The buttons paint after the window grows: the screen is looked at
+    // until they show. What is still missing, empty once all four do.
+    QImage shot;
     const QString saved = m_dir->filePath(QStringLiteral("expanded.png"));
-    shot.save(saved);
-    // The four buttons at 875, 1160, 1445 and 1730 twips, 285 high.
-    for (int i = 0; i < 4; ++i) {
-        const int top = (875 + 285 * i) / 15;
-        const QRect face(2, top + 3, 171, 19 - 6);
-        const double share = yellowShare(shot, face);
-        QVERIFY2(share >= 0.5, qPrintable(QStringLiteral("cmd(%1): %2 of its face yellow; see %3")
-                                              .arg(i)
-                                              .arg(share)
-                                              .arg(saved)));
-    }
+    const auto notYetYellow = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, 100, 200, 175, 134).toImage();
+        if (shot.isNull())
+            return QStringLiteral("no picture of the screen");
+        shot.save(saved);
+        // The four buttons at 875, 1160, 1445 and 1730 twips, 285 high.
+        for (int i = 0; i < 4; ++i) {
+            const int top = (875 + 285 * i) / 15;
+            const double share = yellowShare(shot, QRect(2, top + 3, 171, 19 - 6));
+            if (share < 0.5)
+                return QStringLiteral("cmd(%1): %2 of its face yellow; see %3")
+                    .arg(i)
+                    .arg(share)
+                    .arg(saved);
+        }
+        return QString();
+    };
+    QString missing;
+    QTRY_VERIFY2_WITH_TIMEOUT((missing = notYetYellow()).isEmpty(), qPrintable(missing),
+                              testlimit::untilTheTestEnds());
     // The drop strip above them keeps the window's colour.
     QCOMPARE(shot.pixelColor(44, 20), QColor(50, 110, 160));
     QVERIFY(yellowShare(shot, QRect(0, 0, 175, 50)) < 0.05);
@@ -398,17 +403,15 @@ void tst_Vantrel_xvfb::endRequestWritesSettings()
                           QStringLiteral("mousedown"), QStringLiteral("1")},
               QStringList{QStringLiteral("mousemove"), QStringLiteral("134"),
                           QStringLiteral("249")},
-              QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}}) {
+              QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}})
             QVERIFY(run(QStringLiteral("xdotool"), step));
-            QTest::qWait(100);
-        }
         QTRY_COMPARE(geometryOf(window).topLeft(), QPoint(110, 204));
         expected.replace("Left=1500", "Left=1650").replace("Top=3000", "Top=3060");
     }
     QVERIFY(!QFileInfo::exists(logPath()));
 
     m_vantrel->terminate(); // SIGTERM
-    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
+    QVERIFY(m_vantrel->waitForFinished(testlimit::untilTheTestEnds()));
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), expected);
@@ -536,7 +539,7 @@ void tst_Vantrel_xvfb::withoutControlLibrary()
     QTRY_COMPARE(geometryOf(window), QRect(100, 200, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
+    QVERIFY(m_vantrel->waitForFinished(testlimit::untilTheTestEnds()));
     QCOMPARE(m_vantrel->exitCode(), 0);
     QCOMPARE(readAll(iniPath()), savedSettings);
     // One line says what is missing and where it was looked for.
@@ -557,7 +560,7 @@ void tst_Vantrel_xvfb::anotherNameAnotherFile()
     QTRY_COMPARE(geometryOf(window), QRect(0, 0, 175, 58));
 
     m_vantrel->terminate();
-    QVERIFY(m_vantrel->waitForFinished(kEndsWithin));
+    QVERIFY(m_vantrel->waitForFinished(testlimit::untilTheTestEnds()));
     QCOMPARE(readAll(iniPath(QStringLiteral("Strip"))),
              QByteArray("[POSITION]\r\nLeft=0\r\nTop=0\r\n[PATHS]\r\nDestination=<no value>\r\n"));
     QCOMPARE(readAll(iniPath()), savedSettings);
@@ -699,7 +702,8 @@ void tst_Vantrel_xvfb::collectThenExit()
     QVERIFY(drag.clickAt({40 + 87, 40 + 115 + 9}));
 
     // It ends by itself, at once.
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning,
+                              testlimit::untilTheTestEnds());
     QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_vantrel->exitCode(), 0);
 
@@ -810,7 +814,8 @@ void tst_Vantrel_xvfb::portableCopyKeepsItsFilesBeside()
     exitByItsButton(pointer, {40, 40}, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning,
+                              testlimit::untilTheTestEnds());
     QCOMPARE(m_vantrel->exitCode(), 0);
 
     QCOMPARE(readAll(ini), settings);

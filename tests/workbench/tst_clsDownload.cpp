@@ -211,6 +211,8 @@ void tst_clsDownload::remote_data()
         << "http://127.0.0.1:{port}/short" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("status line without a code")
         << "http://127.0.0.1:{port}/nocode" << false << QByteArray() << FailureKind::Network;
+    QTest::newRow("status line with an eleven-digit code")
+        << "http://127.0.0.1:{port}/longcode" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("connection refused")
         << "http://127.0.0.1:{closed}/ok" << false << QByteArray() << FailureKind::Network;
     QTest::newRow("untrusted certificate")

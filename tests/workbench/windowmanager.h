@@ -41,10 +41,10 @@ public:
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_wm.start(QStandardPaths::findExecutable(QStringLiteral("openbox")),
                    {QStringLiteral("--sm-disable")});
-        if (!m_wm.waitForStarted(10000))
+        if (!m_wm.waitForStarted(testlimit::untilTheTestEnds()))
             return false;
-        // A bound for a fault: it takes the screen at once.
-        const QDeadlineTimer deadline(20000);
+        // It takes the screen at once; the bound is only the test's own.
+        const QDeadlineTimer deadline(testlimit::untilTheTestEnds());
         while (!runs()) {
             if (deadline.hasExpired() || m_wm.state() != QProcess::Running)
                 return false;

@@ -3,7 +3,12 @@
 // Drags from another process through the X11 drag-and-drop protocol: the
 // drag source is a program of its own (dragsource), and the real pointer is
 // driven with XTest through xdotool. The caller goes on handling events while
-// a drag runs, so a drop target in the same process answers.
+// a drag runs, so a drop target in the same process answers. Every step waits
+// for what the other side says, never for a time: the X server takes the
+// steps of all its clients in order, and a loaded machine only makes the
+// answers come later.
+
+#include "testlimit.h"
 
 #include <QObject>
 #include <QPoint>
@@ -26,48 +31,44 @@ public:
     }
     ~XdndDrag() override { stop(); }
 
-    // Runs xdotool with args, then pauses a little so every side sees the
-    // step. True when xdotool succeeded.
+    // Runs xdotool with args; true when it ran to its end and succeeded.
     bool xdotool(const QStringList &args)
     {
         QProcess process;
         process.start(m_xdotool, args);
-        if (!process.waitForStarted(10000))
+        if (!process.waitForStarted(testlimit::untilTheTestEnds()))
             return false;
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; },
+                             testlimit::untilTheTestEnds())) {
             process.kill();
             process.waitForFinished(5000);
             return false;
         }
-        QTest::qWait(60);
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     bool moveTo(QPoint p)
     {
-        return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        return xdotool(
+            {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
     }
 
-    // A left click at p, in screen pixels, after the pointer has rested there.
+    // A left click at p, in screen pixels.
     bool clickAt(QPoint p)
     {
-        if (!moveTo(p))
-            return false;
-        QTest::qWait(100);
-        return xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        return moveTo(p) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // Starts a drag source offering offer (its options), drags from it to
     // target (screen pixels) with the real pointer and drops there; action
-    // is what the source reported, such as "CopyAction". With awaited (such
-    // as "CopyAction"), the pointer lets go only once the target has
-    // answered that it takes the drop so, however long it takes to answer;
-    // without, after a short rest over the target (a target that refuses
-    // tells the source nothing new). The source stays until end(), as it
-    // must serve the data of the drop. Fails the running test on any step
-    // that does not happen.
-    void dragTo(QPoint target, const QStringList &offer, QString *action,
-                const QString &awaited = {})
+    // is what the source reported, such as "CopyAction", or "IgnoreAction"
+    // when the target refused. The pointer goes onto the target in one step,
+    // so the target is asked about that point alone, and lets go only once
+    // the source has heard the target's answer: let go before, Qt cancels
+    // the drop whatever the target would have said. The source stays until
+    // end(), as it must serve the data of the drop. Fails the running test
+    // on any step that does not happen.
+    void dragTo(QPoint target, const QStringList &offer, QString *action)
     {
         stop();
         m_source = std::make_unique<QProcess>();
@@ -80,43 +81,41 @@ public:
                         QStringList{QStringLiteral("--at"),
                                     QStringLiteral("%1,%2").arg(sourceAt.x()).arg(sourceAt.y())} +
                             offer);
-        QVERIFY(m_source->waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_said.contains("ready\n"), 20000);
+        const int limit = testlimit::untilTheTestEnds();
+        QVERIFY(m_source->waitForStarted(limit));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_said.contains("ready\n"), m_said.constData(), limit);
 
         const QPoint centre = sourceAt + QPoint(60, 60);
         QVERIFY(moveTo(centre));
         QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
         for (int step = 1; step <= 3; ++step)
             QVERIFY(moveTo(centre + QPoint(8, 8) * step));
-        QTRY_VERIFY_WITH_TIMEOUT(m_said.contains("dragging\n"), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_said.contains("dragging\n"), m_said.constData(), limit);
 
-        const QPoint from = centre + QPoint(24, 24);
-        constexpr int steps = 8;
-        for (int step = 1; step <= steps; ++step)
-            QVERIFY(moveTo(from + (target - from) * step / steps));
-        // A few moves over the target, so it has answered before the drop.
-        for (const QPoint nudge : {QPoint(1, 0), QPoint(0, 1), QPoint(0, 0)})
-            QVERIFY(moveTo(target + nudge));
-        if (awaited.isEmpty())
-            QTest::qWait(200);
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(m_said.contains("\nover " + awaited.toLatin1() + '\n'), 30000);
+        // The source asks a target about the pointer's place only once the
+        // target has answered for the last one; with one step there is one
+        // question, and the answer is for the place of the drop.
+        QVERIFY(moveTo(target));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_said.contains("\nover ") && m_said.endsWith('\n'),
+                                  m_said.constData(), limit);
         QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
 
         const QByteArray dropped("\ndropped ");
-        QTRY_VERIFY_WITH_TIMEOUT(m_said.contains(dropped) && m_said.endsWith('\n'), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_said.contains(dropped) && m_said.endsWith('\n'),
+                                  m_said.constData(), limit);
         const qsizetype at = m_said.indexOf(dropped) + dropped.size();
         *action = QString::fromLatin1(m_said.mid(at, m_said.indexOf('\n', at) - at));
     }
 
-    // Lets the drag source go; true when it ended cleanly.
+    // Lets the drag source go: it ends once a target that took the drop is
+    // done with the data. True when it ended cleanly.
     bool end()
     {
         if (!m_source)
             return false;
         m_source->closeWriteChannel();
         return QTest::qWaitFor([this] { return m_source->state() == QProcess::NotRunning; },
-                               20000) &&
+                               testlimit::untilTheTestEnds()) &&
                m_source->exitStatus() == QProcess::NormalExit && m_source->exitCode() == 0;
     }
 

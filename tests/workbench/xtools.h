@@ -3,6 +3,8 @@
 // The X tools the tests of real windows look through: xdotool, xwininfo and
 // xprop, each run to its end.
 
+#include "testlimit.h"
+
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -19,8 +21,8 @@ inline std::optional<QString> run(const QString &name, const QStringList &args)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(name), args);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!process.waitForFinished(testlimit::untilTheTestEnds()) ||
+        process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }

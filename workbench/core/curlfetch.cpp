@@ -117,8 +117,12 @@ int statusCode(const char *line, size_t length)
         ++c;
     int code = 0;
     int digits = 0;
-    for (; c < end && *c >= '0' && *c <= '9'; ++c, ++digits)
+    for (; c < end && *c >= '0' && *c <= '9'; ++c) {
+        // A fourth digit makes it no code at all, however many follow.
+        if (++digits > 3)
+            return -1;
         code = code * 10 + (*c - '0');
+    }
     return digits == 3 ? code : -1;
 }
 
