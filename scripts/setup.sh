@@ -20,6 +20,9 @@ PACKAGES=(
   # The start-up benchmark watches the window's first frame as another X
   # client, through the Damage extension.
   libxdamage-dev
+  # Pastes and drops of other programs are read on an X connection of the
+  # program's own.
+  libxcb1-dev
   curl nginx
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.

@@ -2,7 +2,7 @@
 // system's drag-and-drop protocol.
 //
 //   dragsource [--at X,Y] [--text T] [--uri-list URL]... [--octet-stream FILE]
-//              [--data TYPE=FILE]... [--actions copy,move,link]
+//              [--data TYPE=FILE]... [--actions copy,move,link] [--serve never]
 //
 // Opens a 120 x 120 pixel window at X,Y (screen pixels, default 600,300) and
 // prints "ready" once it is painted. A left-button press and a move beyond the
@@ -14,9 +14,12 @@
 // prints "dropped" and the drop action ("dropped CopyAction", "dropped
 // IgnoreAction").
 // The drop target fetches the data only after that, so like a browser the
-// program stays until its standard input ends, then exits with 0. Exits with
-// 2 on bad arguments, 3 when nothing ended within a minute.
+// program stays until its standard input ends, then exits with 0. With
+// "--serve never" it never hands the data over, as a program that stops
+// answering does: every request for them goes unanswered. Exits with 2 on bad
+// arguments, 3 when nothing ended within a minute.
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -105,6 +108,19 @@ private:
     bool m_painted = false;
 };
 
+// Swallows every X request for the data of a selection, the drag's among
+// them, before Qt would answer it.
+class NoData : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        constexpr quint8 kSelectionRequest = 30;
+        return eventType == "xcb_generic_event_t" &&
+               (*static_cast<const quint8 *>(message) & 0x7f) == kSelectionRequest;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,6 +132,7 @@ int main(int argc, char **argv)
     QPoint at(600, 300);
     Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     Qt::DropAction proposed = Qt::CopyAction;
+    bool serves = true;
     const QStringList args = QApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &option = args.at(i);
@@ -170,6 +187,8 @@ int main(int argc, char **argv)
                     proposed = found->action;
                 actions |= found->action;
             }
+        } else if (option == QLatin1String("--serve") && value == QLatin1String("never")) {
+            serves = false;
         } else {
             std::fprintf(stderr, "dragsource: unknown option %s\n", qPrintable(option));
             return 2;
@@ -178,6 +197,9 @@ int main(int argc, char **argv)
     if (!urls.isEmpty())
         offer->setUrls(urls);
 
+    NoData noData;
+    if (!serves)
+        app.installNativeEventFilter(&noData);
     DragSource window(std::move(offer), actions, proposed);
     window.setWindowTitle(QStringLiteral("dragsource"));
     window.move(at);

@@ -197,7 +197,8 @@ void tst_Form1_paste_xvfb::pasteFromAnotherProcess()
         // keys go to the icon itself.
         QTest::keyClick(icon, Qt::Key_V, Qt::ControlModifier);
     }
-    QTRY_VERIFY(!m_form->ItemRunning());
+    // What another process holds lands after the click, once it has come.
+    QTRY_VERIFY(!m_form->Busy());
     QCOMPARE(m_form->LogText(), log + logged);
     QCOMPARE(testfiles::entries(m_dest), stored.isEmpty() ? QStringList() : QStringList{stored});
 }

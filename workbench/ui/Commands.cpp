@@ -2,16 +2,13 @@
 
 #include "Collection.h"
 #include "Form2.h"
+#include "ProgramEnd.h"
 #include "ProgramFilePlace.h"
 #include "modApiFileHandle.h"
 #include "modSaveTextFile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QWidget>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -24,27 +21,17 @@ enum Command : int
     Exit = 3,
 };
 
-// Ends the process now, without returning to the event loop: no later event
-// runs, and no static object is torn down under a running application. The
-// log and the settings are on disk by now, each closed and renamed into place.
-[[noreturn]] void endProcessNow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->hide();
-    std::fflush(nullptr);
-    std::quick_exit(0);
-}
-
 } // namespace
 
 Commands::Commands(CommandTargets targets) : m_targets(std::move(targets)) {}
 
-// Exit ends the fetch first so that the log it saves holds the item's failure.
+// Exit ends a fetch first, at once, so that the log it saves holds the
+// item's failure.
 void Commands::start(int index)
 {
     if (index == Exit)
         m_targets.cancelItem();
-    else if (m_targets.itemRunning())
+    else if (m_targets.busy())
         return;
     run(index);
 }
@@ -111,8 +98,12 @@ void Commands::exitProgram()
                                : m_targets.programFolder + QStringLiteral("/dl.log");
     SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, tk::LinkAtTarget::Follow);
     m_targets.unloadWindow();
-    if (m_targets.endProgram)
+    if (m_targets.endProgram) {
         m_targets.endProgram();
-    else
-        endProcessNow();
+        return;
+    }
+    // The log and the settings are on disk by now, each closed and renamed
+    // into place; a transfer ended on the way gets a moment to clean up.
+    LetTransfersEnd();
+    EndProcessNow(0);
 }

@@ -35,9 +35,10 @@ struct CommandTargets
     // Empty means the real end: every other window goes, no further event
     // runs, and the process exits with code 0.
     std::function<void()> endProgram;
-    // Whether a picture or archive is being fetched, and ending that fetch
-    // at once as a failure, logged before it returns.
-    std::function<bool()> itemRunning;
+    // Whether an item is being fetched or a drop or paste read, when no
+    // command but Exit starts; and ending a fetch at once as a failure,
+    // logged before it returns.
+    std::function<bool()> busy;
     std::function<void()> cancelItem;
 };
 
@@ -48,8 +49,8 @@ class Commands
 public:
     explicit Commands(CommandTargets targets);
 
-    // A click on button index as the user makes it: while an item is fetched
-    // no command starts, except Exit, which ends the fetch first.
+    // A click on button index as the user makes it: while busy no command
+    // starts, except Exit, which ends a fetch first.
     void start(int index);
     // Runs command index to its end (Exit does not return unless endProgram
     // does). Any other index does nothing.

@@ -96,7 +96,7 @@ void Form1::buildCommands(Form1Setup &setup)
     targets.programFolder =
         setup.programFolder.isEmpty() ? tk::ExecutableFolder() : setup.programFolder;
     targets.endProgram = std::move(setup.endProgram);
-    targets.itemRunning = [this] { return ItemRunning(); };
+    targets.busy = [this] { return Busy(); };
     targets.cancelItem = [this] { CancelItem(); };
     commandHandlers = std::make_unique<Commands>(std::move(targets));
 }
@@ -126,6 +126,11 @@ void Form1::ResetCollection()
 bool Form1::ItemRunning() const
 {
     return drops->itemRunning();
+}
+
+bool Form1::Busy() const
+{
+    return drops->busy();
 }
 
 const Collection &Form1::CurrentCollection() const

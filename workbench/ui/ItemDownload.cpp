@@ -43,9 +43,9 @@ void ItemDownload::start()
     m_job->start();
 }
 
-void ItemDownload::cancelAndWait()
+void ItemDownload::endNow()
 {
-    m_job->cancelAndWait();
+    m_job->endNow();
 }
 
 bool ItemDownload::isRunning() const

@@ -35,14 +35,17 @@ public:
     // window shows. owner also owns the item as its QObject parent.
     ItemDownload(const QString &source, const QString &target, const QString &itemName,
                  QWidget *owner);
-    // An item still running is cancelled and waited for, without finished().
+    // An item still running is cancelled, without finished(); its transfer
+    // ends on its own.
     ~ItemDownload() override;
 
     // Starts the transfer; a second call does nothing.
     void start();
-    // Cancels and waits for the end, which is delivered by finished() before
-    // this returns (unless it was delivered before). Nothing before start().
-    void cancelAndWait();
+    // Cancels and ends the item at once, as a failure unless it had been
+    // stored: finished() is delivered before this returns (unless it was
+    // delivered before), without waiting for the transfer, which stops on
+    // its own and leaves the target as it was. Nothing before start().
+    void endNow();
 
     // Started, and finished() not yet delivered.
     bool isRunning() const;
