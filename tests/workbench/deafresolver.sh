@@ -7,7 +7,7 @@
 #   unshare --user --map-root-user --net --mount deafresolver.sh PROGRAM ARGS...
 #
 # A SIGTERM goes on to the program; the script ends with the program, with
-# its exit status, and takes the name server with it.
+# its exit status, and takes the name server with it. Killed, it takes both.
 set -euo pipefail
 ip link set lo up
 work=$(mktemp -d "${TMPDIR:-/tmp}/deafresolver.XXXXXX")
@@ -23,7 +23,7 @@ trap cleanup EXIT
 # Long enough that every lookup outlasts the program.
 printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:5\n' >"$work/resolv.conf"
 mount --bind "$work/resolv.conf" "$(readlink -f /etc/resolv.conf)"
-/usr/bin/python3 - "$work/listening" <<'PY' &
+setpriv --pdeathsig KILL /usr/bin/python3 - "$work/listening" <<'PY' &
 import socket, sys, time
 udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 udp.bind(("127.0.0.1", 53))
@@ -43,7 +43,7 @@ for _ in $(seq 200); do
 done
 [ -e "$work/listening" ] || { echo "deafresolver.sh: the name server did not start" >&2; exit 1; }
 
-"$@" &
+setpriv --pdeathsig KILL "$@" &
 program=$!
 trap 'kill -TERM "$program" 2>/dev/null || true' TERM INT
 status=0

@@ -170,13 +170,13 @@ void exitByItsButton(XdndDrag &pointer, QPoint corner, const QString &window)
     QVERIFY(pointer.clickAt(corner + QPoint(87, 115 + 9)));
 }
 
-// The FileName icon's inside as the screen shows it (the 32 pixels at 90, 90
-// twips of the strip whose corner is at corner), without the frame the
-// keyboard focus draws around it.
-QImage fileNameLook(QPoint corner)
+// The inside of the drop icon left twips from the left of the strip whose
+// corner is at corner (32 pixels, 90 twips from the top) as the screen shows
+// it, without the frame the keyboard focus draws around it.
+QImage iconLook(QPoint corner, int left)
 {
     return QGuiApplication::primaryScreen()
-        ->grabWindow(0, corner.x() + 6 + 2, corner.y() + 6 + 2, 28, 28)
+        ->grabWindow(0, corner.x() + left / 15 + 2, corner.y() + 6 + 2, 28, 28)
         .toImage();
 }
 
@@ -193,8 +193,10 @@ QStringList linesAfter(const QByteArray &output, const QString &prefix)
 
 // The longest the strip may keep the window system waiting while another
 // program does not hand over what the user pasted or dropped: it gives up on
-// the other program after 5 seconds in all, and answers meanwhile.
-constexpr int kPasteAnswersWithin = 5000;
+// the other program after 5 seconds in all and answers all the while, within
+// a small fraction of a second, even on a busy machine. (Each question to the
+// other program used to hold the window for 5 seconds.)
+constexpr int kPasteAnswersWithin = 1000;
 // And while it ends during a transfer that hangs.
 constexpr int kEndAnswersWithin = 100;
 // How long the program may take to end while its transfer hangs: it gives
@@ -844,7 +846,9 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     const QPoint corner(40, 40);
     QTRY_COMPARE(geometryOf(window), QRect(corner, QSize(175, 58)));
     const QPoint fileName = corner + QPoint(6 + 16, 6 + 16);
-    const QImage waiting = fileNameLook(corner);
+    // The picture of an icon that waits for its drop; once there is a name,
+    // the Text icon (at 750 twips) shows it.
+    const QImage waiting = iconLook(corner, 90);
     PingWatch pings(QStringLiteral(PINGWATCH), window);
     QVERIFY2(pings.ready(), qPrintable(pings.said()));
 
@@ -904,7 +908,7 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     for (int attempt = 0; attempt < 60 && !taken; ++attempt) {
         QVERIFY(pointer.moveTo(fileName));
         QVERIFY(pointer.xdotool({QStringLiteral("click"), QStringLiteral("2")}));
-        taken = QTest::qWaitFor([&] { return fileNameLook(corner) != waiting; }, 1000);
+        taken = QTest::qWaitFor([&] { return iconLook(corner, 750) == waiting; }, 1000);
     }
     QVERIFY2(taken, "the strip never took the name pasted after the one that never came");
 
