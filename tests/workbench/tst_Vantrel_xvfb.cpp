@@ -846,8 +846,10 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     const QPoint corner(40, 40);
     QTRY_COMPARE(geometryOf(window), QRect(corner, QSize(175, 58)));
     const QPoint fileName = corner + QPoint(6 + 16, 6 + 16);
-    // The picture of an icon that waits for its drop; once there is a name,
-    // the Text icon (at 750 twips) shows it.
+    // The picture of an icon that waits for its drop, once the strip is
+    // drawn: FileName's, where Text (at 750 twips) shows its closed box.
+    // Once there is a name, Text shows it too.
+    QTRY_VERIFY(iconLook(corner, 90) != iconLook(corner, 750));
     const QImage waiting = iconLook(corner, 90);
     PingWatch pings(QStringLiteral(PINGWATCH), window);
     QVERIFY2(pings.ready(), qPrintable(pings.said()));
