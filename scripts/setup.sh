@@ -21,8 +21,9 @@ PACKAGES=(
   # client, through the Damage extension.
   libxdamage-dev
   # Pastes and drops of other programs are read on an X connection of the
-  # program's own.
-  libxcb1-dev
+  # program's own; the tests bring up a network namespace's loopback (ip) to
+  # give it a name server that never answers.
+  libxcb1-dev iproute2
   curl nginx
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.

@@ -63,8 +63,9 @@ void ItemDownload::showProgressWindow()
     if (!m_job->isRunning() || m_window)
         return;
     m_window = new ProgressWindow(m_itemName, m_owner);
-    // Cancel, Escape and the window's close button all end here.
-    connect(m_window, &QDialog::rejected, m_job.get(), &DownloadJob::cancel);
+    // Cancel, Escape and the window's close button all end here; once the
+    // window has finished rejecting, as the end deletes it.
+    connect(m_window, &QDialog::rejected, this, &ItemDownload::endNow, Qt::QueuedConnection);
     updateProgressWindow();
     m_window->open();
     m_refresh.start();

@@ -20,9 +20,11 @@ class QWidget;
 // One picture or archive item as the window fetches it: the transfer runs on
 // a thread of its own while the window goes on painting; the busy cursor is
 // shown the whole time; a transfer that lasts longer than progressDelayMs
-// gets a progress window owned by owner, whose Cancel (or closing it) cancels
-// the transfer, and its progress also shows on the program's launcher where
-// the desktop shows such progress. The end is one finished() with the result.
+// gets a progress window owned by owner, whose Cancel (or closing it) ends
+// the item at once as cancelled (the transfer stops on its own, however long
+// the system holds it), and its progress also shows on the program's
+// launcher where the desktop shows such progress. The end is one finished()
+// with the result.
 class ItemDownload : public QObject
 {
     Q_OBJECT
@@ -51,8 +53,8 @@ public:
     bool isRunning() const;
     // Why the item failed, once finished(false) was emitted.
     const FailureReason &failure() const;
-    // The progress window once it was shown (hidden after a Cancel), until
-    // the end; nullptr before and after.
+    // The progress window once it was shown, until the end; nullptr before
+    // and after.
     ProgressWindow *progressWindow() const { return m_window; }
 
 signals:
