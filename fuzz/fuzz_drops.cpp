@@ -119,7 +119,7 @@ bool readsOutsideSandbox(const QString &source)
 
 bool readsOutsideSandbox(const QMimeData &mime)
 {
-    const DropData data = DropData::fromMimeData(mime);
+    const DropData data = DropData::fromMimeData(mime, DropWants::everything());
     if (data.hasText && readsOutsideSandbox(data.text))
         return true;
     for (const QUrl &url : data.urls) {

@@ -29,6 +29,10 @@ PACKAGES=(
   # A file system that stops answering, as a dead file server does, for the
   # tests of the real program: a FUSE program of the tests' own.
   libfuse3-dev fuse3
+  # Pastes and drops of other programs are read on an X connection of the
+  # program's own; the tests bring up a network namespace's loopback (ip) to
+  # give it a name server that never answers.
+  libxcb1-dev iproute2
   curl nginx
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.

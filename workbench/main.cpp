@@ -1,5 +1,6 @@
 #include "DisplayPlatform.h"
 #include "Form1.h"
+#include "ProgramEnd.h"
 #include "platform.h"
 
 #include <QApplication>
@@ -30,11 +31,17 @@ int main(int argc, char *argv[])
     // The program's icon, drawn once by the window, for every other window too.
     QApplication::setWindowIcon(window.windowIcon());
     // A request to end closes the window as its close box would, so the
-    // settings are written, and leaves any dialog that is open.
+    // settings are written at once, and leaves any dialog that is open.
     tk::WatchEndRequests(&window, [&window] {
         window.close();
         QCoreApplication::quit();
     });
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A transfer cancelled on the way out may be held up by the system (a
+    // name server or a file system that does not answer): it gets a moment,
+    // and then the program ends without it.
+    if (!LetTransfersEnd())
+        EndProcessNow(status);
+    return status;
 }

@@ -2,7 +2,7 @@
 // system's drag-and-drop protocol.
 //
 //   dragsource [--at X,Y] [--text T] [--uri-list URL]... [--octet-stream FILE]
-//              [--data TYPE=FILE]... [--actions copy,move,link]
+//              [--data TYPE=FILE]... [--actions copy,move,link] [--serve never]
 //
 // Opens a 120 x 120 pixel window at X,Y (screen pixels, default 600,300) and
 // prints "ready" once it is painted. A left-button press and a move beyond the
@@ -16,8 +16,10 @@
 // The drop target fetches the data only after that and then says it is done
 // (its XdndFinished), which prints "finished". So like a browser the program
 // stays until its standard input ends and a target that took the drop is
-// done, then exits with 0. Exits with 2 on bad arguments, 3 when nothing
-// ended within ten minutes.
+// done, then exits with 0. With "--serve never" it never hands the data
+// over, as a program that stops answering does: every request for them goes
+// unanswered. Exits with 2 on bad arguments, 3 when nothing ended within ten
+// minutes.
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -193,6 +195,19 @@ private:
     bool m_painted = false;
 };
 
+// Swallows every X request for the data of a selection, the drag's among
+// them, before Qt would answer it.
+class NoData : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        constexpr quint8 kSelectionRequest = 30;
+        return eventType == "xcb_generic_event_t" &&
+               (*static_cast<const quint8 *>(message) & 0x7f) == kSelectionRequest;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -211,6 +226,7 @@ int main(int argc, char **argv)
     QPoint at(600, 300);
     Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     Qt::DropAction proposed = Qt::CopyAction;
+    bool serves = true;
     const QStringList args = QApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &option = args.at(i);
@@ -265,6 +281,8 @@ int main(int argc, char **argv)
                     proposed = found->action;
                 actions |= found->action;
             }
+        } else if (option == QLatin1String("--serve") && value == QLatin1String("never")) {
+            serves = false;
         } else {
             std::fprintf(stderr, "dragsource: unknown option %s\n", qPrintable(option));
             return 2;
@@ -273,6 +291,9 @@ int main(int argc, char **argv)
     if (!urls.isEmpty())
         offer->setUrls(urls);
 
+    NoData noData;
+    if (!serves)
+        app.installNativeEventFilter(&noData);
     DragSource window(std::move(offer), actions, proposed);
     window.setWindowTitle(QStringLiteral("dragsource"));
     window.move(at);

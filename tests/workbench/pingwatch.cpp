@@ -1,20 +1,25 @@
-// Watches from outside whether a window answers: sends it the window
-// manager's _NET_WM_PING every 10 ms, as a desktop does to find frozen
-// programs, and measures how long each ping goes unanswered.
+// Measures from outside how long a window keeps the window system waiting,
+// as a window manager does: it sends the window a _NET_WM_PING every 10 ms
+// and times each answer.
 //
 //   pingwatch WINDOW
 //
-// WINDOW is the X id (decimal or 0x hex). Prints "watching" once the first
-// ping has been answered. Reads commands from its standard input, one a line:
-// "reset" forgets what was measured so far; "report" prints one line
-//   answered N longest MS pending MS
-// N pings answered since the last reset, the longest time one of them (or the
-// oldest one still unanswered) went without an answer, in milliseconds, and
-// how long the oldest unanswered one has waited so far (0 when none waits).
-// Ends with 0 when its input ends; 2 on bad arguments, 3 without a display.
+// WINDOW is the X id (decimal or 0x hex). Prints "ready" once the first ping
+// is answered. Reads commands from its standard input, one a line:
+// - "close" asks the window to close, as a window manager's close button
+//   does (WM_DELETE_WINDOW);
+// - "reset" forgets what was measured so far;
+// - "report" prints one line "answered N longest MS pending MS": the pings
+//   answered since the start or the last reset, the longest any of them (or
+//   one still unanswered) waited, and how long the oldest unanswered one has
+//   waited so far (0 when none waits), in milliseconds.
+// It measures until its standard input ends or the window is destroyed (its
+// program ended), then prints "longest N" (milliseconds, the longest any
+// ping waited for its answer; one still unanswered at the end counts up to
+// then) and "pings N answered M", and exits 0. Exits 2 on bad arguments, 3
+// when it cannot reach the X server or the window.
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "xclient.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -23,122 +28,141 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
+#include <map>
 #include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Sent
-{
-    long serial;
-    Clock::time_point at;
-};
+using xclient::intern;
 
-double millisecondsSince(Clock::time_point from, Clock::time_point to)
+long long msSince(Clock::time_point then, Clock::time_point now)
 {
-    return std::chrono::duration<double, std::milli>(to - from).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count();
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
     char *end = nullptr;
-    const Window window = std::strtoul(argv[1], &end, 0);
-    if (!end || *end || window == 0)
+    const auto window = xcb_window_t(std::strtoul(argv[1], &end, 0));
+    if (!end || *end || window == XCB_NONE)
         return 2;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
+
+    const xclient::Display display;
+    if (!display.screen)
         return 3;
-    const Window root = DefaultRootWindow(display);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    // A client answers by sending the ping back to the root window, for
-    // those who watch its structure (Qt) or its children's (the usual way).
-    XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
+    xcb_connection_t *const x = display.x;
+    const xcb_window_t root = display.screen->root;
+    const xcb_atom_t protocols = intern(x, "WM_PROTOCOLS");
+    const xcb_atom_t ping = intern(x, "_NET_WM_PING");
+    const xcb_atom_t deleteWindow = intern(x, "WM_DELETE_WINDOW");
+    const auto sendProtocol = [&](xcb_atom_t protocol, uint32_t number) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = protocol;
+        message.data.data32[1] = number; // stands for the time: it comes back as it went
+        message.data.data32[2] = window;
+        xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(x);
+    };
 
-    std::deque<Sent> waiting;
-    long serial = 0;
-    long answered = 0;
-    double longest = 0;
-    bool watching = false;
-    constexpr auto interval = std::chrono::milliseconds(10);
-    Clock::time_point next = Clock::now();
-    std::string input;
+    // Answers go to the root window for whoever watches its substructure (as
+    // the window manager's protocol has it) or its structure (as Qt sends
+    // them); the window's own structure tells when it goes.
+    const uint32_t rootEvents =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &rootEvents);
+    const uint32_t windowEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t *error = xcb_request_check(
+            x, xcb_change_window_attributes_checked(x, window, XCB_CW_EVENT_MASK, &windowEvents))) {
+        std::free(error);
+        return 3;
+    }
 
-    for (;;) {
+    std::map<uint32_t, Clock::time_point> pending; // by the ping's number
+    uint32_t sent = 0;
+    uint32_t answered = 0;
+    long long longest = 0;
+    bool ready = false;
+    bool gone = false;
+    std::string commands; // what came on the standard input, up to its last line
+    Clock::time_point nextPing = Clock::now();
+    while (!gone) {
         const Clock::time_point now = Clock::now();
-        if (now >= next) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = long(ping);
-            event.xclient.data.l[1] = ++serial;
-            event.xclient.data.l[2] = long(window);
-            XSendEvent(display, window, False, NoEventMask, &event);
-            XFlush(display);
-            waiting.push_back({serial, now});
-            next = now + interval;
+        if (now >= nextPing) {
+            sendProtocol(ping, ++sent);
+            pending[sent] = now;
+            nextPing = now + std::chrono::milliseconds(10);
         }
-        const int wait = int(std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
-        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (XPending(display) == 0)
-            ::poll(fds, 2, wait);
-
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type != ClientMessage || event.xclient.message_type != protocols ||
-                Atom(event.xclient.data.l[0]) != ping || Window(event.xclient.data.l[2]) != window)
-                continue;
-            const long echoed = event.xclient.data.l[1];
-            const Clock::time_point at = Clock::now();
-            // Answers come in the order of the pings.
-            while (!waiting.empty() && waiting.front().serial <= echoed) {
-                longest = std::max(longest, millisecondsSince(waiting.front().at, at));
-                waiting.pop_front();
-                ++answered;
-            }
-            if (!watching) {
-                watching = true;
-                std::puts("watching");
-                std::fflush(stdout);
-            }
-        }
-
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            char buffer[256];
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0)
+        pollfd watched[2] = {{xcb_get_file_descriptor(x), POLLIN, 0}, {0, POLLIN, 0}};
+        const int wait = int(std::max<long long>(0, msSince(Clock::now(), nextPing)));
+        if (poll(watched, 2, wait) < 0)
+            continue;
+        if (watched[1].revents) {
+            char bytes[256];
+            const ssize_t got = read(0, bytes, sizeof bytes);
+            if (got <= 0)
                 break;
-            input.append(buffer, size_t(n));
-            for (size_t line; (line = input.find('\n')) != std::string::npos;
-                 input.erase(0, line + 1)) {
-                const std::string command = input.substr(0, line);
-                const Clock::time_point at = Clock::now();
-                const double pending =
-                    waiting.empty() ? 0.0 : millisecondsSince(waiting.front().at, at);
-                if (command == "reset") {
+            commands.append(bytes, std::size_t(got));
+            for (std::size_t end = commands.find('\n'); end != std::string::npos;
+                 end = commands.find('\n')) {
+                const std::string command = commands.substr(0, end);
+                if (command == "close") {
+                    sendProtocol(deleteWindow, XCB_CURRENT_TIME);
+                } else if (command == "reset") {
+                    pending.clear();
                     answered = 0;
                     longest = 0;
-                    // Pings sent before count from now.
-                    for (Sent &sent : waiting)
-                        sent.at = at;
                 } else if (command == "report") {
-                    std::printf("answered %ld longest %.1f pending %.1f\n", answered,
-                                std::max(longest, pending), pending);
+                    const Clock::time_point at = Clock::now();
+                    const long long oldest =
+                        pending.empty() ? 0 : msSince(pending.begin()->second, at);
+                    std::printf("answered %u longest %lld pending %lld\n", answered,
+                                std::max(longest, oldest), oldest);
                     std::fflush(stdout);
                 }
+                commands.erase(0, end + 1);
             }
         }
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CLIENT_MESSAGE) {
+                const auto *answer = reinterpret_cast<xcb_client_message_event_t *>(event);
+                const auto found = pending.find(answer->data.data32[1]);
+                if (answer->type == protocols && answer->data.data32[0] == ping &&
+                    answer->data.data32[2] == window && found != pending.end()) {
+                    longest = std::max(longest, msSince(found->second, Clock::now()));
+                    pending.erase(found);
+                    ++answered;
+                    if (!ready) {
+                        ready = true;
+                        std::puts("ready");
+                        std::fflush(stdout);
+                    }
+                }
+            } else if (type == XCB_DESTROY_NOTIFY &&
+                       reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window == window) {
+                gone = true;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(x))
+            return 3;
     }
-    XCloseDisplay(display);
+    const Clock::time_point stop = Clock::now();
+    for (const auto &[number, when] : pending)
+        longest = std::max(longest, msSince(when, stop));
+    std::printf("longest %lld\npings %u answered %u\n", longest, sent, answered);
+    std::fflush(stdout);
     return 0;
 }

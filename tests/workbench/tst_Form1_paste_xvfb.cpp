@@ -161,6 +161,12 @@ void tst_Form1_paste_xvfb::pasteFromAnotherProcess_data()
                                  << "/ok"
                                  << "\r\n P.zip\r\n> Succes!"
                                  << "P.zip";
+    // Far larger than one piece of a transfer between X clients: it comes
+    // in many.
+    QTest::newRow("copied large picture") << ctrlV << true << 3 << "image/png"
+                                          << "large.png"
+                                          << "\r\n P.png\r\n> Succes!"
+                                          << "P.png";
 }
 
 void tst_Form1_paste_xvfb::pasteFromAnotherProcess()
@@ -180,6 +186,10 @@ void tst_Form1_paste_xvfb::pasteFromAnotherProcess()
         const QString file = m_root->filePath(payload);
         QVERIFY(testfiles::writeBytes(file, "GIF89a the picture's bytes"));
         data = QUrl::fromLocalFile(file).toEncoded() + "\r\n";
+    } else if (payload == QLatin1String("large.png")) {
+        data = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        for (int i = 0; data.size() < 40 * 1024 * 1024; ++i)
+            data += QByteArray::number(i) + ' ';
     } else if (payload.startsWith(u'/')) {
         data = QStringLiteral("http://127.0.0.1:%1%2").arg(m_http->port()).arg(payload).toUtf8();
     }
@@ -197,9 +207,12 @@ void tst_Form1_paste_xvfb::pasteFromAnotherProcess()
         // keys go to the icon itself.
         QTest::keyClick(icon, Qt::Key_V, Qt::ControlModifier);
     }
-    QTRY_VERIFY(!m_form->ItemRunning());
+    // What another process holds lands after the click, once it has come.
+    QTRY_VERIFY(!m_form->Busy());
     QCOMPARE(m_form->LogText(), log + logged);
     QCOMPARE(testfiles::entries(m_dest), stored.isEmpty() ? QStringList() : QStringList{stored});
+    if (payload == QLatin1String("large.png"))
+        QVERIFY(testfiles::readAll(m_dest + u'/' + stored) == data);
 }
 
 // A middle press that moves the window is a drag of the window, not a paste.

@@ -104,7 +104,7 @@ private slots:
     void quickItemShowsNoWindow();
     void cancelFromProgressWindow_data();
     void cancelFromProgressWindow();
-    void cancelAndWaitEndsAtOnce();
+    void endNowEndsAtOnce();
     void progressShown_data();
     void progressShown();
     void barAndTimeLeft_data();
@@ -258,7 +258,7 @@ void tst_ItemDownload::cancelFromProgressWindow()
 // What the window does when it closes during a transfer: the end is there
 // before the call returns. The name is as long as a dropped text can make it;
 // the progress window shows it shortened and keeps a small size.
-void tst_ItemDownload::cancelAndWaitEndsAtOnce()
+void tst_ItemDownload::endNowEndsAtOnce()
 {
     const QString name = QString(100000, u'x') + QStringLiteral(".zip");
     const QString target = m_dir->filePath(QStringLiteral("My_Project.zip"));
@@ -272,7 +272,7 @@ void tst_ItemDownload::cancelAndWaitEndsAtOnce()
     QVERIFY(window->shownName().endsWith(QLatin1String("x.zip")));
     QVERIFY(window->width() < 600);
 
-    item.cancelAndWait();
+    item.endNow();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(!item.isRunning());

@@ -163,7 +163,7 @@ public:
     explicit PingWatch(const QString &window)
     {
         m_started =
-            m_watch.start(QStringLiteral(PINGWATCH), {window}) && m_watch.waitToSay(0, "watching");
+            m_watch.start(QStringLiteral(PINGWATCH), {window}) && m_watch.waitToSay(0, "ready");
     }
     bool watching() const { return m_started; }
     void reset() { m_watch.tell("reset"); }

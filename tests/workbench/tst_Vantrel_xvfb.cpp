@@ -1,8 +1,11 @@
 // The real Vantrel program on an X server of its own (Xvfb, no window
 // manager): where and how its window appears, the names the desktop sees,
 // its command buttons' faces on the screen, the settings it writes when it
-// is asked to end, one whole collection from drops of another process to the
-// Exit command, and names from drops that would show as something else.
+// is asked to end, one whole collection from drops of another process to
+// the Exit command, names from drops that would show as something else, and
+// how it keeps answering the window system while another program never
+// hands over what it pastes or drops, and while it ends during a transfer
+// that hangs.
 //
 // The program is an installed one, as a user gets it: the build installed
 // into the test's folder (cmake --install), or the program of an installed
@@ -14,6 +17,7 @@
 // (here the test's own) and writes nothing into its tree. Functions that take
 // parts of the tree away run only on the test's own installation.
 
+#include "pingwatch.h"
 #include "planted.h"
 #include "startbyname.h"
 #include "testfiles.h"
@@ -24,11 +28,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,6 +64,10 @@ private slots:
     void collectThenExit();
     void namesShowAsWhatTheyAre();
     void portableCopyKeepsItsFilesBeside();
+    void otherProgramNeverAnswers_data();
+    void otherProgramNeverAnswers();
+    void endWhileTransferHangs_data();
+    void endWhileTransferHangs();
 
 private:
     // The program's installed tree: the build installed into the test's
@@ -70,8 +80,11 @@ private:
     bool removeLibraries(const QString &folder, const QString &pattern);
     // Starts the program name of folder (by default the installed program,
     // or a copy of it in its folder under another name) by its bare name
-    // from the planted folder. The window's X id; "" when it did not appear.
-    QString start(const QString &name = QStringLiteral("Vantrel"), const QString &folder = {});
+    // from the planted folder, through the command wrapper when one is given
+    // (which then starts the program by its name). The window's X id; ""
+    // when it did not appear.
+    QString start(const QString &name = QStringLiteral("Vantrel"), const QString &folder = {},
+                  const QStringList &wrapper = {});
     QString binFolder() const { return QFileInfo(m_program).absolutePath(); }
     // The user's configuration folder of the installed program, where its
     // settings file and its log lie.
@@ -170,18 +183,52 @@ void exitByItsButton(XdndDrag &pointer, QPoint corner, const QString &window)
     QVERIFY(pointer.clickAt(corner + QPoint(87, 115 + 9)));
 }
 
+// The inside of the drop icon left twips from the left of the strip whose
+// corner is at corner (32 pixels, 90 twips from the top) as the screen shows
+// it, without the frame the keyboard focus draws around it.
+QImage iconLook(QPoint corner, int left)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, corner.x() + left / 15 + 2, corner.y() + 6 + 2, 28, 28)
+        .toImage();
+}
+
+// The lines of a helper's output that begin with prefix, without it.
+QStringList linesAfter(const QByteArray &output, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &line : QString::fromLatin1(output).split(u'\n')) {
+        if (line.startsWith(prefix))
+            found.append(line.mid(prefix.size()));
+    }
+    return found;
+}
+
+// The longest the strip may keep the window system waiting while another
+// program does not hand over what the user pasted or dropped: it gives up on
+// the other program after 5 seconds in all and answers all the while, within
+// a small fraction of a second, even on a busy machine. (Each question to the
+// other program used to hold the window for 5 seconds.)
+constexpr int kPasteAnswersWithin = 1000;
+// And while it ends during a transfer that hangs.
+constexpr int kEndAnswersWithin = 100;
+// How long the program may take to end while its transfer hangs: it gives
+// the transfer a second, then leaves without it.
+constexpr int kEndsDespiteTransfer = 10000;
+
 } // namespace
 
 void tst_Vantrel_xvfb::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs an X server: run under Xvfb with QT_QPA_PLATFORM=xcb");
-    for (const char *name : {"xdotool", "xwininfo", "xprop"}) {
+    for (const char *name : {"xdotool", "xwininfo", "xprop", "xclip"}) {
         if (QStandardPaths::findExecutable(QLatin1String(name)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup.sh installs it)")
                                  .arg(QLatin1String(name))));
     }
-    QVERIFY2(QFile::exists(QStringLiteral(DRAGSOURCE)), DRAGSOURCE);
+    for (const char *helper : {DRAGSOURCE, PINGWATCH, HUNGOWNER})
+        QVERIFY2(QFile::exists(QString::fromLocal8Bit(helper)), helper);
     QTemporaryDir proof;
     QVERIFY(planted::leavesMarker(proof.path(), proof.filePath(QStringLiteral("marker"))));
 }
@@ -262,7 +309,8 @@ bool tst_Vantrel_xvfb::removeLibraries(const QString &folder, const QString &pat
     return !found.isEmpty();
 }
 
-QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder)
+QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder,
+                                const QStringList &wrapper)
 {
     const QString programFolder = folder.isEmpty() ? binFolder() : folder;
     const QString program = programFolder + u'/' + name;
@@ -275,17 +323,24 @@ QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder)
     // test's.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     env.insert(QLatin1String(planted::kMarkerVariable), m_marker);
-    startbyname::start(*m_vantrel, programFolder, name, {}, m_startFolder, env);
+    if (wrapper.isEmpty())
+        startbyname::start(*m_vantrel, programFolder, name, {}, m_startFolder, env);
+    else
+        startbyname::start(*m_vantrel, programFolder, wrapper.first(), wrapper.mid(1) << name,
+                           m_startFolder, env);
     if (!m_vantrel->waitForStarted(testlimit::untilTheTestEnds()))
         return QString();
-    const QString pid = QString::number(m_vantrel->processId());
+    // A wrapper's program has a process of its own, and the window is the
+    // only strip on this server.
+    QStringList search{QStringLiteral("search"), QStringLiteral("--all"),
+                       QStringLiteral("--onlyvisible")};
+    if (wrapper.isEmpty())
+        search << QStringLiteral("--pid") << QString::number(m_vantrel->processId());
+    search << QStringLiteral("--name") << QStringLiteral("^Vorla-Downloader");
     // Until the window shows, or the program ends without one.
     QString found;
     const auto shown = [&] {
-        found = tool(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--all"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid,
-                      QStringLiteral("--name"), QStringLiteral("^Vorla-Downloader")});
+        found = tool(QStringLiteral("xdotool"), search);
         return !found.isEmpty() || m_vantrel->state() == QProcess::NotRunning;
     };
     return QTest::qWaitFor(shown, testlimit::untilTheTestEnds()) ? found.split(u'\n').first()
@@ -823,6 +878,266 @@ void tst_Vantrel_xvfb::portableCopyKeepsItsFilesBeside()
     QVERIFY2(log.endsWith("\r\nDest.path=" + QFile::encodeName(dest) + "\r\n\r\n"),
              log.constData());
     QVERIFY(!QFileInfo::exists(userFolder()));
+}
+
+void tst_Vantrel_xvfb::otherProgramNeverAnswers_data()
+{
+    // "middle click" pastes the selection, "Ctrl+V" the clipboard, "drop"
+    // drops from another program.
+    QTest::addColumn<QString>("how");
+    // What the other program lists: the text types ("text"), them and 30
+    // picture types ("pictures"), or nothing, not even its list ("silent").
+    QTest::addColumn<QString>("offer");
+
+    QTest::newRow("selection owner that sends no text") << "middle click"
+                                                        << "text";
+    QTest::newRow("clipboard owner that sends no text") << "Ctrl+V"
+                                                        << "text";
+    QTest::newRow("owner of 30 pictures that sends nothing") << "middle click"
+                                                             << "pictures";
+    QTest::newRow("owner that answers nothing") << "middle click"
+                                                << "silent";
+    QTest::newRow("drag source that hangs") << "drop"
+                                            << "pictures";
+}
+
+// A paste or a drop onto the FileName icon whose other program never hands
+// its data over: the strip answers the window system all the while, asks
+// only for a name's text, gives up on the other program within seconds as if
+// nothing had come, and then takes the next paste.
+void tst_Vantrel_xvfb::otherProgramNeverAnswers()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, offer);
+
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(dest));
+    QVERIFY(writeSettings("[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                          QFile::encodeName(dest) + "\r\n"));
+    const QString window = start();
+    QVERIFY(!window.isEmpty());
+    const QPoint corner(40, 40);
+    QTRY_COMPARE(geometryOf(window), QRect(corner, QSize(175, 58)));
+    const QPoint fileName = corner + QPoint(6 + 16, 6 + 16);
+    // The picture of an icon that waits for its drop, once the strip is
+    // drawn: FileName's, where Text (at 750 twips) shows its closed box.
+    // Once there is a name, Text shows it too.
+    QTRY_VERIFY(iconLook(corner, 90) != iconLook(corner, 750));
+    const QImage waiting = iconLook(corner, 90);
+    PingWatch pings(QStringLiteral(PINGWATCH), window);
+    QVERIFY2(pings.ready(), qPrintable(pings.said()));
+
+    XdndDrag pointer(QStringLiteral(DRAGSOURCE),
+                     QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    QProcess owner;
+    QByteArray ownerSaid;
+    QObject::connect(&owner, &QProcess::readyReadStandardOutput,
+                     [&] { ownerSaid += owner.readAllStandardOutput(); });
+    if (how == QLatin1String("drop")) {
+        // A name with pictures beside it, from a program that stops answering
+        // once it has dropped.
+        const QString picture = m_dir->filePath(QStringLiteral("picture.png"));
+        QVERIFY(writeBytes(picture, "\x89PNG\r\n\x1a\n a picture"));
+        QStringList options{QStringLiteral("--text"), QStringLiteral("Hung Name"),
+                            QStringLiteral("--serve"), QStringLiteral("never")};
+        for (int i = 0; i < 30; ++i)
+            options << QStringLiteral("--data")
+                    << QStringLiteral("image/x-kind-%1=%2").arg(i).arg(picture);
+        QString action;
+        pointer.dragTo(fileName, options, &action, QStringLiteral("CopyAction"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(action, QStringLiteral("CopyAction"));
+    } else {
+        const bool clipboard = how == QLatin1String("Ctrl+V");
+        owner.start(QStringLiteral(HUNGOWNER),
+                    {clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary"), offer});
+        QTRY_VERIFY_WITH_TIMEOUT(ownerSaid.contains("ready\n"), testlimit::untilTheTestEnds());
+        if (clipboard) {
+            // A click gives the icon the keyboard focus, the keys go where
+            // the pointer is.
+            QVERIFY(pointer.clickAt(fileName));
+            QVERIFY(pointer.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+v")}));
+        } else {
+            QVERIFY(pointer.moveTo(fileName));
+            QVERIFY(pointer.xdotool({QStringLiteral("click"), QStringLiteral("2")}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ownerSaid.contains("asked TARGETS\n"), testlimit::untilTheTestEnds());
+    }
+
+    // Meanwhile another program selects a name; the user clicks again and
+    // again until the strip takes it.
+    QProcess selection;
+    selection.start(QStandardPaths::findExecutable(QStringLiteral("xclip")),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                     QStringLiteral("primary"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING"),
+                     QStringLiteral("-i")});
+    QVERIFY(selection.waitForStarted());
+    selection.write("My Project");
+    selection.closeWriteChannel();
+    const auto killSelection = qScopeGuard([&] {
+        selection.kill();
+        selection.waitForFinished();
+    });
+    bool taken = false;
+    for (int attempt = 0; attempt < 60 && !taken; ++attempt) {
+        QVERIFY(pointer.moveTo(fileName));
+        QVERIFY(pointer.xdotool({QStringLiteral("click"), QStringLiteral("2")}));
+        taken = QTest::qWaitFor([&] { return iconLook(corner, 750) == waiting; }, 1000);
+    }
+    QVERIFY2(taken, "the strip never took the name pasted after the one that never came");
+
+    const int longest = pings.longestWait();
+    qInfo("the longest the strip kept the window system waiting: %d ms", longest);
+    QVERIFY2(longest >= 0 && longest <= kPasteAnswersWithin, qPrintable(pings.said()));
+    if (how != QLatin1String("drop")) {
+        // Its list, then the text it prefers, which never came: no picture.
+        const QStringList asked = linesAfter(ownerSaid, QStringLiteral("asked "));
+        QVERIFY2(!asked.isEmpty() && asked.first() == QLatin1String("TARGETS") &&
+                     asked.size() <= (offer == QLatin1String("silent") ? 1 : 2) &&
+                     asked.filter(QStringLiteral("image/")).isEmpty(),
+                 qPrintable(asked.join(u' ')));
+    }
+
+    exitByItsButton(pointer, corner, window);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    // Only the name that came, perhaps taken twice by the clicks.
+    const QByteArray log = readAll(logPath());
+    const QByteArray header = "\r\nDest.path=" + QFile::encodeName(dest) + "\r\n";
+    QVERIFY2(log.contains(header), log.constData());
+    const QByteArray entries = log.mid(log.indexOf(header) + header.size());
+    QVERIFY2(QRegularExpression(QStringLiteral("^(\r\n<My_Project>)+\r\n$"))
+                 .match(QString::fromUtf8(entries))
+                 .hasMatch(),
+             log.constData());
+}
+
+void tst_Vantrel_xvfb::endWhileTransferHangs_data()
+{
+    // Where the archive's transfer hangs: "server" accepts and sends a little,
+    // then nothing; "name server" never answers the lookup of the host.
+    QTest::addColumn<QString>("hang");
+    // How the program is asked to end: "SIGTERM" as a session manager does,
+    // or by the user, who cancels the transfer first (its window is modal)
+    // and then clicks "Exit" or closes the strip.
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("server, SIGTERM") << "server"
+                                     << "SIGTERM";
+    QTest::newRow("name server, SIGTERM") << "name server"
+                                          << "SIGTERM";
+    QTest::newRow("name server, cancelled, Exit") << "name server"
+                                                  << "Exit";
+    QTest::newRow("name server, cancelled, closed") << "name server"
+                                                    << "close";
+}
+
+// The program asked to end while an archive's transfer hangs: it writes its
+// settings (and at Exit its log, with the item's failure) at once, answers
+// the window system all the while, and ends within a few seconds, without
+// the transfer and leaving nothing in the destination.
+void tst_Vantrel_xvfb::endWhileTransferHangs()
+{
+    QFETCH(QString, hang);
+    QFETCH(QString, end);
+
+    testhttp::bypassProxies();
+    testhttp::TestHttpServer http;
+    QStringList wrapper;
+    QString zipUrl;
+    if (hang == QLatin1String("server")) {
+        QVERIFY(http.startListening());
+        zipUrl = QStringLiteral("http://127.0.0.1:%1/stall").arg(http.port());
+    } else {
+        // In a network namespace of its own, whose name server never answers.
+        wrapper = QStringList{QStringLiteral("unshare"),         QStringLiteral("--user"),
+                              QStringLiteral("--map-root-user"), QStringLiteral("--net"),
+                              QStringLiteral("--mount"),         QStringLiteral(DEAFRESOLVER)};
+        if (QProcess::execute(QStringLiteral("unshare"),
+                              {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                               QStringLiteral("--net"), QStringLiteral("--mount"),
+                               QStringLiteral("true")}) != 0)
+            QSKIP("Cannot make a network namespace here (needs user namespaces): the lookup "
+                  "would ask the machine's own name server.");
+        zipUrl = QStringLiteral("http://files.example/code.zip");
+    }
+    const QString dest = m_dir->filePath(QStringLiteral("drop zone"));
+    QVERIFY(QDir().mkpath(dest));
+    const QByteArray settings =
+        "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" + QFile::encodeName(dest) +
+        "\r\n";
+    QVERIFY(writeSettings(settings));
+    const QString window = start(QStringLiteral("Vantrel"), {}, wrapper);
+    QVERIFY(!window.isEmpty());
+    const QPoint corner(40, 40);
+    QTRY_COMPARE(geometryOf(window), QRect(corner, QSize(175, 58)));
+    // Read at the start; the end must write it again.
+    QVERIFY(QFile::remove(iniPath()));
+
+    XdndDrag drag(QStringLiteral(DRAGSOURCE),
+                  QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+    dropOnIcon(drag, corner, 90, {QStringLiteral("--text"), QStringLiteral("My Project")});
+    if (QTest::currentTestFailed())
+        return;
+    dropOnIcon(drag, corner, 2070,
+               {QStringLiteral("--uri-list"), zipUrl, QStringLiteral("--text"), zipUrl});
+    if (QTest::currentTestFailed())
+        return;
+    // The transfer runs long enough to show its window.
+    const auto progressWindow = [] {
+        return tool(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--all"),
+                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^My_Project\\.zip$")})
+            .split(u'\n')
+            .first();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!progressWindow().isEmpty(), testlimit::untilTheTestEnds());
+
+    PingWatch pings(QStringLiteral(PINGWATCH), window);
+    QVERIFY2(pings.ready(), qPrintable(pings.said()));
+    QElapsedTimer ending;
+    if (end == QLatin1String("SIGTERM")) {
+        ending.start();
+        m_vantrel->terminate();
+    } else {
+        // Cancel, as the progress window's close button does; the lookup
+        // still holds the transfer, which the strip waits for.
+        PingWatch closer(QStringLiteral(PINGWATCH), progressWindow());
+        QVERIFY2(closer.ready(), qPrintable(closer.said()));
+        closer.askToClose();
+        QTRY_VERIFY_WITH_TIMEOUT(progressWindow().isEmpty(), testlimit::untilTheTestEnds());
+        if (end == QLatin1String("Exit")) {
+            // The arrow, then Exit.
+            QVERIFY(drag.clickAt(corner + QPoint(75 + 8, 39 + 8)));
+            QTRY_COMPARE(geometryOf(window).height(), 134);
+            QVERIFY(drag.moveTo(corner + QPoint(87, 115 + 9)));
+            ending.start();
+            QVERIFY(drag.xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        } else {
+            ending.start();
+            pings.askToClose();
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsDespiteTransfer);
+    qInfo("ended %lld ms after it was asked to", qint64(ending.elapsed()));
+    QCOMPARE(m_vantrel->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_vantrel->exitCode(), 0);
+    const int longest = pings.longestWait();
+    qInfo("the longest the strip kept the window system waiting: %d ms", longest);
+    QVERIFY2(longest >= 0 && longest <= kEndAnswersWithin, qPrintable(pings.said()));
+
+    QCOMPARE(readAll(iniPath()), settings);
+    if (end == QLatin1String("Exit")) {
+        const QByteArray log = readAll(logPath());
+        QVERIFY2(log.endsWith("\r\n<My_Project>\r\n My_Project.zip\r\n>>>> Failure!\r\n"),
+                 log.constData());
+    } else {
+        QVERIFY(!QFileInfo::exists(logPath()));
+    }
+    QCOMPARE(testfiles::entries(dest), QStringList());
 }
 
 QTEST_MAIN(tst_Vantrel_xvfb)

@@ -2,21 +2,96 @@
 
 #include "modSaveTextFile.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// What the job and its transfer's thread share; the thread keeps it alive
+// for as long as it runs, the job goes when its owner lets it go.
+struct DownloadJob::Transfer
+{
+    Transfer(const QString &from, const QString &to) : source(from), target(to) {}
+
+    const QString source;
+    const QString target;
+    // What a writing job writes, instead of fetching source.
+    std::optional<QByteArray> bytes;
+    std::atomic<bool> cancel{false};
+    std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> bytesTotal{-1};
+
+    std::mutex mutex;
+    // Under the mutex: the result, once done, and the job that is told of
+    // it, nullptr once the job has ended or gone.
+    bool done = false;
+    bool ok = false;
+    FailureReason failure;
+    DownloadJob *job = nullptr;
+};
+
+namespace {
+
+// The threads of transfers that have not ended, whichever job started them.
+struct RunningTransfers
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+// Never destroyed: a thread may end while the process is being torn down.
+RunningTransfers &runningTransfers()
+{
+    static auto *running = new RunningTransfers;
+    return *running;
+}
+
+void transferEnded()
+{
+    RunningTransfers &running = runningTransfers();
+    {
+        const std::lock_guard lock(running.mutex);
+        --running.count;
+    }
+    running.ended.notify_all();
+}
+
+// A process that ends the ordinary way (its application object destroyed)
+// first lets a cancelled transfer notice and leave its thread, so that no
+// thread is inside libcurl or a file while the libraries are torn down.
+void waitForTransfersAtExit()
+{
+    DownloadJob::WaitForTransfers(std::chrono::seconds(10));
+}
+
+} // namespace
 
 DownloadJob::DownloadJob(const QString &source, const QString &target, QObject *parent)
-    : QObject(parent), m_source(source), m_target(target)
+    : QObject(parent), m_transfer(std::make_shared<Transfer>(source, target))
 {
+    m_transfer->job = this;
+}
+
+std::unique_ptr<DownloadJob> DownloadJob::writing(const QByteArray &bytes, const QString &target,
+                                                  QObject *parent)
+{
+    auto job = std::make_unique<DownloadJob>(QString(), target, parent);
+    job->m_transfer->bytes = bytes;
+    return job;
 }
 
 DownloadJob::~DownloadJob()
 {
-    m_cancel = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    m_transfer->cancel = true;
+    const std::lock_guard lock(m_transfer->mutex);
+    m_transfer->job = nullptr;
 }
 
 void DownloadJob::start()
@@ -24,69 +99,124 @@ void DownloadJob::start()
     if (m_started)
         return;
     m_started = true;
-    m_thread = std::thread([this] {
-        m_ok = transfer();
-        // A queued call to a deleted job is dropped; the destructor has waited
-        // for this thread by then.
+    static const bool waitsAtExit = [] {
+        qAddPostRoutine(waitForTransfersAtExit);
+        return true;
+    }();
+    Q_UNUSED(waitsAtExit)
+    {
+        RunningTransfers &running = runningTransfers();
+        const std::lock_guard lock(running.mutex);
+        ++running.count;
+    }
+    const auto run = [transfer = m_transfer] {
+        FailureReason failure;
+        const bool ok = transferOf(*transfer, &failure);
+        {
+            const std::lock_guard lock(transfer->mutex);
+            transfer->ok = ok;
+            transfer->failure = std::move(failure);
+            transfer->done = true;
+            // The job cannot go while the lock is held.
+            if (transfer->job)
+                QMetaObject::invokeMethod(transfer->job, &DownloadJob::deliver,
+                                          Qt::QueuedConnection);
+        }
+        transferEnded();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (const std::system_error &error) {
+        {
+            const std::lock_guard lock(m_transfer->mutex);
+            m_transfer->failure = {FailureKind::Source, QStringLiteral("cannot start: ") +
+                                                            QString::fromLocal8Bit(error.what())};
+            m_transfer->done = true;
+        }
+        transferEnded();
         QMetaObject::invokeMethod(this, &DownloadJob::deliver, Qt::QueuedConnection);
-    });
+    }
 }
 
-std::unique_ptr<DownloadJob> DownloadJob::writing(const QByteArray &bytes, const QString &target,
-                                                  QObject *parent)
+// Runs on the transfer's thread.
+bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
 {
-    auto job = std::make_unique<DownloadJob>(QString(), target, parent);
-    job->m_bytes = bytes;
-    return job;
-}
-
-bool DownloadJob::transfer()
-{
-    if (m_bytes) {
-        m_bytesTotal.store(m_bytes->size(), std::memory_order_relaxed);
-        return SaveBytesFile(*m_bytes, m_target, tk::LinkAtTarget::Replace, &m_failure,
-                             [this](qint64 written) {
-                                 m_bytesDone.store(written, std::memory_order_relaxed);
-                                 return !m_cancel.load(std::memory_order_relaxed);
+    if (transfer.bytes) {
+        transfer.bytesTotal.store(transfer.bytes->size(), std::memory_order_relaxed);
+        return SaveBytesFile(*transfer.bytes, transfer.target, tk::LinkAtTarget::Replace, failure,
+                             [&transfer](qint64 written) {
+                                 transfer.bytesDone.store(written, std::memory_order_relaxed);
+                                 return !transfer.cancel.load(std::memory_order_relaxed);
                              });
     }
     clsDownload download;
-    download.setCancelFlag(&m_cancel);
-    download.setProgressFunction([this](const TransferProgress &now) {
-        m_bytesDone.store(now.bytesDone, std::memory_order_relaxed);
-        m_bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
+    download.setCancelFlag(&transfer.cancel);
+    download.setProgressFunction([&transfer](const TransferProgress &now) {
+        transfer.bytesDone.store(now.bytesDone, std::memory_order_relaxed);
+        transfer.bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
     });
-    return download.Get_File(m_source, m_target, &m_failure);
+    return download.Get_File(transfer.source, transfer.target, failure);
 }
 
 void DownloadJob::cancel()
 {
-    m_cancel = true;
+    m_transfer->cancel = true;
 }
 
-bool DownloadJob::cancelAndWait()
+bool DownloadJob::endNow()
 {
-    if (!m_started)
-        return false;
+    if (!m_started || m_delivered)
+        return m_ok;
     cancel();
-    deliver();
+    {
+        const std::lock_guard lock(m_transfer->mutex);
+        m_transfer->job = nullptr;
+        if (m_transfer->done) {
+            m_ok = m_transfer->ok;
+            m_failure = m_transfer->failure;
+        } else {
+            m_ok = false;
+            m_failure = {FailureKind::Cancelled, QStringLiteral("cancelled")};
+        }
+    }
+    m_delivered = true;
+    emit finished(m_ok);
     return m_ok;
 }
 
 TransferProgress DownloadJob::progress() const
 {
-    return {m_bytesDone.load(std::memory_order_relaxed),
-            m_bytesTotal.load(std::memory_order_relaxed)};
+    return {m_transfer->bytesDone.load(std::memory_order_relaxed),
+            m_transfer->bytesTotal.load(std::memory_order_relaxed)};
 }
 
 void DownloadJob::deliver()
 {
     if (m_delivered)
         return;
-    if (m_thread.joinable())
-        m_thread.join();
+    {
+        const std::lock_guard lock(m_transfer->mutex);
+        if (!m_transfer->done)
+            return;
+        m_ok = m_transfer->ok;
+        m_failure = m_transfer->failure;
+    }
     m_delivered = true;
     emit finished(m_ok);
+}
+
+int DownloadJob::TransfersRunning()
+{
+    RunningTransfers &running = runningTransfers();
+    const std::lock_guard lock(running.mutex);
+    return running.count;
+}
+
+bool DownloadJob::WaitForTransfers(std::chrono::milliseconds timeout)
+{
+    RunningTransfers &running = runningTransfers();
+    std::unique_lock lock(running.mutex);
+    return running.ended.wait_for(lock, timeout, [&] { return running.count == 0; });
 }
 
 namespace {

@@ -5,17 +5,21 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
-#include <optional>
-#include <thread>
 
 // One item's transfer: Get_File of a clsDownload, or the writing of bytes
 // the program holds (a dropped text, a picture given as bytes), run on a
 // thread of its own so that the thread the job lives on stays free, however
 // long the target's file system takes to answer. Progress can be read at any
 // time; the end is reported once, as a value, through finished().
+//
+// The transfer's thread is never waited for by the job: a transfer held up
+// by the system (a name server or a file system that does not answer) keeps
+// its thread until the system lets it go, however the job ends. Such
+// threads are counted by TransfersRunning(), so that the program can give
+// them a moment before it ends.
 class DownloadJob : public QObject
 {
     Q_OBJECT
@@ -28,8 +32,8 @@ public:
     // replaced itself.
     static std::unique_ptr<DownloadJob> writing(const QByteArray &bytes, const QString &target,
                                                 QObject *parent = nullptr);
-    // A transfer still running is cancelled and waited for; finished() is not
-    // emitted then.
+    // A transfer still running is cancelled and left to end on its own;
+    // finished() is not emitted then.
     ~DownloadJob() override;
 
     // Starts the transfer; a second call does nothing.
@@ -37,10 +41,12 @@ public:
     // Asks the transfer to stop; it then ends as a failure within about a
     // second, leaving the target as it was. Any time, from any thread.
     void cancel();
-    // Cancels, waits for the transfer's end and delivers finished() at once
-    // (if it was not delivered yet). Returns the result: true only when the
-    // file had been stored before the cancel took effect. False before start().
-    bool cancelAndWait();
+    // Cancels and ends the job at once: finished() is delivered before this
+    // returns (unless it was delivered before), without waiting for the
+    // transfer's thread, which stops on its own and leaves the target as it
+    // was. Returns the result: true only when the file had been stored
+    // before the cancel took effect. False before start().
+    bool endNow();
 
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
@@ -49,29 +55,33 @@ public:
     // before that and after a success.
     const FailureReason &failure() const { return m_failure; }
 
+    // How many transfers' threads have not ended yet, those of jobs ended or
+    // destroyed meanwhile among them. Any thread.
+    static int TransfersRunning();
+    // Blocks until no transfer's thread runs, for at most timeout; true when
+    // none runs.
+    static bool WaitForTransfers(std::chrono::milliseconds timeout);
+
 signals:
     // The transfer has ended: ok when the file was stored. Emitted once, on
     // the thread the job lives on.
     void finished(bool ok);
 
 private:
-    void deliver();
-    // Runs on the job's thread.
-    bool transfer();
+    struct Transfer;
 
-    const QString m_source;
-    const QString m_target;
-    // What a writing job writes.
-    std::optional<QByteArray> m_bytes;
-    std::thread m_thread;
+    // The transfer itself, on its own thread.
+    static bool transferOf(Transfer &transfer, FailureReason *failure);
+
+    // Takes the transfer's result once its thread has left it.
+    void deliver();
+
+    // Shared with the transfer's thread, which may outlive the job.
+    const std::shared_ptr<Transfer> m_transfer;
     bool m_started = false;
     bool m_delivered = false;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_ok{false};
-    // Written by the transfer's thread, read only after it was joined.
+    bool m_ok = false;
     FailureReason m_failure;
-    std::atomic<qint64> m_bytesDone{0};
-    std::atomic<qint64> m_bytesTotal{-1};
 };
 
 // "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.

@@ -5,6 +5,7 @@
 #include "DropStrip.h"
 #include "FailureReason.h"
 #include "ItemDownload.h"
+#include "OfferReader.h"
 #include "WorkbenchAccessible.h"
 #include "modSaveTextFile.h"
 
@@ -16,7 +17,7 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
-#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -31,6 +32,38 @@ QString pictureSuffix(const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QString::fromLatin1(QImageReader::imageFormat(&buffer)).toLower();
+}
+
+bool holdsText(const DropData &data)
+{
+    return data.hasText;
+}
+
+bool holdsPicture(const DropData &data)
+{
+    return data.hasUrls || !data.pictureBytes.isEmpty();
+}
+
+// A file list (a file manager's drag) is no link, whatever text comes with it.
+bool decidesLink(const DropData &data)
+{
+    return data.hasText || data.hasLocalFile();
+}
+
+// What each drop icon reads of a drop, FileName to Zip, in the order it
+// prefers the forms: a name and a description are text; a picture is its
+// address, or its bytes where no address comes; an archive is a link in text.
+// Nothing else is asked for: each question may keep the window waiting on the
+// other program.
+DropWants wantsOf(int icon)
+{
+    const std::array<DropWants, 4> wants{{
+        {{DropForm::Text}, holdsText},
+        {{DropForm::Text}, holdsText},
+        {{DropForm::Urls, DropForm::PictureBytes}, holdsPicture},
+        {{DropForm::Urls, DropForm::Text}, decidesLink},
+    }};
+    return wants[std::size_t(icon - 1)];
 }
 
 // The drop icon of item.
@@ -70,8 +103,10 @@ CollectionDrops::CollectionDrops(QWidget *window, DropStrip &strip,
                                  std::function<QString()> destination)
     : m_window(window), m_strip(strip), m_destination(std::move(destination))
 {
+    offer::WatchDrops();
     for (int n = 1; n <= 4; ++n) {
         DropIcon *icon = strip.icon(n);
+        icon->setWants(wantsOf(n));
         connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
         describeIcon(icon);
     }
@@ -90,12 +125,12 @@ void CollectionDrops::reset()
     m_strip.showNoCollection();
 }
 
-// While an item is fetched the icons refuse every drag on entry, so the
-// cursor shows it, and ignore double-clicks; presses and moves still drag
-// the window.
-bool CollectionDrops::refusedWhileFetching(QObject *watched, QEvent *event)
+// While an item is fetched, or a drop or paste read, the icons refuse every
+// drag on entry, so the cursor shows it, and ignore double-clicks; presses
+// and moves still drag the window.
+bool CollectionDrops::refusedWhileBusy(QObject *watched, QEvent *event)
 {
-    if (m_strip.iconNumber(watched) == 0 || !itemRunning())
+    if (m_strip.iconNumber(watched) == 0 || !busy())
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -110,10 +145,15 @@ bool CollectionDrops::refusedWhileFetching(QObject *watched, QEvent *event)
     }
 }
 
+bool CollectionDrops::busy() const
+{
+    return itemRunning() || offer::Reading();
+}
+
 void CollectionDrops::cancelItem()
 {
     if (m_fetch)
-        m_fetch->cancelAndWait();
+        m_fetch->endNow();
 }
 
 void CollectionDrops::describeIcon(DropIcon *icon)
@@ -222,9 +262,7 @@ void CollectionDrops::dropZip(const DropData &data)
     // A file manager offers a file as a URL list of file: URLs with text
     // beside it, a browser a link the same way: a file is no link, whatever
     // text comes with it.
-    const bool files = std::any_of(data.urls.cbegin(), data.urls.cend(),
-                                   [](const QUrl &url) { return url.isLocalFile(); });
-    if (!data.hasText || files)
+    if (!data.hasText || data.hasLocalFile())
         return;
     const QString &source = data.text;
     m_strip.showHandling(4);

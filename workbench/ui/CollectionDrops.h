@@ -40,12 +40,17 @@ public:
 
     // True while an item is being written or fetched.
     bool itemRunning() const { return m_fetch != nullptr; }
+    // True while an item is written or fetched, or a drop or paste is being
+    // read: the window then takes no other drop, paste or double-click, and
+    // no command but Exit.
+    bool busy() const;
     // Ends a running item at once as a failure, handled and logged before
-    // this returns. Nothing when none runs.
+    // this returns, without waiting for its transfer, which stops on its own.
+    // Nothing when none runs.
     void cancelItem();
-    // True when event is one the window must not act on while an item is
-    // stored: a drag or a double-click on a drop icon.
-    bool refusedWhileFetching(QObject *watched, QEvent *event);
+    // True when event is one the window must not act on while busy(): a
+    // drag or a double-click on a drop icon.
+    bool refusedWhileBusy(QObject *watched, QEvent *event);
 
 signals:
     // Text for the very end of the log.

@@ -2,32 +2,16 @@
 
 #include "Collection.h"
 #include "Form2.h"
+#include "ProgramEnd.h"
 #include "ProgramFilePlace.h"
 #include "modApiFileHandle.h"
 #include "modSaveTextFile.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// Ends the process now, without returning to the event loop: no later event
-// runs, and no static object is torn down under a running application. The
-// log and the settings are on disk by now, each closed and renamed into place.
-[[noreturn]] void endProcessNow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->hide();
-    std::fflush(nullptr);
-    std::quick_exit(0);
-}
-
-} // namespace
+#include <array>
 
 Commands::Commands(CommandTargets targets) : m_targets(std::move(targets))
 {
@@ -44,8 +28,13 @@ Commands::Commands(CommandTargets targets) : m_targets(std::move(targets))
     }};
     for (int i = 0; i < Count; ++i) {
         auto *action = new QAction(QString::fromLatin1(made[i].text), m_targets.window);
-        QObject::connect(action, &QAction::triggered, action,
-                         [this, run = made[i].run] { (this->*run)(); });
+        // While a drop or a paste is read, as while an item is stored,
+        // nothing but Exit starts.
+        QObject::connect(action, &QAction::triggered, action, [this, i, run = made[i].run] {
+            if (i != Exit && m_targets.busy && m_targets.busy())
+                return;
+            (this->*run)();
+        });
         m_targets.window->addAction(action);
         m_actions[i] = action;
     }
@@ -119,8 +108,12 @@ void Commands::exitProgram()
                                : m_targets.programFolder + QStringLiteral("/dl.log");
     SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, tk::LinkAtTarget::Follow);
     m_targets.unloadWindow();
-    if (m_targets.endProgram)
+    if (m_targets.endProgram) {
         m_targets.endProgram();
-    else
-        endProcessNow();
+        return;
+    }
+    // The log and the settings are on disk by now, each closed and renamed
+    // into place; a transfer ended on the way gets a moment to clean up.
+    LetTransfersEnd();
+    EndProcessNow(0);
 }

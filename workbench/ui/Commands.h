@@ -35,8 +35,10 @@ struct CommandTargets
     // Empty means the real end: every other window goes, no further event
     // runs, and the process exits with code 0.
     std::function<void()> endProgram;
-    // Ends a picture or archive being fetched at once as a failure, logged
-    // before it returns; nothing when none is.
+    // Whether an item is being written or fetched or a drop or paste read,
+    // when no command but Exit starts; and ending an item at once as a
+    // failure, logged before it returns.
+    std::function<bool()> busy;
     std::function<void()> cancelItem;
 };
 

@@ -1,53 +1,18 @@
 #include "DropIcon.h"
 
 #include "FocusFrame.h"
+#include "OfferReader.h"
 
-#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
-#include <algorithm>
-
-DropData DropData::fromMimeData(const QMimeData &mime)
-{
-    DropData data;
-    // QMimeData::hasText() also answers true for a bare URL list (a file from
-    // a file manager); only real plain text counts here.
-    const QStringList formats = mime.formats();
-    data.hasText = std::any_of(formats.cbegin(), formats.cend(), [](const QString &format) {
-        return format == QLatin1String("text/plain") ||
-               format.startsWith(QLatin1String("text/plain;"));
-    });
-    if (data.hasText)
-        data.text = mime.text();
-    data.hasUrls = mime.hasUrls();
-    if (data.hasUrls)
-        data.urls = mime.urls();
-
-    // Browsers hand a dragged picture's bytes over untyped, as
-    // application/octet-stream; other sources name an image/* format.
-    for (const QString &format : formats) {
-        if (format.startsWith(QLatin1String("image/"))) {
-            data.pictureBytes = mime.data(format);
-            if (!data.pictureBytes.isEmpty())
-                return data;
-        }
-    }
-    data.pictureBytes = mime.data(QStringLiteral("application/octet-stream"));
-    if (data.pictureBytes.isEmpty() && mime.hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime.imageData());
-        QBuffer buffer(&data.pictureBytes);
-        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-            data.pictureBytes.clear();
-    }
-    return data;
-}
+#include <utility>
 
 DropIcon::DropIcon(QWidget *parent) : QLabel(parent)
 {
@@ -98,26 +63,44 @@ static bool takeAsCopy(QDropEvent *event)
     return true;
 }
 
+// A drag may land while the switch is on and no other drop or paste is being
+// read, when its source lets it be copied or linked.
+bool DropIcon::letsIn(QDropEvent *event) const
+{
+    return m_letsDragsIn && !offer::Reading() && takeAsCopy(event);
+}
+
 void DropIcon::dragEnterEvent(QDragEnterEvent *event)
 {
     // Any kind of data may enter: what it holds is judged only when it lands.
-    if (!m_letsDragsIn || !takeAsCopy(event))
+    if (!letsIn(event))
         event->ignore();
 }
 
 void DropIcon::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!m_letsDragsIn || !takeAsCopy(event))
+    if (!letsIn(event))
         event->ignore();
 }
 
 void DropIcon::dropEvent(QDropEvent *event)
 {
-    if (!m_letsDragsIn || !event->mimeData() || !takeAsCopy(event)) {
+    const std::optional<DropData> pasted = std::exchange(m_pasted, std::nullopt);
+    if (!event->mimeData() || !letsIn(event)) {
         event->ignore();
         return;
     }
-    emit dropped(DropData::fromMimeData(*event->mimeData()));
+    if (pasted) {
+        emit dropped(*pasted);
+        return;
+    }
+    // The window goes on while another program hands its drop over; it may
+    // even go away meanwhile.
+    const QPointer<DropIcon> alive(this);
+    const std::optional<DropData> read = offer::ReadDrop(this, m_wants);
+    if (!alive)
+        return;
+    emit dropped(read ? *read : DropData::fromMimeData(*event->mimeData(), m_wants));
 }
 
 void DropIcon::mouseDoubleClickEvent(QMouseEvent *event)
@@ -135,19 +118,34 @@ void DropIcon::paste(QClipboard::Mode mode)
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (mode == QClipboard::Selection && !clipboard->supportsSelection())
         return;
-    const QMimeData *mime = clipboard->mimeData(mode);
-    if (!mime)
-        return;
     // Sent like the window system's drag and drop, so whatever watches this
     // icon's drops (a window that refuses them for a while) sees this one too:
-    // the drag enters, and only when the icon lets it in does the drop follow.
+    // the drag enters, and only when the icon lets it in is the data read and
+    // the drop follows.
     const QPointF centre = QRectF(rect()).center();
-    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    const QMimeData unread;
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &unread, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &enter);
     if (!enter.isAccepted())
         return;
-    QDropEvent drop(centre, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+    const bool ours =
+        mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (!ours && offer::ReadSelection(mode, this, m_wants, this,
+                                      [this](const DropData &data) { dropPasted(data); }))
+        return;
+    const QMimeData *mime = clipboard->mimeData(mode);
+    if (mime)
+        dropPasted(DropData::fromMimeData(*mime, m_wants));
+}
+
+void DropIcon::dropPasted(const DropData &data)
+{
+    m_pasted = data;
+    const QMimeData carried;
+    QDropEvent drop(QRectF(rect()).center(), Qt::CopyAction, &carried, Qt::NoButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(this, &drop);
+    m_pasted.reset();
 }
 
 void DropIcon::keyPressEvent(QKeyEvent *event)

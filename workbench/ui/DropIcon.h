@@ -1,27 +1,13 @@
 #pragma once
 
-#include <QByteArray>
+#include "DropData.h"
+
 #include <QClipboard>
 #include <QIcon>
 #include <QLabel>
-#include <QList>
 #include <QPixmap>
-#include <QString>
-#include <QUrl>
 
-class QMimeData;
-
-// What a drop handed over, copied out of the QMimeData while the drop lasts.
-struct DropData
-{
-    bool hasText = false; // the drop carried plain text (text may still be empty)
-    QString text;
-    bool hasUrls = false; // the drop carried a URL list (urls may still be empty)
-    QList<QUrl> urls;
-    QByteArray pictureBytes; // encoded picture data, empty when the drop held none
-
-    static DropData fromMimeData(const QMimeData &mime);
-};
+#include <optional>
 
 // A 32 x 32 pixel drop icon: shows one picture and reports drops and
 // double-clicks. Its drop-acceptance switch decides whether a drag may enter
@@ -32,6 +18,11 @@ struct DropData
 //
 // The icon takes the keyboard focus (a click or Tab) and shows it with a
 // dashed frame; Ctrl+V there pastes the clipboard as a drop.
+//
+// Of what is dropped or pasted it reads only the forms its wants name, and
+// while another program is slow to hand them over, the window goes on; what
+// has not come within a few seconds counts as not offered. Meanwhile this
+// and every other icon refuse drags and pastes.
 class DropIcon : public QLabel
 {
     Q_OBJECT
@@ -45,6 +36,10 @@ public:
     bool letsDragsIn() const { return m_letsDragsIn; }
     void setLetsDragsIn(bool on);
 
+    // What the icon reads of a drop or a paste; nothing until set.
+    const DropWants &wants() const { return m_wants; }
+    void setWants(DropWants wants) { m_wants = std::move(wants); }
+
     // The picture shown; drawn at the screen's device pixel ratio.
     const QIcon &picture() const { return m_picture; }
     void setPicture(const QIcon &picture);
@@ -54,7 +49,8 @@ public:
 
     // Drops what mode holds on this icon, as a drop from another program
     // would: the same acceptance, the same refusals, the same dropped signal.
-    // Does nothing for the selection where the system has none.
+    // Does nothing for the selection where the system has none. What another
+    // program holds lands once it has come: after this returns.
     void paste(QClipboard::Mode mode);
 
 signals:
@@ -75,7 +71,15 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    bool letsIn(QDropEvent *event) const;
+    // Sends the drop of a paste, which carries data, through this icon's
+    // event handling, where the window may refuse it.
+    void dropPasted(const DropData &data);
+
     bool m_letsDragsIn = false;
+    DropWants m_wants;
+    // The data of the paste being dropped.
+    std::optional<DropData> m_pasted;
     QIcon m_picture;
     QPixmap m_cache;
     qreal m_cacheRatio = 0;

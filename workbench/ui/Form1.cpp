@@ -94,6 +94,7 @@ void Form1::buildCommands(Form1Setup &setup)
     targets.programFolder =
         setup.programFolder.isEmpty() ? tk::ExecutableFolder() : setup.programFolder;
     targets.endProgram = std::move(setup.endProgram);
+    targets.busy = [this] { return Busy(); };
     targets.cancelItem = [this] { CancelItem(); };
     commandHandlers = std::make_unique<Commands>(std::move(targets));
     connect(drops.get(), &CollectionDrops::fetching, this,
@@ -125,6 +126,11 @@ void Form1::ResetCollection()
 bool Form1::ItemRunning() const
 {
     return drops->itemRunning();
+}
+
+bool Form1::Busy() const
+{
+    return drops->busy();
 }
 
 const Collection &Form1::CurrentCollection() const

@@ -111,8 +111,14 @@ public:
     // True while an item is being written or fetched. Meanwhile the window
     // paints and moves, but takes no drop and no double-click.
     bool ItemRunning() const;
+    // True while an item is fetched, or what another program drops or
+    // pastes is being read (which lasts a few seconds at the most): the
+    // window then takes no other drop, paste or double-click, and no command
+    // but Exit.
+    bool Busy() const;
     // Ends a running fetch at once as a failure, handled and logged before
-    // this returns; for leaving the program. Nothing when none runs.
+    // this returns, without waiting for its transfer, which stops on its own;
+    // for leaving the program. Nothing when none runs.
     void CancelItem();
 
     // The window's place on the screen and its height, in twips.

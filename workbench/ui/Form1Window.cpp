@@ -219,7 +219,7 @@ void Form1::mouseReleaseEvent(QMouseEvent *event)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (drops->refusedWhileFetching(watched, event))
+    if (drops->refusedWhileBusy(watched, event))
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {

@@ -48,9 +48,9 @@ void ItemDownload::start()
     m_job->start();
 }
 
-void ItemDownload::cancelAndWait()
+void ItemDownload::endNow()
 {
-    m_job->cancelAndWait();
+    m_job->endNow();
 }
 
 bool ItemDownload::isRunning() const
@@ -68,8 +68,10 @@ void ItemDownload::showProgressWindow()
     if (!m_job->isRunning() || m_window)
         return;
     m_window = new ProgressWindow(m_itemName, m_owner);
-    // Cancel, Escape and the window's close button all end here.
-    connect(m_window, &ProgressWindow::cancelRequested, m_job.get(), &DownloadJob::cancel);
+    // Cancel, Escape and the window's close button all end here: the item
+    // ends at once as cancelled, once the window has finished its reject.
+    connect(m_window, &ProgressWindow::cancelRequested, this, &ItemDownload::endNow,
+            Qt::QueuedConnection);
     updateProgressWindow();
     m_window->open();
     m_refresh.start();

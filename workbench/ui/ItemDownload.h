@@ -21,10 +21,12 @@ class QWidget;
 // written (a text, a picture given as bytes): the transfer runs on a thread
 // of its own while the window goes on painting; the busy cursor is shown the
 // whole time; a transfer that lasts longer than progressDelayMs gets a
-// progress window owned by owner, whose Cancel (or closing it) cancels the
-// transfer, and its progress also shows on the program's launcher where the
-// desktop shows such progress. The end is one finished() with the result,
-// during which the progress window is still open; it goes right after.
+// progress window owned by owner, whose Cancel (or closing it) ends the item
+// at once as cancelled (the transfer stops on its own, however long the
+// system holds it), and its progress also shows on the program's launcher
+// where the desktop shows such progress. The end is one finished() with the
+// result, during which the progress window is still open; it goes right
+// after.
 class ItemDownload : public QObject
 {
     Q_OBJECT
@@ -39,14 +41,17 @@ public:
                  QWidget *owner);
     // Runs job, not yet started, as the item's transfer.
     ItemDownload(std::unique_ptr<DownloadJob> job, const QString &itemName, QWidget *owner);
-    // An item still running is cancelled and waited for, without finished().
+    // An item still running is cancelled, without finished(); its transfer
+    // ends on its own.
     ~ItemDownload() override;
 
     // Starts the transfer; a second call does nothing.
     void start();
-    // Cancels and waits for the end, which is delivered by finished() before
-    // this returns (unless it was delivered before). Nothing before start().
-    void cancelAndWait();
+    // Cancels and ends the item at once, as a failure unless it had been
+    // stored: finished() is delivered before this returns (unless it was
+    // delivered before), without waiting for the transfer, which stops on
+    // its own and leaves the target as it was. Nothing before start().
+    void endNow();
 
     // Started, and finished() not yet delivered.
     bool isRunning() const;
