@@ -277,8 +277,7 @@ private:
     QString startFirstStrip(DeadFs &fs);
     // Drags offer from another process onto drop icon n of the strip at
     // corner; the action the drop was taken with.
-    QString dropOn(XdndDrag &drag, QPoint corner, int n, const QStringList &offer,
-                   const QString &awaited = QStringLiteral("CopyAction"));
+    QString dropOn(XdndDrag &drag, QPoint corner, int n, const QStringList &offer);
     // Clicks the arrow and Exit of the strip at corner and waits for its end.
     void exitStrip(QProcess &strip, XdndDrag &pointer, QPoint corner, const QString &window);
 
@@ -400,11 +399,10 @@ QString tst_Vantrel_deadfs::startFirstStrip(DeadFs &fs)
     return placed && fs.said().waitToSay(0, "did releasedir /") ? window : QString();
 }
 
-QString tst_Vantrel_deadfs::dropOn(XdndDrag &drag, QPoint corner, int n, const QStringList &offer,
-                                   const QString &awaited)
+QString tst_Vantrel_deadfs::dropOn(XdndDrag &drag, QPoint corner, int n, const QStringList &offer)
 {
     QString action;
-    drag.dragTo(iconArea(corner, n).center(), offer, &action, awaited);
+    drag.dragTo(iconArea(corner, n).center(), offer, &action);
     if (!drag.end())
         return {};
     return action;

@@ -944,7 +944,7 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
             options << QStringLiteral("--data")
                     << QStringLiteral("image/x-kind-%1=%2").arg(i).arg(picture);
         QString action;
-        pointer.dragTo(fileName, options, &action, QStringLiteral("CopyAction"));
+        pointer.dragTo(fileName, options, &action);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(action, QStringLiteral("CopyAction"));
@@ -1002,7 +1002,7 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     exitByItsButton(pointer, corner, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, kEndsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
     // Only the name that came, perhaps taken twice by the clicks.
     const QByteArray log = readAll(logPath());
     const QByteArray header = "\r\nDest.path=" + QFile::encodeName(dest) + "\r\n";
