@@ -99,6 +99,9 @@ QString tst_clsDownload::expand(QString text) const
 void tst_clsDownload::initTestCase()
 {
     testhttp::bypassProxies();
+    // A connection that breaks off is tried again after hundredths of the
+    // usual seconds.
+    SetRetryWaitScaleForTests(10);
 
     const QString notStarted = m_servers.start();
     QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
@@ -140,6 +143,7 @@ void tst_clsDownload::initTestCase()
 
 void tst_clsDownload::cleanupTestCase()
 {
+    SetRetryWaitScaleForTests(0);
     m_servers.stop();
     m_ftpServer.closeWriteChannel();
     if (!m_ftpServer.waitForFinished(10000))
@@ -161,6 +165,7 @@ void tst_clsDownload::init()
              0);
     m_servers.plain->setFileRedirect(
         QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("logo.gif"))).toEncoded());
+    m_servers.plain->forgetCuts();
 }
 
 void tst_clsDownload::cleanup()
@@ -492,22 +497,32 @@ void tst_clsDownload::progress_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<qint64>("total");
+    // How often the download had to start over from the first byte.
+    QTest::addColumn<int>("startsOver");
 
     const qint64 big = bigBody().size();
-    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big;
+    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big << 0;
     QTest::newRow("download behind a redirect with a page of its own")
-        << "http://127.0.0.1:{port}/redirectbody" << big << big;
-    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big;
-    QTest::newRow("copy") << "{dir}/big.bin" << big << big;
+        << "http://127.0.0.1:{port}/redirectbody" << big << big << 0;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big << 0;
+    QTest::newRow("copy") << "{dir}/big.bin" << big << big << 0;
+    QTest::newRow("download resumed after its connection broke off")
+        << "http://127.0.0.1:{port}/cut/etag" << big << big << 0;
+    QTest::newRow("download started over: no validator")
+        << "http://127.0.0.1:{port}/cut/none" << big << big << 1;
+    QTest::newRow("download started over: the server sent all of it again")
+        << "http://127.0.0.1:{port}/cut/range200" << big << big << 1;
 }
 
-// The reports count up to the whole size, never back, with the total when it
-// is known and never another's.
+// The reports count up to the whole size, never back unless the download
+// starts over (and says so), with the total when it is known and never
+// another's.
 void tst_clsDownload::progress()
 {
     QFETCH(QString, source);
     QFETCH(qint64, size);
     QFETCH(qint64, total);
+    QFETCH(int, startsOver);
     QList<TransferProgress> reports;
     clsDownload download;
     download.setProgressFunction([&](const TransferProgress &now) { reports.append(now); });
@@ -515,14 +530,21 @@ void tst_clsDownload::progress()
     QVERIFY(download.Get_File(expand(source), m_dir->filePath(QStringLiteral("out.bin"))));
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.first().bytesDone, 0);
-    for (qsizetype i = 1; i < reports.size(); ++i)
-        QVERIFY(reports.at(i).bytesDone >= reports.at(i - 1).bytesDone);
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        const TransferProgress &before = reports.at(i - 1);
+        const TransferProgress &now = reports.at(i);
+        QVERIFY(now.startsOver == before.startsOver || now.startsOver == before.startsOver + 1);
+        if (now.startsOver == before.startsOver)
+            QVERIFY(now.bytesDone >= before.bytesDone);
+    }
     for (const TransferProgress &report : reports) {
         QVERIFY(report.bytesTotal == -1 || report.bytesTotal == total);
         QVERIFY(report.bytesDone <= size);
     }
     QCOMPARE(reports.last().bytesDone, size);
     QCOMPARE(reports.last().bytesTotal, total);
+    QCOMPARE(reports.last().startsOver, startsOver);
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("out.bin"))), bigBody());
 }
 
 void tst_clsDownload::cancelled_data()

@@ -1,5 +1,8 @@
 #include "DownloadJob.h"
 
+#include "platform.h"
+
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaObject>
 
@@ -26,10 +29,15 @@ void DownloadJob::start()
         clsDownload download;
         download.setCancelFlag(&m_cancel);
         download.setProgressFunction([this](const TransferProgress &now) {
-            m_bytesDone.store(now.bytesDone, std::memory_order_relaxed);
-            m_bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
+            const std::lock_guard lock(m_progressLock);
+            m_progress = now;
         });
-        m_ok = download.Get_File(m_source, m_target, &m_failure);
+        // Whatever a reply or a fault in the transfer code makes this thread
+        // do, it writes nothing outside the item's folder.
+        const tk::Status confined = tk::ConfineThreadWritesTo(QFileInfo(m_target).absolutePath());
+        if (!confined)
+            m_failure = {FailureKind::Confinement, confined.error};
+        m_ok = confined && download.Get_File(m_source, m_target, &m_failure);
         // A queued call to a deleted job is dropped; the destructor has waited
         // for this thread by then.
         QMetaObject::invokeMethod(this, &DownloadJob::deliver, Qt::QueuedConnection);
@@ -52,8 +60,8 @@ bool DownloadJob::cancelAndWait()
 
 TransferProgress DownloadJob::progress() const
 {
-    return {m_bytesDone.load(std::memory_order_relaxed),
-            m_bytesTotal.load(std::memory_order_relaxed)};
+    const std::lock_guard lock(m_progressLock);
+    return m_progress;
 }
 
 void DownloadJob::deliver()

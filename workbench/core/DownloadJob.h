@@ -7,11 +7,15 @@
 
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 // One item's transfer: Get_File of a clsDownload, run on a thread of its own
-// so that the thread the job lives on stays free. Progress can be read at any
-// time; the end is reported once, as a value, through finished().
+// so that the thread the job lives on stays free. Before it touches the
+// network or the source, that thread confines itself so that it can write
+// only inside the target's folder (where the system offers that; see
+// tk::ConfineThreadWritesTo). Progress can be read at any time; the end is
+// reported once, as a value, through finished().
 class DownloadJob : public QObject
 {
     Q_OBJECT
@@ -58,8 +62,8 @@ private:
     std::atomic<bool> m_ok{false};
     // Written by the transfer's thread, read only after it was joined.
     FailureReason m_failure;
-    std::atomic<qint64> m_bytesDone{0};
-    std::atomic<qint64> m_bytesTotal{-1};
+    mutable std::mutex m_progressLock;
+    TransferProgress m_progress;
 };
 
 // "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.
