@@ -21,6 +21,8 @@ PACKAGES=(
   # client, through the Damage extension.
   libxdamage-dev
   curl nginx
+  # The resume benchmark runs wget beside curl over a connection that breaks off.
+  wget
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.
   openssl python3-pyftpdlib dbus-daemon
