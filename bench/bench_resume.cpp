@@ -2,12 +2,15 @@
 // would pick instead: a 256 MiB file from the loopback nginx through a relay
 // that cuts every connection once 32 MiB of the server's bytes have passed
 // it. Get_File resumes; wget (its defaults) and `curl --retry 5 -C -` run
-// through the same relay. For each the time of the cut download beside the
-// uncut one through the same relay, whether the file came whole, and the
-// bytes the server sent through the relay against the file's size. For
-// Get_File the time leaves out the waits between its tries (the schedule's
-// seconds; bench/run's server names no Retry-After): the goal is at most
-// 1.2 times the uncut download, with at most 1.05 times the file sent.
+// through the same relay, and curl once more told to take a connection that
+// broke off for a transient error (--retry-all-errors). For each the time of
+// the cut download beside the uncut one through the same relay, whether the
+// file came whole, the connections it took and the bytes the server sent
+// through the relay against the file's size. The time leaves out the waits
+// between the tries, as each tool schedules them (Get_File: 1 s after each
+// try that brought new bytes, bench/run's server names no Retry-After; wget:
+// 1, 2, 3 ... up to 10 s; curl: 1, 2, 4 ... s). Get_File's goal: at most 1.2
+// times the uncut download, with at most 1.05 times the file sent.
 //
 // bench/run starts the server and sets:
 //   VANTREL_BENCH_RESUME_URL     address of the 256 MiB file on the server
@@ -33,6 +36,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -45,8 +49,10 @@ using benchfigures::median;
 
 constexpr qint64 kCutEvery = qint64(32) << 20;
 // What the relay holds of a connection's bytes at most before it stops
-// reading from the server.
-constexpr qint64 kRelayBuffer = qint64(4) << 20;
+// reading from the server, and the size of its sockets' buffers in the
+// system. Larger buffers cost each new connection more time to fill than
+// they save.
+constexpr qint64 kRelayBuffer = qint64(1) << 20;
 
 // Passes each connection to the server on, and cuts it (closes it towards
 // the client) once cutAfter bytes of the server's have gone through; 0:
@@ -67,6 +73,7 @@ public:
     }
     void setCutAfter(qint64 bytes) { m_cutAfter = bytes; }
     qint64 takeBytesPassed() { return m_passed.exchange(0); }
+    int takeConnections() { return m_connections.exchange(0); }
 
 protected:
     void run() override
@@ -87,6 +94,7 @@ protected:
 private:
     void relay(QTcpSocket *client)
     {
+        ++m_connections;
         auto *upstream = new QTcpSocket(client);
         upstream->setReadBufferSize(kRelayBuffer);
         const qint64 cutAfter = m_cutAfter.load();
@@ -121,6 +129,13 @@ private:
         QObject::connect(upstream, &QTcpSocket::readyRead, client, pump);
         QObject::connect(client, &QTcpSocket::bytesWritten, client, pump);
         QObject::connect(upstream, &QTcpSocket::disconnected, client, pump);
+        // Buffers of the full size from the first byte: the relay costs a new
+        // connection no more than one that has run for a while.
+        client->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kRelayBuffer));
+        QObject::connect(upstream, &QTcpSocket::connected, upstream, [upstream] {
+            upstream->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                      int(kRelayBuffer));
+        });
         upstream->connectToHost(m_host, m_port);
     }
 
@@ -129,6 +144,7 @@ private:
     std::promise<quint16> m_ready;
     std::atomic<qint64> m_cutAfter{0};
     std::atomic<qint64> m_passed{0};
+    std::atomic<int> m_connections{0};
 };
 
 QByteArray digestOf(const QString &path)
@@ -144,8 +160,7 @@ QByteArray digestOf(const QString &path)
 struct Run
 {
     double ms = 0;
-    double waitMs = 0; // Get_File's scheduled waits between tries
-    int retries = 0;
+    int connections = 0;
     qint64 passed = 0; // the server's bytes through the relay
     bool whole = false;
 };
@@ -153,8 +168,23 @@ struct Run
 struct Side
 {
     const char *name;
-    std::function<bool(const QString &url, const QString &target, Run &run)> download;
+    std::function<bool(const QString &url, const QString &target)> download;
+    // Milliseconds the tool waited between the tries of its last download,
+    // which took connections connections.
+    std::function<double(int connections)> waits;
+    bool own = false;
 };
+
+// The waits of a tool that waits waitBefore(retry) before retry number retry.
+std::function<double(int)> scheduled(std::function<double(int retry)> waitBefore)
+{
+    return [waitBefore](int connections) {
+        double ms = 0;
+        for (int retry = 1; retry < connections; ++retry)
+            ms += waitBefore(retry);
+        return ms;
+    };
+}
 
 } // namespace
 
@@ -183,7 +213,7 @@ int main(int argc, char *argv[])
     const QString target = dir + QStringLiteral("/resumed.bin");
 
     const auto tool = [](const QString &program, QStringList arguments) {
-        return [program, arguments](const QString &from, const QString &to, Run &) {
+        return [program, arguments](const QString &from, const QString &to) {
             QProcess process;
             process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process.start(QStandardPaths::findExecutable(program), QStringList(arguments)
@@ -191,37 +221,51 @@ int main(int argc, char *argv[])
             return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
         };
     };
+    const auto curlWaits =
+        scheduled([](int retry) { return 1000.0 * double(1 << std::min(retry - 1, 9)); });
+    const QString s = QStringLiteral("-s");
+    const QString retry5 = QStringLiteral("--retry");
+    const QString five = QStringLiteral("5");
+    const QString resume = QStringLiteral("-C");
+    const QString fromEnd = QStringLiteral("-");
+    const QString output = QStringLiteral("-o");
+    // Get_File's own waits, as its progress reports the retries it waits for.
+    double getFileWaits = 0;
+    const auto getFile = [&getFileWaits](const QString &from, const QString &to) {
+        getFileWaits = 0;
+        int waitingFor = 0;
+        clsDownload download;
+        download.setProgressFunction([&](const TransferProgress &now) {
+            if (now.retry != 0 && now.retry != waitingFor)
+                getFileWaits += double(RetryWaitMs(now.retry, -1));
+            waitingFor = now.retry;
+        });
+        return download.Get_File(from, to);
+    };
     const std::vector<Side> sides = {
-        {"Get_File",
-         [](const QString &from, const QString &to, Run &run) {
-             clsDownload download;
-             int waitingFor = 0;
-             download.setProgressFunction([&](const TransferProgress &now) {
-                 if (now.retry != 0 && now.retry != waitingFor) {
-                     run.waitMs += double(RetryWaitMs(now.retry, -1));
-                     ++run.retries;
-                 }
-                 waitingFor = now.retry;
-             });
-             return download.Get_File(from, to);
-         }},
-        {"wget", tool(QStringLiteral("wget"), {QStringLiteral("-q"), QStringLiteral("-O")})},
+        {"Get_File", getFile, [&getFileWaits](int) { return getFileWaits; }, true},
+        {"wget", tool(QStringLiteral("wget"), {QStringLiteral("-q"), QStringLiteral("-O")}),
+         scheduled([](int retry) { return 1000.0 * std::min(retry, 10); })},
         {"curl --retry 5 -C -",
+         tool(QStringLiteral("curl"), {s, retry5, five, resume, fromEnd, output}), curlWaits},
+        {"curl --retry 5 --retry-all-errors -C -",
          tool(QStringLiteral("curl"),
-              {QStringLiteral("-s"), QStringLiteral("--retry"), QStringLiteral("5"),
-               QStringLiteral("-C"), QStringLiteral("-"), QStringLiteral("-o")})},
+              {s, retry5, five, QStringLiteral("--retry-all-errors"), resume, fromEnd, output}),
+         curlWaits},
     };
 
     const auto once = [&](const Side &side, qint64 cutAfter) {
         QFile::remove(target);
         relay.setCutAfter(cutAfter);
         relay.takeBytesPassed();
+        relay.takeConnections();
         Run run;
         QElapsedTimer timer;
         timer.start();
-        const bool ok = side.download(address, target, run);
+        const bool ok = side.download(address, target);
         run.ms = double(timer.nsecsElapsed()) / 1e6;
         run.passed = relay.takeBytesPassed();
+        run.connections = relay.takeConnections();
         run.whole = ok && QFileInfo(target).size() == size && digestOf(target) == digest;
         QFile::remove(target);
         return run;
@@ -229,30 +273,28 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     for (const Side &side : sides) {
-        std::vector<double> cutMs, uncutMs, ratios, sent;
+        std::vector<double> cutMs, uncutMs, ratios, sent, waits, connections;
         int whole = 0;
-        int retries = 0;
         for (int i = 0; i < n; ++i) {
             const Run uncut = once(side, 0);
             const Run cut = once(side, kCutEvery);
+            const double waited = side.waits(cut.connections);
             uncutMs.push_back(uncut.ms);
-            cutMs.push_back(cut.ms - cut.waitMs);
-            ratios.push_back((cut.ms - cut.waitMs) / uncut.ms);
+            cutMs.push_back(cut.ms - waited);
+            waits.push_back(waited);
+            connections.push_back(cut.connections);
+            ratios.push_back((cut.ms - waited) / uncut.ms);
             sent.push_back(double(cut.passed) / double(size));
             whole += cut.whole ? 1 : 0;
-            retries = cut.retries;
         }
-        const bool own = side.name == sides.front().name;
-        std::printf(
-            "figure resume %s: project %.0f ms cut every %lld MiB%s, reference %.0f ms "
-            "uncut, ratio %.3f%s; %d of %d whole; server sent %.3f x the file%s\n",
-            side.name, median(cutMs), kCutEvery >> 20,
-            own ? qPrintable(QStringLiteral(" (%1 retries, their waits left out)").arg(retries))
-                : "",
-            median(uncutMs), median(ratios), own ? " (goal <= 1.2)" : "", whole, n, median(sent),
-            own ? " (goal <= 1.05)" : "");
+        std::printf("figure resume %s: project %.0f ms cut every %lld MiB (%.0f connections, "
+                    "%.0f ms of waits left out), reference %.0f ms uncut, ratio %.3f%s; "
+                    "%d of %d whole; server sent %.3f x the file%s\n",
+                    side.name, median(cutMs), kCutEvery >> 20, median(connections), median(waits),
+                    median(uncutMs), median(ratios), side.own ? " (goal <= 1.2)" : "", whole, n,
+                    median(sent), side.own ? " (goal <= 1.05)" : "");
         std::fflush(stdout);
-        if (own)
+        if (side.own)
             ok = ok && whole == n;
     }
     return ok ? 0 : 1;

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -69,6 +71,8 @@ private slots:
     void killedMidTransfer();
     void missingModule_data();
     void missingModule();
+    void jobOnKernels_data();
+    void jobOnKernels();
 
 private:
     // {port}: the test server, {ftp}: the ftp server, {closed}: a port nobody
@@ -806,6 +810,65 @@ void tst_clsDownload::missingModule()
     const QString gif = m_dir->filePath(QStringLiteral("copy.gif"));
     QCOMPARE(run(QStringLiteral("{dir}/logo.gif"), gif), QStringList{QStringLiteral("stored")});
     QCOMPARE(readAll(gif), kBody);
+}
+
+void tst_clsDownload::jobOnKernels_data()
+{
+    // How the job's process sees Landlock: as the kernel has it (""), as on
+    // a kernel without it ("absent") or as one that cannot confine ("broken").
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QString>("source");
+    // "stored", or the failure's kind and text, as jobfetch prints them.
+    QTest::addColumn<QStringList>("printed");
+
+    const QStringList stored{QStringLiteral("stored")};
+    const QStringList refused{QString::number(int(FailureKind::Confinement)),
+                              QStringLiteral("cannot confine the transfer: ") +
+                                  QString::fromLocal8Bit(std::strerror(EPERM))};
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/ok");
+    const QString local = QStringLiteral("{dir}/logo.gif");
+    QTest::newRow("download, Landlock as the kernel has it") << "" << web << stored;
+    QTest::newRow("copy, Landlock as the kernel has it") << "" << local << stored;
+    QTest::newRow("download, no Landlock") << "absent" << web << stored;
+    QTest::newRow("copy, no Landlock") << "absent" << local << stored;
+    QTest::newRow("download, Landlock that cannot confine") << "broken" << web << refused;
+    QTest::newRow("copy, Landlock that cannot confine") << "broken" << local << refused;
+}
+
+// A job, as the window runs each item, stores its item where the kernel
+// confines its thread and, just as it always did, where the kernel has no
+// Landlock; where the kernel offers Landlock but the thread cannot be
+// confined, it fails before it touches the source, and the earlier file stays.
+void tst_clsDownload::jobOnKernels()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QString, source);
+    QFETCH(QStringList, printed);
+    if (kernel == QLatin1String("broken") && !tk::ThreadWriteConfinementOffered())
+        QSKIP("the kernel offers no Landlock that could fail to confine");
+
+    const QString dest = m_dir->filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(dest));
+    const QString target = dest + QStringLiteral("/Item.zip");
+    QVERIFY(writeBytes(target, kEarlier));
+    const int requests = m_servers.plain->requests();
+    QProcess job;
+    job.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList arguments{expand(source), target};
+    if (kernel.isEmpty())
+        job.start(QStringLiteral(JOBFETCH), arguments);
+    else
+        job.start(QStringLiteral(NOLANDLOCK),
+                  QStringList{kernel, QStringLiteral(JOBFETCH)} + arguments);
+    QVERIFY(job.waitForFinished(30000));
+    QCOMPARE(job.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(job.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             printed);
+    const bool ok = printed == QStringList{QStringLiteral("stored")};
+    QCOMPARE(readAll(target), ok ? kBody : kEarlier);
+    QCOMPARE(entries(dest), QStringList{QStringLiteral("Item.zip")});
+    if (!ok)
+        QCOMPARE(m_servers.plain->requests(), requests);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)
