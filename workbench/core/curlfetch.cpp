@@ -144,9 +144,6 @@ std::string_view reasonPhrase(std::string_view line)
     return reason;
 }
 
-// Every header line of every response, status lines included, so the last
-// status line seen is the final response's; ftp's replies come here too and
-// never look like an http status line.
 // A response that has sent none of the headers a resume needs yet.
 CurlFetchResponse noResponse()
 {
@@ -239,6 +236,10 @@ long long retryAfterSeconds(std::string_view value)
     return std::max<long long>(0, static_cast<long long>(when - std::time(nullptr)));
 }
 
+// Every header line of every response, status lines included, so the last
+// status line seen is the final response's, and so are the headers a resume
+// needs, which each status line clears; ftp's replies come here too and
+// never look like an http status line.
 size_t watchHeaders(char *data, size_t size, size_t count, void *userdata)
 {
     auto *target = static_cast<Target *>(userdata);
