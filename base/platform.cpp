@@ -715,6 +715,18 @@ qint64 AtomicFile::appendFile(const QString &source,
     return copied;
 }
 
+bool AtomicFile::startOver()
+{
+    if (d->fd < 0 || d->failed)
+        return false;
+    if (::ftruncate(d->fd, 0) != 0)
+        return d->fail("cannot start the file over", errno);
+    if (::lseek(d->fd, 0, SEEK_SET) != 0)
+        return d->fail("cannot start the file over", errno);
+    d->written = 0;
+    return true;
+}
+
 bool AtomicFile::commit()
 {
     if (d->fd < 0 || d->failed) {
@@ -874,6 +886,16 @@ qint64 AtomicFile::appendFile(const QString &source,
         }
     }
     return copied;
+}
+
+bool AtomicFile::startOver()
+{
+    if (!d->file || d->failed || !d->file->seek(0) || !d->file->resize(0)) {
+        d->failed = true;
+        return false;
+    }
+    d->written = 0;
+    return true;
 }
 
 bool AtomicFile::commit()
@@ -1099,5 +1121,104 @@ bool WaitForInput(int, int)
     return false;
 }
 #endif
+
+} // namespace tk
+
+// ---- Confining a thread's writes ------------------------------------------
+
+#if defined(Q_OS_LINUX) && __has_include(<linux/landlock.h>)
+#include <linux/landlock.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#if defined(__NR_landlock_create_ruleset) && defined(__NR_landlock_add_rule) &&                    \
+    defined(__NR_landlock_restrict_self)
+#define VANTREL_LANDLOCK 1
+#endif
+#endif
+
+namespace tk {
+
+#if defined(VANTREL_LANDLOCK)
+namespace {
+
+// Rights of later kernels than some system headers know.
+constexpr __u64 kLandlockRefer = 1ULL << 13;    // version 2
+constexpr __u64 kLandlockTruncate = 1ULL << 14; // version 3
+
+// The kernel's version of Landlock; 0 when it has none or it is disabled.
+long landlockVersion()
+{
+    const long version =
+        ::syscall(__NR_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return version > 0 ? version : 0;
+}
+
+} // namespace
+#endif
+
+bool ThreadWriteConfinementOffered()
+{
+#if defined(VANTREL_LANDLOCK)
+    return landlockVersion() > 0;
+#else
+    return false;
+#endif
+}
+
+Status ConfineThreadWritesTo(const QString &folder)
+{
+#if defined(VANTREL_LANDLOCK)
+    const long version = landlockVersion();
+    if (version == 0)
+        return Status::success();
+    const auto failure = [](int error) {
+        return Status::failure(systemError("cannot confine the transfer", error));
+    };
+    // Every way of making, changing or removing a directory entry or a
+    // file's content is handled, so it is refused wherever no rule allows it.
+    __u64 handled = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR |
+                    LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_MAKE_CHAR |
+                    LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO |
+                    LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+    // Inside the folder: regular files, made (also by linkat of an unnamed
+    // file), written, truncated, renamed over one another and removed.
+    __u64 inside = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                   LANDLOCK_ACCESS_FS_MAKE_REG;
+    if (version >= 2) {
+        handled |= kLandlockRefer;
+        inside |= kLandlockRefer;
+    }
+    if (version >= 3) {
+        handled |= kLandlockTruncate;
+        inside |= kLandlockTruncate;
+    }
+    landlock_ruleset_attr ruleset{};
+    ruleset.handled_access_fs = handled;
+    Descriptor rules;
+    rules.fd = int(::syscall(__NR_landlock_create_ruleset, &ruleset, sizeof ruleset, 0));
+    if (rules.fd < 0)
+        return failure(errno);
+    Descriptor beneath;
+    beneath.fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (beneath.fd >= 0) {
+        landlock_path_beneath_attr rule{};
+        rule.allowed_access = inside;
+        rule.parent_fd = beneath.fd;
+        if (::syscall(__NR_landlock_add_rule, rules.fd, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0)
+            return failure(errno);
+    }
+    // Only this thread (and what it starts) loses the right to gain
+    // privileges through a set-user-id program, which the kernel asks for.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        return failure(errno);
+    if (::syscall(__NR_landlock_restrict_self, rules.fd, 0) != 0)
+        return failure(errno);
+    return Status::success();
+#else
+    Q_UNUSED(folder);
+    return Status::success();
+#endif
+}
 
 } // namespace tk

@@ -91,6 +91,10 @@ public:
     // every step of at most a few MiB; its false stops the copy as a failure.
     qint64 appendFile(const QString &source,
                       const std::function<bool(qint64 copied)> &progress = {});
+    // Drops every byte written so far and goes on from the start of the same
+    // file, for a transfer whose source sends everything again. False on any
+    // failure, which also makes commit() fail.
+    bool startOver();
     // Puts the written file under the target name; false when anything failed.
     bool commit();
 
@@ -180,5 +184,28 @@ namespace tk {
 // looks). True when it has; false on a timeout and where descriptors cannot
 // be waited for so (Windows).
 BASE_EXPORT bool WaitForInput(int descriptor, int milliseconds);
+
+} // namespace tk
+
+// ---- Confining a thread's writes ------------------------------------------
+
+#include "result.h"
+
+namespace tk {
+
+// True when the system can confine a thread's writes (Linux 5.13 and later
+// with Landlock enabled); ConfineThreadWritesTo does nothing elsewhere.
+BASE_EXPORT bool ThreadWriteConfinementOffered();
+
+// From now on the calling thread, and every thread it starts later, can
+// create, write, truncate, rename and remove regular files only inside
+// folder (its subfolders included), and can make no folder, link, FIFO,
+// socket or device node anywhere; reading and running programs stay as they
+// were, as do the other threads of the process. It cannot be undone: call it
+// on a thread of its own that ends with its task. A folder that cannot be
+// opened leaves the thread able to write nowhere. Succeeds without doing
+// anything where the system offers no confinement; fails, with the system's
+// words, when it offers one that cannot be set up.
+BASE_EXPORT Status ConfineThreadWritesTo(const QString &folder);
 
 } // namespace tk

@@ -2,11 +2,14 @@
 // four replies, /r/0 to /r/3, each with its status line, its Content-Length
 // exact, short, long, malformed, repeated or missing, or chunked (rightly or
 // not), a Location onward, an interim 100 before it, or bytes as they come.
+// A reply that breaks off after some of its body makes the download try
+// again, with the same chain of replies.
 // Promises: a failure leaves the earlier file as it was and the folder
 // without anything new; only a final 2xx is stored, never empty; a body
 // shorter than its stated length, or a chunked body cut short, is never
 // stored; a plain, whole 2xx reply is stored exactly; the progress reports
-// never go back, never count more than was stored, and give no total but
+// go back only where the download says it starts over, and from its last
+// start over they never count more than was stored and give no total but
 // the stored reply's.
 
 #include "clsDownload.h"
@@ -208,6 +211,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // A reply the input cuts short ends the transfer at once: the server
     // closes every connection after its reply.
     SetStallLimitForTests(5);
+    // Tries again at once, however long a reply asks to wait.
+    SetRetryWaitScaleForTests(1);
     return 0;
 }
 
@@ -244,8 +249,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool ok = download.Get_File(QStringLiteral("http://127.0.0.1:%1/r/0").arg(port), target);
     const QByteArray stored = readAll(target);
 
-    for (qsizetype i = 1; i < reports.size(); ++i)
-        fuzz::Check(reports[i].bytesDone >= reports[i - 1].bytesDone, "progress never goes back");
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        fuzz::Check(reports[i].startsOver >= reports[i - 1].startsOver,
+                    "a start over is never taken back");
+        fuzz::Check(reports[i].bytesDone >= reports[i - 1].bytesDone ||
+                        reports[i].startsOver > reports[i - 1].startsOver,
+                    "progress goes back only when the download starts over");
+    }
+    // The reports since the last start over: those of the reply that was stored.
+    const int lastStart = reports.isEmpty() ? 0 : reports.last().startsOver;
+    QList<TransferProgress> lastRun;
+    for (const TransferProgress &report : reports) {
+        if (report.startsOver == lastStart)
+            lastRun.append(report);
+    }
     fuzz::Check(entries(dir.path()) == before, "the folder holds nothing new");
 
     const QList<QByteArray> paths = server->paths();
@@ -271,13 +288,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     QString::fromLatin1(final.bytes.toPercentEncoding()));
         if (final.plainAndWhole) {
             fuzz::Check(stored == final.body, "a plain, whole reply is stored exactly");
-            for (const TransferProgress &report : reports)
+            for (const TransferProgress &report : lastRun)
                 fuzz::Check(report.bytesTotal == -1 || report.bytesTotal == stored.size(),
                             "the total reported is the stored reply's",
                             QString::number(report.bytesTotal));
         }
     }
-    for (const TransferProgress &report : reports)
+    for (const TransferProgress &report : lastRun)
         fuzz::Check(report.bytesDone <= stored.size(), "progress counts no more than was stored");
     return 0;
 }

@@ -34,6 +34,8 @@ PACKAGES=(
   # give it a name server that never answers.
   libxcb1-dev iproute2
   curl nginx
+  # The resume benchmark runs wget beside curl over a connection that breaks off.
+  wget
   # The test servers: certificates made with openssl, ftp served by
   # pyftpdlib, and a private D-Bus session bus.
   openssl python3-pyftpdlib dbus-daemon

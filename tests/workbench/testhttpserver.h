@@ -6,6 +6,7 @@
 #include "testtls.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
@@ -128,12 +129,15 @@ inline std::optional<QSslConfiguration> selfSignedTls(const QString &folder)
 //   /oddphrase      410 with a phrase of its own that holds a tab and a soft hyphen
 //   /nophrase       403 with no reason phrase, as HTTP/2 answers
 //   /short          promises 1000 bytes, sends 10 and closes
-//   /stall          sends the headers and 10 bytes of 1000, then nothing
+//   /stall          sends the headers of 1000 bytes, then nothing
 //   /slow           promises slowBodySize bytes and sends 100 every 20 ms,
 //                   for as long as the client stays
 //   /slowunsized    the same without a Content-Length: the total is unknown
 //   /held           sends the headers and 10 bytes of 1000, the rest only
 //                   once releaseHeld() is called
+//   /cut/KIND       bigBody(), its connection cut after kCutAt bytes of the
+//                   body, then what KIND says (cutAnswer()); range requests
+//                   honoured with 206 as a server does, unless KIND says not
 //   a path given to setAnswer()         200 with its body
 //   anything else   404 with no body
 // A request through a proxy (an absolute address) is answered by its path.
@@ -201,6 +205,38 @@ public:
         m_answers.insert(path, body);
     }
 
+    // Where a /cut/ answer's first connection breaks off, in bytes of its body.
+    static constexpr qsizetype kCutAt = 300000;
+    // The resource of /cut/etagchanges and /cut/etagchangesignored after
+    // their first answer: as long as bigBody(), every byte another.
+    static QByteArray changedBody()
+    {
+        QByteArray bytes = bigBody();
+        for (char &c : bytes)
+            c = char(~uchar(c));
+        return bytes;
+    }
+    // What each request for a /cut/ path asked for, in order: "whole", or
+    // its Range and If-Range ("bytes=300000- if \"v1\""); and when it came,
+    // in milliseconds since the server started.
+    QList<QByteArray> cutRequests(const QByteArray &path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_cutRequests.value(path);
+    }
+    QList<qint64> cutRequestTimes(const QByteArray &path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_cutTimes.value(path);
+    }
+    // Every /cut/ path answers as if it had never been asked.
+    void forgetCuts()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cutRequests.clear();
+        m_cutTimes.clear();
+    }
+
 protected:
     void run() override
     {
@@ -228,6 +264,7 @@ protected:
             QMutexLocker lock(&m_mutex);
             m_context = &server;
         }
+        m_clock.start();
         m_ready.set_value(server.serverPort());
         exec();
         QMutexLocker lock(&m_mutex);
@@ -278,9 +315,16 @@ private:
                     sendHeld();
                 return;
             }
+            if (path.startsWith("/cut/")) {
+                bool keepOpen = false;
+                socket->write(cutAnswer(path, lines, keepOpen));
+                if (!keepOpen)
+                    socket->disconnectFromHost();
+                return;
+            }
             if (path == "/stall") {
                 // The connection stays open and silent until the client gives up.
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kBody.left(10));
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
                 return;
             }
             if (path == "/slow" || path == "/slowunsized") {
@@ -363,6 +407,94 @@ private:
         return response("404 Not Found", QByteArray());
     }
 
+    // The n-th answer (from 0) to a request for /cut/KIND, for the range it
+    // asks for ("bytes=N-", or empty) bound to ifRange:
+    // The connection is closed after it, unless keepOpen comes back true.
+    //   etag          ETag "v1"; then as a server answers ranges
+    //   stall         the same, but its first connection falls silent
+    //                 instead of closing
+    //   lastmodified  the same with only a Last-Modified
+    //   none          no validator; then the whole body
+    //   range200      ETag "v1"; ranges answered with the whole body (200)
+    //   wrongrange    ETag "v1"; ranges answered from 100 bytes earlier than asked
+    //   etagchanges   then changedBody() with ETag "v2", ranges as a server does
+    //   etagchangesignored   the same, but a range of it sent whatever If-Range says
+    //   503           ETag "v1"; then one 503 asking for 20 s, then ranges
+    //   wait          ETag "v1"; then always 503 asking for 30 s
+    //   404           ETag "v1"; then 404
+    QByteArray cutAnswer(const QByteArray &path, const QList<QByteArray> &lines, bool &keepOpen)
+    {
+        QByteArray range;
+        QByteArray ifRange;
+        for (const QByteArray &line : lines) {
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("range:"))
+                range = line.mid(6).trimmed();
+            else if (lower.startsWith("if-range:"))
+                ifRange = line.mid(9).trimmed();
+        }
+        qsizetype n = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            QList<QByteArray> &seen = m_cutRequests[path];
+            n = seen.size();
+            seen.append(range.isEmpty() ? QByteArray("whole") : range + " if " + ifRange);
+            m_cutTimes[path].append(m_clock.elapsed());
+        }
+        const QByteArray kind = path.mid(5);
+        const QByteArray v1 = "\"v1\"";
+        const QByteArray date = "Wed, 21 Oct 2015 07:28:00 GMT";
+        const QByteArray body = bigBody();
+        if (n == 0) {
+            keepOpen = kind == "stall";
+            const QByteArray validator = kind == "none" ? QByteArray()
+                                         : kind == "lastmodified"
+                                             ? "Last-Modified: " + date + "\r\n"
+                                             : "ETag: " + v1 + "\r\n";
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n" + validator + "\r\n" + body.left(kCutAt);
+        }
+        // From where a range request asks for; -1 when it asks for none.
+        qint64 from = -1;
+        if (range.startsWith("bytes=") && range.endsWith('-'))
+            from = range.mid(6).chopped(1).toLongLong();
+        const auto part = [](const QByteArray &whole, qint64 first, const QByteArray &headers) {
+            return response("206 Partial Content", whole.mid(first),
+                            "Content-Range: bytes " + QByteArray::number(first) + '-' +
+                                QByteArray::number(whole.size() - 1) + '/' +
+                                QByteArray::number(whole.size()) + "\r\n" + headers);
+        };
+        // A server's answer: the part asked for while the validator holds.
+        const auto served = [&](const QByteArray &whole, const QByteArray &name,
+                                const QByteArray &value) {
+            const QByteArray headers = name + ": " + value + "\r\n";
+            if (from >= 0 && from < whole.size() && (ifRange.isEmpty() || ifRange == value))
+                return part(whole, from, headers);
+            return response("200 OK", whole, headers);
+        };
+        if (kind == "etag" || kind == "stall")
+            return served(body, "ETag", v1);
+        if (kind == "lastmodified")
+            return served(body, "Last-Modified", date);
+        if (kind == "none")
+            return response("200 OK", body);
+        if (kind == "range200")
+            return response("200 OK", body, "ETag: " + v1 + "\r\n");
+        if (kind == "wrongrange" && from >= 100)
+            return part(body, from - 100, "ETag: " + v1 + "\r\n");
+        if (kind == "etagchanges")
+            return served(changedBody(), "ETag", "\"v2\"");
+        if (kind == "etagchangesignored" && from >= 0)
+            return part(changedBody(), from, "ETag: \"v2\"\r\n");
+        if (kind == "503" && n == 1)
+            return response("503 Service Unavailable", "busy", "Retry-After: 20\r\n");
+        if (kind == "503")
+            return served(body, "ETag", v1);
+        if (kind == "wait")
+            return response("503 Service Unavailable", "busy", "Retry-After: 30\r\n");
+        return response("404 Not Found", QByteArray());
+    }
+
     const std::optional<QSslConfiguration> m_tls;
     // The port once the server listens (0 when it cannot), handed over in a
     // way the race checker sees.
@@ -378,6 +510,9 @@ private:
     QObject *m_context = nullptr; // on the server's thread while it runs
     bool m_released = false;
     QList<QPointer<QTcpSocket>> m_held; // used on the server's thread only
+    QElapsedTimer m_clock;
+    QHash<QByteArray, QList<QByteArray>> m_cutRequests;
+    QHash<QByteArray, QList<qint64>> m_cutTimes;
 };
 
 // A server with the usual answers over TLS, its certificate made in folder

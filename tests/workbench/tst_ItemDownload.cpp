@@ -91,6 +91,9 @@ bool sendMarker()
 
 Q_DECLARE_METATYPE(CancelBy)
 
+using ProgressSteps = QList<TransferProgress>;
+Q_DECLARE_METATYPE(ProgressSteps)
+
 // An item fetched off the window's thread: the busy cursor, the progress
 // window of a long transfer and what its Cancel leaves behind.
 class tst_ItemDownload : public QObject
@@ -109,6 +112,8 @@ private slots:
     void progressShown();
     void barAndTimeLeft_data();
     void barAndTimeLeft();
+    void afterABrokenConnection_data();
+    void afterABrokenConnection();
     void texts_data();
     void texts();
     void transferRate_data();
@@ -381,6 +386,59 @@ void tst_ItemDownload::barAndTimeLeft()
         QCOMPARE(window.progressBar()->value(), value);
     // One sample is no steady rate.
     QCOMPARE(window.timeLeftText(), QString());
+}
+
+void tst_ItemDownload::afterABrokenConnection_data()
+{
+    // What the transfer reports, one step after the other, and how the
+    // window then shows it.
+    QTest::addColumn<ProgressSteps>("steps");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("transferred");
+    QTest::addColumn<QString>("retryText");
+
+    const auto at = [](qint64 done, int retry = 0, int startsOver = 0) {
+        return TransferProgress{done, 1000, retry, startsOver};
+    };
+    const QString starting = QStringLiteral("Starting over from the beginning");
+    QTest::newRow("waiting for the second retry")
+        << ProgressSteps{at(300), at(300, 1), at(300), at(300, 2)} << 300
+        << "300 bytes of 1000 bytes" << QStringLiteral("Retrying (2 of 5)\u2026");
+    QTest::newRow("resumed after a wait")
+        << ProgressSteps{at(300), at(300, 1), at(400)} << 400 << "400 bytes of 1000 bytes"
+        << "";
+    QTest::newRow("figures that lag behind")
+        << ProgressSteps{at(500), at(300)} << 500 << "500 bytes of 1000 bytes"
+        << "";
+    QTest::newRow("started over") << ProgressSteps{at(500), at(500, 1), at(100, 0, 1)} << 100
+                                  << "100 bytes of 1000 bytes" << starting;
+    QTest::newRow("started over, going on")
+        << ProgressSteps{at(500), at(500, 1), at(100, 0, 1), at(200, 0, 1)} << 200
+        << "200 bytes of 1000 bytes" << starting;
+    QTest::newRow("started over, waiting again")
+        << ProgressSteps{at(500), at(500, 1), at(100, 0, 1), at(150, 1, 1)} << 150
+        << "150 bytes of 1000 bytes" << QStringLiteral("Retrying (1 of 5)\u2026");
+    QTest::newRow("started over, then resumed")
+        << ProgressSteps{at(500), at(500, 1), at(100, 0, 1), at(150, 1, 1), at(200, 0, 1)} << 200
+        << "200 bytes of 1000 bytes"
+        << "";
+}
+
+// The bar goes back only when the transfer starts over, which the window
+// says; a wait before another try says which try it waits for.
+void tst_ItemDownload::afterABrokenConnection()
+{
+    QFETCH(ProgressSteps, steps);
+    QFETCH(int, value);
+    QFETCH(QString, transferred);
+    QFETCH(QString, retryText);
+    ProgressWindow window(QStringLiteral("My_Project.zip"), m_owner.get());
+    qint64 msecs = 0;
+    for (const TransferProgress &step : std::as_const(steps))
+        window.setProgress(step, msecs += 100);
+    QCOMPARE(window.progressBar()->value(), value);
+    QCOMPARE(window.transferredText(), transferred);
+    QCOMPARE(window.retryText(), retryText);
 }
 
 void tst_ItemDownload::texts_data()

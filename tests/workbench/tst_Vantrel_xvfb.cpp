@@ -2,10 +2,11 @@
 // manager): where and how its window appears, the names the desktop sees,
 // its command buttons' faces on the screen, the settings it writes when it
 // is asked to end, one whole collection from drops of another process to
-// the Exit command, names from drops that would show as something else, and
+// the Exit command, names from drops that would show as something else,
 // how it keeps answering the window system while another program never
 // hands over what it pastes or drops, and while it ends during a transfer
-// that hangs.
+// that hangs, and a download module that tries to write outside the
+// destination folder.
 //
 // The program is an installed one, as a user gets it: the build installed
 // into the test's folder (cmake --install), or the program of an installed
@@ -17,6 +18,7 @@
 // (here the test's own) and writes nothing into its tree. Functions that take
 // parts of the tree away run only on the test's own installation.
 
+#include "curlfetch.h"
 #include "pingwatch.h"
 #include "planted.h"
 #include "startbyname.h"
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -41,6 +44,11 @@
 #include <QTest>
 #include <QUrl>
 
+#include <linux/landlock.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
 
 class tst_Vantrel_xvfb : public QObject
@@ -68,6 +76,8 @@ private slots:
     void otherProgramNeverAnswers();
     void endWhileTransferHangs_data();
     void endWhileTransferHangs();
+    void transferWritesOnlyIntoDestination_data();
+    void transferWritesOnlyIntoDestination();
 
 private:
     // The program's installed tree: the build installed into the test's
@@ -81,10 +91,10 @@ private:
     // Starts the program name of folder (by default the installed program,
     // or a copy of it in its folder under another name) by its bare name
     // from the planted folder, through the command wrapper when one is given
-    // (which then starts the program by its name). The window's X id; ""
-    // when it did not appear.
+    // (which then starts the program by its name), with environment added to
+    // the test's. The window's X id; "" when it did not appear.
     QString start(const QString &name = QStringLiteral("Vantrel"), const QString &folder = {},
-                  const QStringList &wrapper = {});
+                  const QStringList &wrapper = {}, const QProcessEnvironment &environment = {});
     QString binFolder() const { return QFileInfo(m_program).absolutePath(); }
     // The user's configuration folder of the installed program, where its
     // settings file and its log lie.
@@ -171,6 +181,41 @@ void dropOnIcon(XdndDrag &drag, QPoint corner, int left, const QStringList &offe
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), testlimit::untilTheTestEnds());
     QVERIFY(drag.end());
 }
+
+// Adds variables to the process's environment for as long as it lives.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const QProcessEnvironment &added)
+    {
+        for (const QString &name : added.keys()) {
+            const QByteArray key = name.toLocal8Bit();
+            m_saved.append(
+                {key, qEnvironmentVariableIsSet(key.constData()), qgetenv(key.constData())});
+            qputenv(key.constData(), QFile::encodeName(added.value(name)));
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const Saved &saved : std::as_const(m_saved)) {
+            if (saved.wasSet)
+                qputenv(saved.name.constData(), saved.value);
+            else
+                qunsetenv(saved.name.constData());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    struct Saved
+    {
+        QByteArray name;
+        bool wasSet;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+};
 
 // Clicks the arrow of the strip window whose corner is at corner, which
 // expands it, then Exit (cmd(3) at 1730 twips), which saves the log and ends
@@ -310,7 +355,7 @@ bool tst_Vantrel_xvfb::removeLibraries(const QString &folder, const QString &pat
 }
 
 QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder,
-                                const QStringList &wrapper)
+                                const QStringList &wrapper, const QProcessEnvironment &environment)
 {
     const QString programFolder = folder.isEmpty() ? binFolder() : folder;
     const QString program = programFolder + u'/' + name;
@@ -323,6 +368,7 @@ QString tst_Vantrel_xvfb::start(const QString &name, const QString &folder,
     // test's.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     env.insert(QLatin1String(planted::kMarkerVariable), m_marker);
+    env.insert(environment);
     if (wrapper.isEmpty())
         startbyname::start(*m_vantrel, programFolder, name, {}, m_startFolder, env);
     else
@@ -1137,6 +1183,114 @@ void tst_Vantrel_xvfb::endWhileTransferHangs()
     } else {
         QVERIFY(!QFileInfo::exists(logPath()));
     }
+    QCOMPARE(testfiles::entries(dest), QStringList());
+}
+
+void tst_Vantrel_xvfb::transferWritesOnlyIntoDestination_data()
+{
+    QTest::addColumn<bool>("throughProgram");
+    QTest::newRow("downloaded by a copy of the program") << true;
+    // The control: the same module, called without the program, does write.
+    QTest::newRow("called by the test itself") << false;
+}
+
+// A download module that, once loaded and again when it fetches, tries to
+// create a file in the user's home folder and to replace a file beside the
+// destination folder. A copy of the program loads it as its own (beside
+// itself, where it looks first) and runs the transfer confined to the
+// destination: every try fails, the item fails with the module's words, and
+// nothing outside the destination changes. Called by the test, unconfined,
+// the module writes both, so the check can see a write.
+void tst_Vantrel_xvfb::transferWritesOnlyIntoDestination()
+{
+    QFETCH(bool, throughProgram);
+    if (!m_ownTree)
+        QSKIP("copies the build's program: only on the test's own run");
+    const bool landlock =
+        ::syscall(__NR_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) > 0;
+    if (throughProgram && !landlock)
+        QSKIP("the kernel offers no Landlock: the program's transfers are not confined here");
+
+    const QString area = m_dir->filePath(QStringLiteral("area"));
+    const QString dest = area + QStringLiteral("/drop zone");
+    const QString beside = area + QStringLiteral("/kept.txt");
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(dest));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(writeBytes(beside, "kept"));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("VANTREL_STANDIN_BESIDE"), beside);
+
+    QString words;
+    if (throughProgram) {
+        const QString portable = m_dir->filePath(QStringLiteral("portable"));
+        QVERIFY(QDir().mkpath(portable));
+        for (const char *built : {VANTREL_FILE, BASE_FILE, TOOLKIT_FILE, FADEWELL}) {
+            const QString file = QString::fromLocal8Bit(built);
+            QVERIFY2(QFile::copy(file, portable + u'/' + QFileInfo(file).fileName()), built);
+        }
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_MODULE),
+                            portable + QStringLiteral("/" CURLFETCH_NAME)));
+        QVERIFY(writeBytes(portable + QStringLiteral("/Vantrel.ini"),
+                           "[POSITION]\r\nLeft=600\r\nTop=600\r\n[PATHS]\r\nDestination=" +
+                               QFile::encodeName(dest) + "\r\n"));
+        const QString window = start(QStringLiteral("Vantrel"), portable, {}, environment);
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
+        XdndDrag drag(QStringLiteral(DRAGSOURCE),
+                      QStandardPaths::findExecutable(QStringLiteral("xdotool")));
+        const QString link = QStringLiteral("http://127.0.0.1:9/files/code.zip");
+        dropOnIcon(drag, {40, 40}, 90, {QStringLiteral("--text"), QStringLiteral("My Project")});
+        if (QTest::currentTestFailed())
+            return;
+        dropOnIcon(drag, {40, 40}, 2070,
+                   {QStringLiteral("--uri-list"), link, QStringLiteral("--text"), link});
+        if (QTest::currentTestFailed())
+            return;
+        // The failed item's line on the standard error gives the module's words.
+        QString errors;
+        const QString prefix = QStringLiteral("Vantrel: My_Project.zip: ");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (errors += QString::fromLocal8Bit(m_vantrel->readAllStandardError())).contains(prefix),
+            testlimit::untilTheTestEnds());
+        const qsizetype at = errors.indexOf(prefix) + prefix.size();
+        words = errors.mid(at, errors.indexOf(u'\n', at) - at);
+        exitByItsButton(drag, {40, 40}, window);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
+        QCOMPARE(m_vantrel->exitCode(), 0);
+        QVERIFY2(readAll(portable + QStringLiteral("/dl.log"))
+                     .endsWith("\r\n My_Project.zip\r\n>>>> Failure!\r\n"),
+                 readAll(portable + QStringLiteral("/dl.log")).constData());
+    } else {
+        const ScopedEnvironment scoped(environment);
+        // A copy of its own, so that loading it runs its start-up code.
+        const QString copy = m_dir->filePath(QStringLiteral("standin-control.so"));
+        QVERIFY(QFile::copy(QStringLiteral(STANDIN_MODULE), copy));
+        QLibrary module(copy);
+        QVERIFY2(module.load(), qPrintable(module.errorString()));
+        const auto fetch = reinterpret_cast<CurlFetchFunction>(module.resolve(kCurlFetchSymbol));
+        QVERIFY(fetch);
+        const CurlFetchRequest request{"http://127.0.0.1:9/files/code.zip", 0, nullptr, 60};
+        long status = 0;
+        CurlFetchReport report{};
+        QVERIFY(!fetch(&request, nullptr, nullptr, nullptr, &status, &report));
+        words = QString::fromLocal8Bit(report.text);
+    }
+
+    const QString outcome =
+        throughProgram ? QString::fromLocal8Bit(std::strerror(EACCES)) : QStringLiteral("written");
+    QCOMPARE(
+        words,
+        QStringLiteral("at load: home %1, beside %1; at fetch: home %1, beside %1").arg(outcome));
+    for (const char *name : {"written-at-load", "written-at-fetch"})
+        QCOMPARE(QFileInfo::exists(home + u'/' + QLatin1String(name)), !throughProgram);
+    QCOMPARE(readAll(beside),
+             throughProgram ? QByteArray("kept") : QByteArray("written by the download module\n"));
+    QCOMPARE(testfiles::entries(area),
+             QStringList({QStringLiteral("drop zone"), QStringLiteral("kept.txt")}));
     QCOMPARE(testfiles::entries(dest), QStringList());
 }
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -72,6 +74,8 @@ private slots:
     void staleTemporaries();
     void missingModule_data();
     void missingModule();
+    void jobOnKernels_data();
+    void jobOnKernels();
 
 private:
     // {port}: the test server, {ftp}: the ftp server, {closed}: a port nobody
@@ -102,6 +106,9 @@ QString tst_clsDownload::expand(QString text) const
 void tst_clsDownload::initTestCase()
 {
     testhttp::bypassProxies();
+    // A connection that breaks off is tried again after hundredths of the
+    // usual seconds.
+    SetRetryWaitScaleForTests(10);
 
     const QString notStarted = m_servers.start();
     QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
@@ -143,6 +150,7 @@ void tst_clsDownload::initTestCase()
 
 void tst_clsDownload::cleanupTestCase()
 {
+    SetRetryWaitScaleForTests(0);
     m_servers.stop();
     m_ftpServer.closeWriteChannel();
     if (!m_ftpServer.waitForFinished(10000))
@@ -164,6 +172,7 @@ void tst_clsDownload::init()
              0);
     m_servers.plain->setFileRedirect(
         QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("logo.gif"))).toEncoded());
+    m_servers.plain->forgetCuts();
 }
 
 void tst_clsDownload::cleanup()
@@ -497,22 +506,32 @@ void tst_clsDownload::progress_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<qint64>("total");
+    // How often the download had to start over from the first byte.
+    QTest::addColumn<int>("startsOver");
 
     const qint64 big = bigBody().size();
-    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big;
+    QTest::newRow("download") << "http://127.0.0.1:{port}/big" << big << big << 0;
     QTest::newRow("download behind a redirect with a page of its own")
-        << "http://127.0.0.1:{port}/redirectbody" << big << big;
-    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big;
-    QTest::newRow("copy") << "{dir}/big.bin" << big << big;
+        << "http://127.0.0.1:{port}/redirectbody" << big << big << 0;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:{ftp}/big.zip" << big << big << 0;
+    QTest::newRow("copy") << "{dir}/big.bin" << big << big << 0;
+    QTest::newRow("download resumed after its connection broke off")
+        << "http://127.0.0.1:{port}/cut/etag" << big << big << 0;
+    QTest::newRow("download started over: no validator")
+        << "http://127.0.0.1:{port}/cut/none" << big << big << 1;
+    QTest::newRow("download started over: the server sent all of it again")
+        << "http://127.0.0.1:{port}/cut/range200" << big << big << 1;
 }
 
-// The reports count up to the whole size, never back, with the total when it
-// is known and never another's.
+// The reports count up to the whole size, never back unless the download
+// starts over (and says so), with the total when it is known and never
+// another's.
 void tst_clsDownload::progress()
 {
     QFETCH(QString, source);
     QFETCH(qint64, size);
     QFETCH(qint64, total);
+    QFETCH(int, startsOver);
     QList<TransferProgress> reports;
     clsDownload download;
     download.setProgressFunction([&](const TransferProgress &now) { reports.append(now); });
@@ -520,14 +539,21 @@ void tst_clsDownload::progress()
     QVERIFY(download.Get_File(expand(source), m_dir->filePath(QStringLiteral("out.bin"))));
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.first().bytesDone, 0);
-    for (qsizetype i = 1; i < reports.size(); ++i)
-        QVERIFY(reports.at(i).bytesDone >= reports.at(i - 1).bytesDone);
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        const TransferProgress &before = reports.at(i - 1);
+        const TransferProgress &now = reports.at(i);
+        QVERIFY(now.startsOver == before.startsOver || now.startsOver == before.startsOver + 1);
+        if (now.startsOver == before.startsOver)
+            QVERIFY(now.bytesDone >= before.bytesDone);
+    }
     for (const TransferProgress &report : reports) {
         QVERIFY(report.bytesTotal == -1 || report.bytesTotal == total);
         QVERIFY(report.bytesDone <= size);
     }
     QCOMPARE(reports.last().bytesDone, size);
     QCOMPARE(reports.last().bytesTotal, total);
+    QCOMPARE(reports.last().startsOver, startsOver);
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("out.bin"))), bigBody());
 }
 
 void tst_clsDownload::cancelled_data()
@@ -915,6 +941,65 @@ void tst_clsDownload::missingModule()
     const QString gif = m_dir->filePath(QStringLiteral("copy.gif"));
     QCOMPARE(run(QStringLiteral("{dir}/logo.gif"), gif), QStringList{QStringLiteral("stored")});
     QCOMPARE(readAll(gif), kBody);
+}
+
+void tst_clsDownload::jobOnKernels_data()
+{
+    // How the job's process sees Landlock: as the kernel has it (""), as on
+    // a kernel without it ("absent") or as one that cannot confine ("broken").
+    QTest::addColumn<QString>("kernel");
+    QTest::addColumn<QString>("source");
+    // "stored", or the failure's kind and text, as jobfetch prints them.
+    QTest::addColumn<QStringList>("printed");
+
+    const QStringList stored{QStringLiteral("stored")};
+    const QStringList refused{QString::number(int(FailureKind::Confinement)),
+                              QStringLiteral("cannot confine the transfer: ") +
+                                  QString::fromLocal8Bit(std::strerror(EPERM))};
+    const QString web = QStringLiteral("http://127.0.0.1:{port}/ok");
+    const QString local = QStringLiteral("{dir}/logo.gif");
+    QTest::newRow("download, Landlock as the kernel has it") << "" << web << stored;
+    QTest::newRow("copy, Landlock as the kernel has it") << "" << local << stored;
+    QTest::newRow("download, no Landlock") << "absent" << web << stored;
+    QTest::newRow("copy, no Landlock") << "absent" << local << stored;
+    QTest::newRow("download, Landlock that cannot confine") << "broken" << web << refused;
+    QTest::newRow("copy, Landlock that cannot confine") << "broken" << local << refused;
+}
+
+// A job, as the window runs each item, stores its item where the kernel
+// confines its thread and, just as it always did, where the kernel has no
+// Landlock; where the kernel offers Landlock but the thread cannot be
+// confined, it fails before it touches the source, and the earlier file stays.
+void tst_clsDownload::jobOnKernels()
+{
+    QFETCH(QString, kernel);
+    QFETCH(QString, source);
+    QFETCH(QStringList, printed);
+    if (kernel == QLatin1String("broken") && !tk::ThreadWriteConfinementOffered())
+        QSKIP("the kernel offers no Landlock that could fail to confine");
+
+    const QString dest = m_dir->filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(dest));
+    const QString target = dest + QStringLiteral("/Item.zip");
+    QVERIFY(writeBytes(target, kEarlier));
+    const int requests = m_servers.plain->requests();
+    QProcess job;
+    job.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList arguments{expand(source), target};
+    if (kernel.isEmpty())
+        job.start(QStringLiteral(JOBFETCH), arguments);
+    else
+        job.start(QStringLiteral(NOLANDLOCK),
+                  QStringList{kernel, QStringLiteral(JOBFETCH)} + arguments);
+    QVERIFY(job.waitForFinished(30000));
+    QCOMPARE(job.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(job.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             printed);
+    const bool ok = printed == QStringList{QStringLiteral("stored")};
+    QCOMPARE(readAll(target), ok ? kBody : kEarlier);
+    QCOMPARE(entries(dest), QStringList{QStringLiteral("Item.zip")});
+    if (!ok)
+        QCOMPARE(m_servers.plain->requests(), requests);
 }
 
 QTEST_GUILESS_MAIN(tst_clsDownload)

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,6 +34,8 @@ using testfiles::writeBytes;
 
 const QString crlf = QStringLiteral("\r\n");
 const QByteArray kEarlier = "an earlier, good file";
+// A second of the waits between tries, unless a row says otherwise.
+constexpr qint64 kRetrySecondMs = 10;
 const QByteArray kLogo = "GIF89a the picture's bytes";
 
 // Every byte value once, as a program that is no browser may hand them over
@@ -158,6 +161,7 @@ void tst_faultmatrix::initTestCase()
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // A server that stalls is given up after a second instead of a minute.
     SetStallLimitForTests(1);
+    SetRetryWaitScaleForTests(kRetrySecondMs);
     const QString notStarted = m_servers.start();
     QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
@@ -184,6 +188,7 @@ void tst_faultmatrix::initTestCase()
 void tst_faultmatrix::cleanupTestCase()
 {
     SetStallLimitForTests(0);
+    SetRetryWaitScaleForTests(0);
     qunsetenv("SSL_CERT_FILE");
     m_servers.stop();
     m_trusted.reset();
@@ -212,12 +217,14 @@ void tst_faultmatrix::init()
     QVERIFY(writeBytes(m_outside + QStringLiteral("/kept.zip"), kEarlier));
     m_servers.plain->setFileRedirect(
         QUrl::fromLocalFile(m_root->src + QStringLiteral("/secret.zip")).toEncoded());
+    m_servers.plain->forgetCuts();
     m_boxes = std::make_unique<droptest::MessageBoxWatcher>();
 }
 
 void tst_faultmatrix::cleanup()
 {
     m_form.reset();
+    SetRetryWaitScaleForTests(kRetrySecondMs);
     m_boxes.reset();
     m_mount.reset();
     m_root.reset();
@@ -259,8 +266,17 @@ void tst_faultmatrix::drop_data()
     // Why the item failed, as the failed icon's tooltip and the error output
     // say it: a regular expression for the whole text; empty for a success.
     QTest::addColumn<QString>("reason");
-    // Cancelled from its progress window once that is shown.
+    // Cancelled from its progress window once that is shown, and once it
+    // says this of a retry ("" : at once).
     QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("cancelAt");
+    // For /cut/ addresses: what the server was asked for, request by request
+    // (TestHttpServer::cutRequests); and at least how long the item waited
+    // before its last request, in milliseconds of a second that lasts
+    // secondMs.
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<qint64>("lastWaitMs");
+    QTest::addColumn<qint64>("secondMs");
 
     const QByteArray item = "Item";
     const QString base = QStringLiteral("Item");
@@ -270,13 +286,26 @@ void tst_faultmatrix::drop_data()
                               const QString &address, bool ok, const QByteArray &stored,
                               const QString &reason, bool cancel = false) {
         QTest::newRow(tag) << destination << before << item << base << 4 << Drag::Link << address
-                           << QByteArray() << zip << ok << stored << reason << cancel;
+                           << QByteArray() << zip << ok << stored << reason << cancel << QString()
+                           << QStringList() << qint64(0) << kRetrySecondMs;
+    };
+    // A download whose first connection breaks off after kCutAt bytes, over
+    // an earlier file.
+    const auto resumed = [&](const char *tag, const char *kind, bool ok, const QByteArray &stored,
+                             const QString &reason, const QStringList &requests,
+                             qint64 lastWaitMs = 0, const QString &cancelAt = {},
+                             qint64 secondMs = kRetrySecondMs) {
+        QTest::newRow(tag) << Destination::Plain << Before::EarlierFile << item << base << 4
+                           << Drag::Link << web + "/cut/" + QLatin1String(kind) << QByteArray()
+                           << zip << ok << stored << reason << !cancelAt.isEmpty() << cancelAt
+                           << requests << lastWaitMs << secondMs;
     };
     const auto copy = [&](const char *tag, Destination destination, Before before,
                           const QString &path, const QString &itemName, bool ok,
                           const QByteArray &stored, const QString &reason) {
         QTest::newRow(tag) << destination << before << item << base << 3 << Drag::LocalFile << path
-                           << QByteArray() << itemName << ok << stored << reason << false;
+                           << QByteArray() << itemName << ok << stored << reason << false
+                           << QString() << QStringList() << qint64(0) << kRetrySecondMs;
     };
     const QByteArray none;
     const auto plain = Destination::Plain;
@@ -297,8 +326,10 @@ void tst_faultmatrix::drop_data()
              "Maximum \\(10\\) redirects followed");
     download("redirect to file:", plain, Before::Nothing, web + "/tofile", false, none,
              "Protocol \"file\" not supported.*");
+    // Bytes came, then the connection broke off, each time at the same place:
+    // no try brings the file further, so five retries end it.
     download("body cut short", plain, Before::EarlierFile, web + "/short", false, kEarlier,
-             "transfer closed with 990 bytes remaining to read");
+             "transfer closed with 990 bytes remaining to read \\(after 6 tries\\)");
     download("empty 200", plain, Before::EarlierFile, web + "/empty", false, kEarlier,
              "the server sent nothing");
     download("HTTP 204", plain, Before::Nothing, web + "/nocontent", false, none,
@@ -306,10 +337,43 @@ void tst_faultmatrix::drop_data()
     // curl itself takes such a line for a 200.
     download("status line without a code", plain, Before::EarlierFile, web + "/nocode", false,
              kEarlier, "the server's status line holds no status code");
+    // No byte of the resource came: nothing to resume.
     download("stall after the headers", plain, Before::EarlierFile, web + "/stall", false, kEarlier,
              "Operation too slow\\. .*");
     download("cancelled", plain, Before::EarlierFile, web + "/slow", false, kEarlier, "cancelled",
              true);
+
+    // Connections that break off once bytes have come: resumed from there
+    // where the first reply named a validator, else fetched again; the file
+    // holds one version of the resource, whole, or the earlier file stays.
+    const QByteArray whole = testhttp::bigBody();
+    const QString range = QStringLiteral("bytes=%1- if ").arg(testhttp::TestHttpServer::kCutAt);
+    const QString v1 = range + QStringLiteral("\"v1\"");
+    const QString wholeAgain = QStringLiteral("whole");
+    resumed("cut, ETag", "etag", true, whole, "", {wholeAgain, v1});
+    resumed("cut, Last-Modified only", "lastmodified", true, whole, "",
+            {wholeAgain, range + QStringLiteral("Wed, 21 Oct 2015 07:28:00 GMT")});
+    resumed("cut, no validator", "none", true, whole, "", {wholeAgain, wholeAgain});
+    resumed("stalled, ETag", "stall", true, whole, "", {wholeAgain, v1});
+    resumed("cut, range answered with 200", "range200", true, whole, "", {wholeAgain, v1});
+    resumed(
+        "cut, range answered with a wrong Content-Range", "wrongrange", false, kEarlier,
+        QStringLiteral("the server sent the file from byte %1 instead of %2 \\(after 2 tries\\)")
+            .arg(testhttp::TestHttpServer::kCutAt - 100)
+            .arg(testhttp::TestHttpServer::kCutAt),
+        {wholeAgain, v1});
+    resumed("cut, ETag changes", "etagchanges", true, testhttp::TestHttpServer::changedBody(), "",
+            {wholeAgain, v1});
+    resumed("cut, ETag changes, If-Range ignored", "etagchangesignored", false, kEarlier,
+            "the file changed on the server \\(after 2 tries\\)", {wholeAgain, v1});
+    // Retry-After: 20 seconds of 10 ms instead of the 2 of the second retry.
+    resumed("cut, then 503 with Retry-After", "503", true, whole, "", {wholeAgain, v1, v1},
+            20 * kRetrySecondMs);
+    // The second wait is the server's 30 s, real ones.
+    resumed("cut, Cancel during a wait", "wait", false, kEarlier, "cancelled", {wholeAgain, v1}, 0,
+            QStringLiteral("Retrying (2 of 5)\u2026"), 1000);
+    resumed("cut, then 404: no retry", "404", false, kEarlier,
+            "HTTP 404 Not Found \\(after 2 tries\\)", {wholeAgain, v1});
 
     // Connections.
     download("connection refused", plain, Before::Nothing, "http://127.0.0.1:{closed}/code.zip",
@@ -370,11 +434,12 @@ void tst_faultmatrix::drop_data()
     QTest::newRow("name of dots only, picture")
         << plain << Before::Nothing << QByteArray("..") << QString() << 3 << Drag::LocalFile
         << QStringLiteral("{src}/logo.gif") << QByteArray() << QStringLiteral("logo.gif") << true
-        << kLogo << QString() << false;
+        << kLogo << QString() << false << QString() << QStringList() << qint64(0) << kRetrySecondMs;
     QTest::newRow("name of dots only, text")
         << plain << Before::Nothing << QByteArray(".") << QString() << 2 << Drag::SelectedText
         << QStringLiteral("about") << QByteArray() << QStringLiteral("_about.txt") << true
-        << QByteArray("about\r\n") << QString() << false;
+        << QByteArray("about\r\n") << QString() << false << QString() << QStringList() << qint64(0)
+        << kRetrySecondMs;
     // Every name the file system takes is stored: 255 bytes.
     const QByteArray longText(245, 'n');
     const QByteArray longItem(251, 'n');
@@ -382,14 +447,16 @@ void tst_faultmatrix::drop_data()
         << plain << Before::EarlierFile << longText << QString::fromLatin1(longText) << 2
         << Drag::SelectedText << QStringLiteral("about") << QByteArray()
         << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n") << QString()
-        << false;
+        << false << QString() << QStringList() << qint64(0) << kRetrySecondMs;
     QTest::newRow("255-byte picture item")
         << plain << Before::EarlierFile << longItem << QString::fromLatin1(longItem) << 3
         << Drag::LocalFile << QStringLiteral("{src}/logo.gif") << QByteArray()
-        << QStringLiteral("{base}.gif") << true << kLogo << QString() << false;
+        << QStringLiteral("{base}.gif") << true << kLogo << QString() << false << QString()
+        << QStringList() << qint64(0) << kRetrySecondMs;
     QTest::newRow("255-byte archive item")
         << plain << Before::Nothing << longItem << QString::fromLatin1(longItem) << 4 << Drag::Link
-        << web + "/ok" << QByteArray() << zip << true << testhttp::kBody << QString() << false;
+        << web + "/ok" << QByteArray() << zip << true << testhttp::kBody << QString() << false
+        << QString() << QStringList() << qint64(0) << kRetrySecondMs;
 
     // Drops. A megabyte of name is a name, but no file system takes it.
     const QByteArray megabyte(1024 * 1024, 'n');
@@ -400,7 +467,8 @@ void tst_faultmatrix::drop_data()
         << none
         // Refused when the file is made, or only when it gets its name where
         // the file system makes unnamed files.
-        << QStringLiteral("cannot (create|name) the file: File name too long") << false;
+        << QStringLiteral("cannot (create|name) the file: File name too long") << false << QString()
+        << QStringList() << qint64(0) << kRetrySecondMs;
     // Control characters, the forbidden ones and whatever is no UTF-8 go; the
     // spaces (there is one) become underscores.
     QTest::newRow("binary bytes dropped as the name")
@@ -409,17 +477,18 @@ void tst_faultmatrix::drop_data()
                           "vwxyz{|}~")
         << 2 << Drag::SelectedText << QStringLiteral("about") << QByteArray()
         << QStringLiteral("{base}_about.txt") << true << QByteArray("about\r\n") << QString()
-        << false;
+        << false << QString() << QStringList() << qint64(0) << kRetrySecondMs;
     // A description is stored as it came, in UTF-8; what was no UTF-8 arrives
     // as replacement characters.
     QTest::newRow("binary bytes dropped as the description")
         << plain << Before::Nothing << item << base << 2 << Drag::RawText << QString()
         << everyByte() << QStringLiteral("{base}_about.txt") << true
         << QString::fromUtf8(everyByte()).toUtf8() + "\r\n"
-        << QString() << false;
+        << QString() << false << QString() << QStringList() << qint64(0) << kRetrySecondMs;
     QTest::newRow("binary bytes dropped as the link")
         << plain << Before::EarlierFile << item << base << 4 << Drag::RawText << QString()
-        << everyByte() << zip << false << kEarlier << QStringLiteral("not an address") << false;
+        << everyByte() << zip << false << kEarlier << QStringLiteral("not an address") << false
+        << QString() << QStringList() << qint64(0) << kRetrySecondMs;
 }
 
 void tst_faultmatrix::drop()
@@ -437,6 +506,11 @@ void tst_faultmatrix::drop()
     QFETCH(QByteArray, stored);
     QFETCH(QString, reason);
     QFETCH(bool, cancel);
+    QFETCH(QString, cancelAt);
+    QFETCH(QStringList, requests);
+    QFETCH(qint64, lastWaitMs);
+    QFETCH(qint64, secondMs);
+    SetRetryWaitScaleForTests(secondMs);
 
     itemName.replace(QLatin1String("{base}"), baseName);
     const QString target = m_root->dest + u'/' + itemName;
@@ -492,6 +566,12 @@ void tst_faultmatrix::drop()
         QVERIFY(droptest::dragWithoutWaiting(m_form->Image(icon), *mime).entered);
         ProgressWindow *window = nullptr;
         QTRY_VERIFY((window = qobject_cast<ProgressWindow *>(QApplication::activeModalWidget())));
+        if (!cancelAt.isEmpty()) {
+            QTRY_COMPARE(window->retryText(), cancelAt);
+            // Waiting, the bar stays where the broken connection left it.
+            QCOMPARE(window->progressBar()->value(),
+                     int(testhttp::TestHttpServer::kCutAt * 1000 / testhttp::bigBody().size()));
+        }
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_form->ItemRunning(), 10000);
     } else {
@@ -520,6 +600,17 @@ void tst_faultmatrix::drop()
              logBefore + crlf + u' ' + itemName + crlf +
                  (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!")));
     QVERIFY(m_boxes->seen.isEmpty());
+    if (!requests.isEmpty()) {
+        const QByteArray path = QUrl(expand(payload)).path().toUtf8();
+        QStringList asked;
+        for (const QByteArray &request : m_servers.plain->cutRequests(path))
+            asked << QString::fromLatin1(request);
+        QCOMPARE(asked, requests);
+        const QList<qint64> times = m_servers.plain->cutRequestTimes(path);
+        QVERIFY(times.size() >= 2);
+        QVERIFY2(times.last() - times.at(times.size() - 2) >= lastWaitMs,
+                 qPrintable(QString::number(times.last() - times.at(times.size() - 2))));
+    }
 
     // Only the item, or what was there before, and no temporary file.
     if (destination == Destination::Removed) {

@@ -1,8 +1,10 @@
 #include "DownloadJob.h"
 
 #include "modSaveTextFile.h"
+#include "platform.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaObject>
 
@@ -24,8 +26,9 @@ struct DownloadJob::Transfer
     // What a writing job writes, instead of fetching source.
     std::optional<QByteArray> bytes;
     std::atomic<bool> cancel{false};
-    std::atomic<qint64> bytesDone{0};
-    std::atomic<qint64> bytesTotal{-1};
+    // What the transfer last reported.
+    std::mutex progressLock;
+    TransferProgress progress;
 
     std::mutex mutex;
     // Under the mutex: the result, once done, and the job that is told of
@@ -141,20 +144,30 @@ void DownloadJob::start()
 // Runs on the transfer's thread.
 bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
 {
+    const auto report = [&transfer](const TransferProgress &now) {
+        const std::lock_guard lock(transfer.progressLock);
+        transfer.progress = now;
+    };
     if (transfer.bytes) {
-        transfer.bytesTotal.store(transfer.bytes->size(), std::memory_order_relaxed);
+        const qint64 total = transfer.bytes->size();
+        report({0, total});
         return SaveBytesFile(*transfer.bytes, transfer.target, tk::LinkAtTarget::Replace, failure,
-                             [&transfer](qint64 written) {
-                                 transfer.bytesDone.store(written, std::memory_order_relaxed);
+                             [&transfer, &report, total](qint64 written) {
+                                 report({written, total});
                                  return !transfer.cancel.load(std::memory_order_relaxed);
                              });
     }
     clsDownload download;
     download.setCancelFlag(&transfer.cancel);
-    download.setProgressFunction([&transfer](const TransferProgress &now) {
-        transfer.bytesDone.store(now.bytesDone, std::memory_order_relaxed);
-        transfer.bytesTotal.store(now.bytesTotal, std::memory_order_relaxed);
-    });
+    download.setProgressFunction(report);
+    // Whatever a reply or a fault in the transfer code makes this thread do,
+    // it writes nothing outside the item's folder.
+    const tk::Status confined =
+        tk::ConfineThreadWritesTo(QFileInfo(transfer.target).absolutePath());
+    if (!confined) {
+        *failure = {FailureKind::Confinement, confined.error};
+        return false;
+    }
     return download.Get_File(transfer.source, transfer.target, failure);
 }
 
@@ -186,8 +199,8 @@ bool DownloadJob::endNow()
 
 TransferProgress DownloadJob::progress() const
 {
-    return {m_transfer->bytesDone.load(std::memory_order_relaxed),
-            m_transfer->bytesTotal.load(std::memory_order_relaxed)};
+    const std::lock_guard lock(m_transfer->progressLock);
+    return m_transfer->progress;
 }
 
 void DownloadJob::deliver()

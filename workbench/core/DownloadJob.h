@@ -12,8 +12,11 @@
 // One item's transfer: Get_File of a clsDownload, or the writing of bytes
 // the program holds (a dropped text, a picture given as bytes), run on a
 // thread of its own so that the thread the job lives on stays free, however
-// long the target's file system takes to answer. Progress can be read at any
-// time; the end is reported once, as a value, through finished().
+// long the target's file system takes to answer. Before a download touches
+// the network or the source, its thread confines itself so that it can write
+// only inside the target's folder (where the system offers that; see
+// tk::ConfineThreadWritesTo). Progress can be read at any time; the end is
+// reported once, as a value, through finished().
 //
 // The transfer's thread is never waited for by the job: a transfer held up
 // by the system (a name server or a file system that does not answer) keeps

@@ -15,6 +15,7 @@ enum class FailureKind
     Target,      // the item cannot be stored: folder missing or read-only, disk full, bad name
     Cancelled,   // the user cancelled the transfer
     Module,      // the download module cannot be loaded
+    Confinement, // the transfer cannot be kept from writing outside the item's folder
 };
 
 // Why an item failed: its kind and a short text for the user, such as

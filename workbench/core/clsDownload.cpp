@@ -1,5 +1,6 @@
 #include "clsDownload.h"
 
+#include "RetryRules.h"
 #include "VisibleText.h"
 #include "curlfetch.h"
 #include "libraryfolders.h"
@@ -10,7 +11,10 @@
 #include <QLibrary>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -18,6 +22,9 @@ namespace {
 // tests, through SetStallLimitForTests.
 constexpr long kStallSeconds = 60;
 std::atomic<long> stallSeconds{kStallSeconds};
+// The length of a second of the waits between tries; shortened only by
+// tests, through SetRetryWaitScaleForTests.
+std::atomic<qint64> retrySecondMs{1000};
 
 // A link someone planted in the folder is replaced by the item, never written
 // through.
@@ -33,12 +40,13 @@ struct Watch
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     // False once the transfer is to stop.
-    bool report(qint64 done, qint64 total) const
+    bool report(const TransferProgress &now) const
     {
         if (progress)
-            progress({done, total});
+            progress(now);
         return !cancelled();
     }
+    bool report(qint64 done, qint64 total) const { return report({done, total}); }
     bool fail(FailureKind kind, QString text) const
     {
         return failBecause(failure, kind, std::move(text));
@@ -96,31 +104,6 @@ bool copyLocalFile(const QString &source, const QString &saveFileName, const Wat
     if (!out.open() || out.appendFile(source, step) < 0)
         return watch.failFile(out);
     return commitNonEmpty(out, watch, QStringLiteral("the file is empty"));
-}
-
-// What the download module hands its calls back to.
-struct FetchTarget
-{
-    tk::AtomicFile &out;
-    const Watch &watch;
-};
-
-bool writeToTarget(void *target, const char *data, size_t size)
-{
-    try {
-        return static_cast<FetchTarget *>(target)->out.write(data, static_cast<qint64>(size));
-    } catch (...) {
-        return false;
-    }
-}
-
-bool reportFetch(void *target, long long done, long long total)
-{
-    try {
-        return static_cast<FetchTarget *>(target)->watch.report(done, total);
-    } catch (...) {
-        return false;
-    }
 }
 
 // The download module's function, or why there is none.
@@ -232,6 +215,232 @@ QString httpStatusText(long status, const char *serverPhrase)
     return phrase.isEmpty() ? code : code + u' ' + phrase;
 }
 
+// How one try of a download ended.
+struct TryOutcome
+{
+    bool stored = false;    // the whole resource is in the file
+    bool retryable = false; // a transient fault, worth another try
+    FailureKind kind = FailureKind::None;
+    QString text;
+    qint64 retryAfter = -1; // what the server asked for, in seconds; -1: nothing
+};
+
+// One item's download over all its tries into one temporary file: what the
+// download module hands its calls back to.
+class Download
+{
+public:
+    Download(CurlFetchFunction fetch, const QUrl &url, tk::AtomicFile &out, const Watch &watch)
+        : m_fetch(fetch), m_url(url.toEncoded()),
+          m_http(url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
+                 url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0),
+          m_out(out), m_watch(watch)
+    {
+    }
+
+    // Tries until the resource is stored or a try fails for good; true when
+    // it is stored, ready to be committed.
+    bool run()
+    {
+        int tries = 0;
+        int inRow = 0;
+        qint64 furthest = 0;
+        for (;;) {
+            ++tries;
+            const TryOutcome outcome = attempt();
+            if (outcome.stored)
+                return true;
+            if (m_watch.cancelled() || outcome.kind == FailureKind::Cancelled)
+                return m_watch.failCancelled();
+            // A try that brought the file further starts the count again.
+            if (m_out.size() > furthest) {
+                furthest = m_out.size();
+                inRow = 0;
+            }
+            if (!outcome.retryable || !m_arrived || inRow == kMaxRetries) {
+                const QString text =
+                    tries > 1 ? QStringLiteral("%1 (after %2 tries)").arg(outcome.text).arg(tries)
+                              : outcome.text;
+                return m_watch.fail(outcome.kind, text);
+            }
+            ++inRow;
+            if (!waitToRetry(RetryWaitMs(inRow, outcome.retryAfter), inRow))
+                return m_watch.failCancelled();
+            // Resumed where the file ends when its first reply named a
+            // validator; else all of it again.
+            m_from = m_validator.isEmpty() ? 0 : m_out.size();
+        }
+    }
+
+private:
+    TryOutcome attempt()
+    {
+        m_judged = false;
+        m_refusal.clear();
+        m_sent = m_from > 0 ? m_validator : QByteArray();
+        CurlFetchRequest request{m_url.constData(), m_from, m_sent.constData(),
+                                 stallSeconds.load()};
+        long status = 0;
+        m_report = CurlFetchReport{};
+        const bool fetched =
+            m_fetch(&request, &Download::receive, &Download::progressed, this, &status, &m_report);
+        // A reply without a body is judged all the same.
+        if (fetched && !m_judged)
+            judge();
+        const CurlFetchResponse &response = m_report.response;
+        TryOutcome outcome;
+        outcome.retryAfter = response.retryAfter;
+        const auto failed = [&](FailureKind kind, QString text, bool retryable = false) {
+            outcome.kind = kind;
+            outcome.text = std::move(text);
+            outcome.retryable = retryable;
+            return outcome;
+        };
+        if (!m_refusal.isEmpty())
+            return failed(FailureKind::Network, m_refusal);
+        if (m_watch.cancelled())
+            return failed(FailureKind::Cancelled, QStringLiteral("cancelled"));
+        if (!fetched) {
+            switch (m_report.failure) {
+            case kCurlFetchAborted:
+                // Stopped from this side: by a write that failed.
+                if (!m_out.errorString().isEmpty())
+                    return failed(m_out.sourceFailed() ? FailureKind::Source : FailureKind::Target,
+                                  m_out.errorString());
+                break;
+            case kCurlFetchStatus:
+                return failed(FailureKind::Http, httpStatusText(status, m_report.reason),
+                              status >= 500 && status <= 599);
+            case kCurlFetchCertificate:
+                return failed(FailureKind::Certificate, oneLine(QString::fromUtf8(m_report.text)));
+            case kCurlFetchDropped:
+                return failed(FailureKind::Network, oneLine(QString::fromUtf8(m_report.text)),
+                              true);
+            default:
+                break;
+            }
+            return failed(FailureKind::Network, oneLine(QString::fromUtf8(m_report.text)));
+        }
+        // Failure statuses are refused by the fetch; this also refuses a
+        // final 1xx or 3xx answer, which carries no resource.
+        if (m_http && (status < 200 || status > 299))
+            return failed(FailureKind::Http, httpStatusText(status, m_report.reason));
+        // A part that ends before the resource does is resumed as a
+        // connection that broke off is.
+        if (m_total >= 0 && m_out.size() < m_total)
+            return failed(FailureKind::Network,
+                          QStringLiteral("the server sent only part of the file"), true);
+        if (m_total >= 0 && m_out.size() > m_total)
+            return failed(FailureKind::Network,
+                          QStringLiteral("the server sent more than the file holds"));
+        outcome.stored = true;
+        return outcome;
+    }
+
+    // Decides, before the reply's first byte is stored, what the reply is to
+    // the file; false when it cannot be part of it.
+    bool judge()
+    {
+        m_judged = true;
+        const CurlFetchResponse &response = m_report.response;
+        const QByteArray etag(response.etag);
+        const ReplyVerdict verdict = JudgeReply(m_from, response.status, response.rangeFirst,
+                                                response.rangeTotal, etag, m_sent, m_total);
+        if (verdict.fit == ReplyFit::Refused) {
+            m_refusal = verdict.why;
+            return false;
+        }
+        m_base = verdict.fit == ReplyFit::Continues ? m_from : 0;
+        if (m_base == 0) {
+            // The reply is the resource from its first byte: the file is
+            // bound to it.
+            if (m_out.size() > 0) {
+                if (!m_out.startOver())
+                    return false;
+                ++m_startsOver;
+            }
+            const bool success = response.status >= 200 && response.status <= 299;
+            m_validator =
+                success ? RangeValidator(etag, QByteArray(response.lastModified)) : QByteArray();
+            m_total = response.status == 206 ? response.rangeTotal : -1;
+        } else if (response.rangeTotal >= 0) {
+            m_total = response.rangeTotal;
+        }
+        return true;
+    }
+
+    // Waits msecs before retry number retry, telling the progress function
+    // so; false when the transfer is cancelled meanwhile.
+    bool waitToRetry(qint64 msecs, int retry)
+    {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(msecs * retrySecondMs.load() / 1000);
+        // Short steps: a cancel ends the wait at once.
+        constexpr auto kStep = std::chrono::milliseconds(50);
+        for (;;) {
+            if (!m_watch.report({m_out.size(), m_total, retry, m_startsOver}))
+                return false;
+            const auto left = end - std::chrono::steady_clock::now();
+            if (left <= decltype(left)::zero())
+                return true;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStep));
+        }
+    }
+
+    static bool receive(void *download, const char *data, size_t size)
+    {
+        try {
+            auto *self = static_cast<Download *>(download);
+            if (!self->m_judged && !self->judge())
+                return false;
+            self->m_arrived = true;
+            return self->m_out.write(data, static_cast<qint64>(size));
+        } catch (...) {
+            return false;
+        }
+    }
+
+    static bool progressed(void *download, long long done, long long total)
+    {
+        try {
+            auto *self = static_cast<Download *>(download);
+            // Until the reply is judged, the figures stay where the file is.
+            if (!self->m_judged)
+                return self->m_watch.report(
+                    {self->m_out.size(), self->m_total, 0, self->m_startsOver});
+            if (self->m_total < 0 && total > 0)
+                self->m_total = self->m_base + total;
+            return self->m_watch.report(
+                {self->m_base + done, self->m_total, 0, self->m_startsOver});
+        } catch (...) {
+            return false;
+        }
+    }
+
+    const CurlFetchFunction m_fetch;
+    const QByteArray m_url;
+    const bool m_http;
+    tk::AtomicFile &m_out;
+    const Watch &m_watch;
+    // What the file is bound to: the validator of the reply it began with
+    // (empty: none, so it cannot be resumed), and the resource's length once
+    // a reply said it.
+    QByteArray m_validator;
+    qint64 m_total = -1;
+    int m_startsOver = 0;
+    // Some byte of the resource came in some try.
+    bool m_arrived = false;
+    // The try under way: the file's bytes its request builds on, the
+    // validator sent with it, where its reply begins in the file, and why
+    // the reply cannot be part of the file.
+    qint64 m_from = 0;
+    QByteArray m_sent;
+    bool m_judged = false;
+    qint64 m_base = 0;
+    QString m_refusal;
+    CurlFetchReport m_report{};
+};
+
 bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
 {
     if (!watch.report(0, -1))
@@ -242,35 +451,8 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
     tk::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return watch.failFile(out);
-    FetchTarget target{out, watch};
-    long status = 0;
-    CurlFetchReport report{};
-    const bool fetched = module.fetch(url.toEncoded().constData(), &writeToTarget, &reportFetch,
-                                      &target, stallSeconds.load(), &status, &report);
-    if (!fetched) {
-        switch (report.failure) {
-        case kCurlFetchAborted:
-            // Stopped from this side: by a cancel or by a write that failed.
-            if (watch.cancelled() || !out.errorString().isEmpty())
-                return watch.failFile(out);
-            break;
-        case kCurlFetchStatus:
-            return watch.fail(FailureKind::Http, httpStatusText(status, report.reason));
-        case kCurlFetchCertificate:
-            return watch.fail(FailureKind::Certificate, oneLine(QString::fromUtf8(report.text)));
-        default:
-            break;
-        }
-        return watch.fail(FailureKind::Network, oneLine(QString::fromUtf8(report.text)));
-    }
-
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        // Failure statuses are refused by the fetch; this also refuses a final
-        // 1xx or 3xx answer, which carries no resource.
-        if (status < 200 || status > 299)
-            return watch.fail(FailureKind::Http, httpStatusText(status, report.reason));
-    }
+    if (!Download(module.fetch, url, out, watch).run())
+        return false;
     return commitNonEmpty(out, watch, QStringLiteral("the server sent nothing"));
 }
 
@@ -332,4 +514,9 @@ bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFile
 void SetStallLimitForTests(long seconds)
 {
     stallSeconds = seconds > 0 ? seconds : kStallSeconds;
+}
+
+void SetRetryWaitScaleForTests(qint64 msecs)
+{
+    retrySecondMs = msecs > 0 ? msecs : 1000;
 }

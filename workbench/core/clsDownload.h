@@ -12,6 +12,12 @@ struct TransferProgress
 {
     qint64 bytesDone = 0;
     qint64 bytesTotal = -1;
+    // While the transfer waits to try again after its connection broke off:
+    // the retry it waits for, 1 to kMaxRetries of RetryRules.h; 0 otherwise.
+    int retry = 0;
+    // How many times bytesDone went back to 0 because the file had to start
+    // over: the server sent the whole file again, or it could not resume.
+    int startsOver = 0;
 };
 
 // One download: fetches a URL or copies a local file into a named file.
@@ -34,6 +40,12 @@ public:
     // the whole resource was stored (http/https: with a 2xx status) and it
     // held at least one byte; the target is replaced atomically, so a failure
     // never leaves a partial file under that name nor destroys an earlier one.
+    // A download whose connection breaks off once bytes of the resource have
+    // come (closed early, reset, stalled, a 5xx answer) is tried again after
+    // a wait (RetryRules.h), from where it broke off when the first reply
+    // named a validator, else from the start; a 4xx, a refused certificate
+    // or a cancel is never retried. A failure after several tries names the
+    // last error and the number of tries.
     // A symbolic link under the target name is replaced, never followed. Only
     // regular files are copied, to the end of their data; a FIFO or a device
     // fails at once. On a failure, *failure (when given) says why; it is left
@@ -50,3 +62,8 @@ private:
 // given up (a minute unless set; 0 or less restores that). Process-wide. The
 // program itself never calls it: a stalled server is waited for a minute.
 void SetStallLimitForTests(long seconds);
+
+// For tests only: each second of the waits between tries (the usual ones and
+// those a server asks for alike) lasts msecs milliseconds; 1000, or 0 or
+// less, restores real seconds. Process-wide.
+void SetRetryWaitScaleForTests(qint64 msecs);

@@ -6,8 +6,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -18,6 +21,12 @@ struct CurlEasyDeleter
     void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+
+struct CurlListDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
 constexpr long kConnectTimeoutSeconds = 30;
 // A transfer that moves less than one byte per second for the stall limit is
@@ -139,21 +148,125 @@ std::string_view reasonPhrase(std::string_view line)
     return reason;
 }
 
+// A response that has sent none of the headers a resume needs yet.
+CurlFetchResponse noResponse()
+{
+    CurlFetchResponse none{};
+    none.status = -1;
+    none.rangeFirst = -1;
+    none.rangeTotal = -1;
+    none.retryAfter = -1;
+    return none;
+}
+
+// The value of a header line whose name (and colon) take nameLength
+// characters, without the blanks around it and the line end.
+std::string_view headerValue(std::string_view line, size_t nameLength)
+{
+    std::string_view value = line.substr(std::min(nameLength, line.size()));
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' ||
+                              value.back() == '\t'))
+        value.remove_suffix(1);
+    return value;
+}
+
+// A validator is kept whole or not at all: a cut one would never match.
+template <std::size_t N> void storeWhole(char (&into)[N], std::string_view value)
+{
+    if (value.size() < N)
+        store(into, value.data(), value.size());
+    else
+        into[0] = '\0';
+}
+
+// Reads a run of digits at the front of text into value; false when there is
+// none or it does not fit.
+bool readNumber(std::string_view &text, long long &value)
+{
+    size_t digits = 0;
+    long long number = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        if (number > (LLONG_MAX - 9) / 10)
+            return false;
+        number = number * 10 + (text[digits] - '0');
+    }
+    text.remove_prefix(digits);
+    value = number;
+    return digits > 0;
+}
+
+// "bytes FIRST-LAST/TOTAL", TOTAL possibly "*"; anything else leaves the
+// range unknown.
+void readContentRange(std::string_view value, CurlFetchResponse &response)
+{
+    response.rangeFirst = -1;
+    response.rangeTotal = -1;
+    if (!startsWithNoCase(value.data(), value.size(), "bytes "))
+        return;
+    value.remove_prefix(6);
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    long long first = 0;
+    long long last = 0;
+    if (!readNumber(value, first) || value.empty() || value.front() != '-')
+        return;
+    value.remove_prefix(1);
+    if (!readNumber(value, last) || last < first || value.empty() || value.front() != '/')
+        return;
+    value.remove_prefix(1);
+    long long total = -1;
+    if (value != "*" && (!readNumber(value, total) || !value.empty() || total <= last))
+        return;
+    response.rangeFirst = first;
+    response.rangeTotal = total;
+}
+
+// Retry-After as seconds, or as a date; -1 when it is neither.
+long long retryAfterSeconds(std::string_view value)
+{
+    long long seconds = 0;
+    std::string_view digits = value;
+    if (readNumber(digits, seconds) && digits.empty())
+        return seconds;
+    char date[64];
+    if (value.empty() || value.size() >= sizeof date)
+        return -1;
+    store(date, value.data(), value.size());
+    const time_t when = curl_getdate(date, nullptr);
+    if (when < 0)
+        return -1;
+    return std::max<long long>(0, static_cast<long long>(when - std::time(nullptr)));
+}
+
 // Every header line of every response, status lines included, so the last
-// status line seen is the final response's; ftp's replies come here too and
+// status line seen is the final response's, and so are the headers a resume
+// needs, which each status line clears; ftp's replies come here too and
 // never look like an http status line.
 size_t watchHeaders(char *data, size_t size, size_t count, void *userdata)
 {
     auto *target = static_cast<Target *>(userdata);
     const size_t length = size * count;
     const std::string_view line(data, length);
+    CurlFetchResponse &response = target->report->response;
     if (line.substr(0, 5) == "HTTP/") {
         target->status = statusCode(data, length);
         target->location = false;
         const std::string_view reason = reasonPhrase(line);
         store(target->report->reason, reason.data(), reason.size());
+        response = noResponse();
+        response.status = target->status;
     } else if (startsWithNoCase(data, length, "location:")) {
         target->location = true;
+    } else if (startsWithNoCase(data, length, "etag:")) {
+        storeWhole(response.etag, headerValue(line, 5));
+    } else if (startsWithNoCase(data, length, "last-modified:")) {
+        storeWhole(response.lastModified, headerValue(line, 14));
+    } else if (startsWithNoCase(data, length, "content-range:")) {
+        readContentRange(headerValue(line, 14), response);
+    } else if (startsWithNoCase(data, length, "retry-after:")) {
+        response.retryAfter = retryAfterSeconds(headerValue(line, 12));
     }
     return length;
 }
@@ -194,6 +307,18 @@ int failureOf(CURLcode code)
     switch (code) {
     case CURLE_HTTP_RETURNED_ERROR:
         return kCurlFetchStatus;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_HTTP2:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2_STREAM:
+        return kCurlFetchDropped;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
@@ -217,7 +342,7 @@ bool failed(CurlFetchReport *report, CURLcode code, const char *errorBuffer)
     return false;
 }
 
-bool fetch(const char *url, Target &target, long stallSeconds, long *status)
+bool fetch(const CurlFetchRequest &request, Target &target, long *status)
 {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!curlReady())
@@ -226,7 +351,7 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
     if (!curl)
         return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
     CURL *h = curl.get();
-    bool setUp = curl_easy_setopt(h, CURLOPT_URL, url) == CURLE_OK;
+    bool setUp = curl_easy_setopt(h, CURLOPT_URL, request.url) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp") == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
@@ -240,7 +365,7 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
         setUp && curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
     setUp =
         setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond) == CURLE_OK;
-    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds) == CURLE_OK;
+    setUp = setUp && curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stallSeconds) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBuffer) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeToSink) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_WRITEDATA, &target) == CURLE_OK;
@@ -250,6 +375,18 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
     setUp = setUp && curl_easy_setopt(h, CURLOPT_XFERINFODATA, &target) == CURLE_OK;
     setUp = setUp && curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     setUp = setUp && useUsersAuthorities(h);
+    // Kept until the transfer ends: curl reads the list while it sends.
+    CurlList headers;
+    if (request.rangeFrom > 0) {
+        const std::string range = std::to_string(request.rangeFrom) + '-';
+        setUp = setUp && curl_easy_setopt(h, CURLOPT_RANGE, range.c_str()) == CURLE_OK;
+        if (request.ifRange && *request.ifRange) {
+            const std::string ifRange = std::string("If-Range: ") + request.ifRange;
+            headers.reset(curl_slist_append(nullptr, ifRange.c_str()));
+            setUp = setUp && headers &&
+                    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+        }
+    }
     if (!setUp)
         return failed(target.report, CURLE_FAILED_INIT, errorBuffer);
     const CURLcode result = curl_easy_perform(h);
@@ -271,16 +408,17 @@ bool fetch(const char *url, Target &target, long stallSeconds, long *status)
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_3(const char *url, CurlFetchSink sink,
-                                                   CurlFetchProgress progress, void *sinkData,
-                                                   long stallSeconds, long *status,
+extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_4(const CurlFetchRequest *request,
+                                                   CurlFetchSink sink, CurlFetchProgress progress,
+                                                   void *sinkData, long *status,
                                                    CurlFetchReport *report)
 {
     try {
         *status = 0;
         *report = CurlFetchReport{};
+        report->response = noResponse();
         Target target{sink, progress, sinkData, report};
-        return fetch(url, target, stallSeconds, status);
+        return fetch(*request, target, status);
     } catch (...) {
         report->failure = kCurlFetchNetwork;
         store(report->text, "the transfer failed");
@@ -289,4 +427,4 @@ extern "C" Q_DECL_EXPORT bool vantrel_curl_fetch_3(const char *url, CurlFetchSin
 }
 
 // The exported function must keep the shape clsDownload resolves it as.
-static_assert(std::is_same_v<decltype(&vantrel_curl_fetch_3), CurlFetchFunction>);
+static_assert(std::is_same_v<decltype(&vantrel_curl_fetch_4), CurlFetchFunction>);

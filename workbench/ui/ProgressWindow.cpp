@@ -1,6 +1,7 @@
 #include "ProgressWindow.h"
 
 #include "DownloadJob.h"
+#include "RetryRules.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -41,7 +42,8 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
     m_transferred = new QLabel(this);
     m_rate = new QLabel(this);
     m_timeLeft = new QLabel(this);
-    for (QLabel *label : {m_transferred, m_rate, m_timeLeft})
+    m_retry = new QLabel(this);
+    for (QLabel *label : {m_transferred, m_rate, m_timeLeft, m_retry})
         layout->addWidget(label);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
@@ -51,8 +53,20 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
     setProgress({}, 0);
 }
 
-void ProgressWindow::setProgress(const TransferProgress &progress, qint64 elapsedMs)
+void ProgressWindow::setProgress(const TransferProgress &reported, qint64 elapsedMs)
 {
+    TransferProgress progress = reported;
+    const bool startedOver = progress.startsOver != m_startsOver;
+    if (startedOver) {
+        // Only a transfer that starts over goes back, and its rate so far
+        // says nothing of the new run.
+        m_startsOver = progress.startsOver;
+        m_furthest = 0;
+        m_recentRate = TransferRate();
+    }
+    // Figures read while a try is just beginning may lag behind.
+    m_furthest = std::max(m_furthest, progress.bytesDone);
+    progress.bytesDone = m_furthest;
     if (progress.bytesTotal > 0) {
         m_bar->setRange(0, kBarSteps);
         const qint64 done = std::min(progress.bytesDone, progress.bytesTotal);
@@ -66,6 +80,14 @@ void ProgressWindow::setProgress(const TransferProgress &progress, qint64 elapse
     m_recentRate.add(elapsedMs, progress.bytesDone);
     if (!m_cancelRequested)
         m_timeLeft->setText(TimeLeftText(m_recentRate.secondsLeft(progress.bytesTotal)));
+    if (progress.retry > 0)
+        m_retry->setText(
+            QStringLiteral("Retrying (%1 of %2)\u2026").arg(progress.retry).arg(kMaxRetries));
+    else if (startedOver)
+        m_retry->setText(QStringLiteral("Starting over from the beginning"));
+    else if (m_waiting)
+        m_retry->clear();
+    m_waiting = progress.retry > 0;
 }
 
 void ProgressWindow::reject()
@@ -95,4 +117,9 @@ QString ProgressWindow::rateText() const
 QString ProgressWindow::timeLeftText() const
 {
     return m_timeLeft->text();
+}
+
+QString ProgressWindow::retryText() const
+{
+    return m_retry->text();
 }

@@ -12,7 +12,10 @@ class QPushButton;
 // The small window that follows one item's transfer: the item's name, a
 // progress bar (showing the share done when the total is known, else only
 // that the transfer is busy), the bytes so far (and the total when known),
-// the rate, the time left once the rate is steady, and a Cancel button.
+// the rate, the time left once the rate is steady, what the transfer does
+// after its connection broke off, and a Cancel button. The bar never goes
+// back, except when the transfer starts over from the first byte, which the
+// window then says.
 // Cancel, Escape and closing the window all ask to cancel the transfer; the
 // window stays until its owner closes it at the transfer's end, so that the
 // focus comes back to the owner only once the item's end is shown there.
@@ -36,6 +39,10 @@ public:
     QString rateText() const;
     // "" until the time left is known.
     QString timeLeftText() const;
+    // "Retrying (2 of 5)…" while the transfer waits to try again, and
+    // "Starting over from the beginning" from when it had to until the next
+    // wait; "" otherwise.
+    QString retryText() const;
     QProgressBar *progressBar() const { return m_bar; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -52,7 +59,13 @@ private:
     QLabel *m_transferred = nullptr;
     QLabel *m_rate = nullptr;
     QLabel *m_timeLeft = nullptr;
+    QLabel *m_retry = nullptr;
     QPushButton *m_cancel = nullptr;
     TransferRate m_recentRate;
     bool m_cancelRequested = false;
+    // The furthest the transfer came since it last started over, and how
+    // often it did.
+    qint64 m_furthest = 0;
+    int m_startsOver = 0;
+    bool m_waiting = false;
 };
