@@ -3,6 +3,7 @@
 #include "ProgressWindow.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -183,7 +184,7 @@ void tst_ItemDownload::quickItemShowsNoWindow()
 
     item.start();
     QVERIFY(busyCursorShown());
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(testlimit::untilTheTestEnds()));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(readAll(target), kBody);
@@ -250,7 +251,7 @@ void tst_ItemDownload::cancelFromProgressWindow()
     }
     QVERIFY(window->isVisible());
     QCOMPARE(window->timeLeftText(), QStringLiteral("Cancelling"));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, testlimit::untilTheTestEnds());
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(openAtTheEnd);
     QVERIFY(!shown);
@@ -343,7 +344,7 @@ void tst_ItemDownload::progressShown()
     }
 
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, testlimit::untilTheTestEnds());
     QVERIFY(sendMarker());
     QTRY_COMPARE(m_launcher->markers, markersBefore + 1);
     if (totalKnown) {

@@ -518,7 +518,8 @@ void tst_Vantrel_deadfs::storesBesideTheWindow()
 
     fs.release();
     const QByteArray content = picture ? png : QByteArray("A small demo.\nIt draws.\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(m_backing + u'/' + itemName), content, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(m_backing + u'/' + itemName), content,
+                              testlimit::untilTheTestEnds());
     QTRY_VERIFY(!progressShown());
 
     exitStrip(*m_strip, drag, corner, window);
@@ -557,7 +558,8 @@ void tst_Vantrel_deadfs::secondStripInAnotherNamespace()
                     {QStringLiteral("--uri-list"), link, QStringLiteral("--text"), link}),
              QStringLiteral("CopyAction"));
     QStringList live;
-    QTRY_VERIFY_WITH_TIMEOUT((live = temporariesIn(m_backing)).size() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((live = temporariesIn(m_backing)).size() == 1,
+                             testlimit::untilTheTestEnds());
 
     // Another machine's: one written a moment ago, one untouched for two days.
     const QString recent = QStringLiteral(".code.zip.vantrel-partial-0123456789ab-77-abcdef");
@@ -587,7 +589,7 @@ void tst_Vantrel_deadfs::secondStripInAnotherNamespace()
 
     http.releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(readAll(m_backing + QStringLiteral("/My_Project.zip")),
-                              QByteArray(1000, 'h'), 30000);
+                              QByteArray(1000, 'h'), testlimit::untilTheTestEnds());
     exitStrip(*m_strip, drag, corner, window);
     if (QTest::currentTestFailed())
         return;

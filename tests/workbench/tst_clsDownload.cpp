@@ -4,6 +4,7 @@
 #include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 #include "testtls.h"
 
 #include <QDateTime>
@@ -122,8 +123,9 @@ void tst_clsDownload::initTestCase()
     m_ftpServer.start(QStringLiteral("/usr/bin/python3"),
                       {QStringLiteral(FTPSERVER), m_ftpFolder.path()});
     QVERIFY2(m_ftpServer.waitForStarted(), "python3 with pyftpdlib is needed");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_ftpServer.canReadLine() || m_ftpServer.state() == QProcess::NotRunning, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ftpServer.canReadLine() ||
+                                 m_ftpServer.state() == QProcess::NotRunning,
+                             testlimit::untilTheTestEnds());
     m_ftpPort = m_ftpServer.readLine().trimmed().toUShort();
     QVERIFY2(m_ftpPort != 0, "the ftp server did not start");
 
@@ -729,7 +731,8 @@ void tst_clsDownload::killedMidTransfer()
     QVERIFY(child.waitForStarted());
     const qint64 pid = child.processId();
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("started"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("started"),
+                             testlimit::untilTheTestEnds());
     child.kill();
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);

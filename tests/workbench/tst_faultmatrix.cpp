@@ -5,6 +5,7 @@
 #include "dropfixture.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
+#include "testlimit.h"
 #include "testmount.h"
 #include "testtls.h"
 
@@ -573,7 +574,7 @@ void tst_faultmatrix::drop()
                      int(testhttp::TestHttpServer::kCutAt * 1000 / testhttp::bigBody().size()));
         }
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_form->ItemRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->ItemRunning(), testlimit::untilTheTestEnds());
     } else {
         QVERIFY(dragAndDrop(m_form->Image(icon), *mime));
     }
