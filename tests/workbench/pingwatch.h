@@ -48,7 +48,8 @@ public:
     {
         m_process.closeWriteChannel();
         // It has ended by itself when the window went.
-        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(testlimit::untilTheTestEnds()))
+        if (m_process.state() != QProcess::NotRunning &&
+            !m_process.waitForFinished(testlimit::untilTheTestEnds()))
             return -1;
         m_said += m_process.readAllStandardOutput();
         const QRegularExpressionMatch longest =

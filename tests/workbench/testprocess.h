@@ -25,6 +25,6 @@ inline bool installBuild(const QString &cmake, const QString &build, const QStri
     QProcess install;
     install.setProcessChannelMode(QProcess::ForwardedChannels);
     install.start(cmake, {QStringLiteral("--install"), build, QStringLiteral("--prefix"), prefix});
-    return install.waitForFinished(testlimit::untilTheTestEnds()) && install.exitStatus() == QProcess::NormalExit &&
-           install.exitCode() == 0;
+    return install.waitForFinished(testlimit::untilTheTestEnds()) &&
+           install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }

@@ -6,8 +6,8 @@
 
 #include "sessionbus.h"
 #include "testfiles.h"
-#include "testprocess.h"
 #include "testlimit.h"
+#include "testprocess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -234,7 +234,8 @@ bool tst_Vantrel_atspi::pressInTurn(const QStringList &buttons) const
 {
     const QString pushButton = QStringLiteral("push button");
     for (const QString &button : buttons) {
-        if (!QTest::qWaitFor([&] { return showing(pushButton, button); }, testlimit::untilTheTestEnds()) ||
+        if (!QTest::qWaitFor([&] { return showing(pushButton, button); },
+                             testlimit::untilTheTestEnds()) ||
             press(pushButton, button) != 0)
             return false;
     }
@@ -278,7 +279,8 @@ void tst_Vantrel_atspi::whatAScreenReaderHears()
         [this] { return find(QStringLiteral("push button"), QStringLiteral("Exit")).has_value(); },
         testlimit::untilTheTestEnds()));
     QVERIFY(pressInTurn(pressed));
-    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), arrow); }, testlimit::untilTheTestEnds()));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), arrow); },
+                            testlimit::untilTheTestEnds()));
     QVERIFY(QTest::qWaitFor(
         [&] {
             return showing(QStringLiteral("push button"), QStringLiteral("Exit")) == buttons &&
@@ -385,7 +387,8 @@ void tst_Vantrel_atspi::tabWalksWhatIsShown()
     QVERIFY(pressInTurn(pressed));
     if (!pressed.isEmpty())
         QVERIFY(QTest::qWaitFor(
-            [&] { return showing(QStringLiteral("push button"), QStringLiteral("Exit")); }, testlimit::untilTheTestEnds()));
+            [&] { return showing(QStringLiteral("push button"), QStringLiteral("Exit")); },
+            testlimit::untilTheTestEnds()));
     // The keyboard focus goes to the first drop icon.
     QVERIFY(!focusWindow().isEmpty());
     QByteArray said;
@@ -441,7 +444,8 @@ void tst_Vantrel_atspi::pressRunsTheCommand()
         QVERIFY2(saved.endsWith("\r\nDest.path=/srv/drops\r\n\r\n"), saved.constData());
         return;
     }
-    if (!QTest::qWaitFor([&] { return find(role, name).has_value(); }, testlimit::untilTheTestEnds())) {
+    if (!QTest::qWaitFor([&] { return find(role, name).has_value(); },
+                         testlimit::untilTheTestEnds())) {
         QStringList windows;
         for (const Seen &seen : tree().value_or(QList<Seen>()))
             if (seen.depth == 1)
@@ -467,7 +471,8 @@ void tst_Vantrel_atspi::focusNamesTheButton()
              "xdotool is not installed (scripts/setup.sh installs it)");
     QVERIFY(start());
     QVERIFY(pressInTurn({QStringLiteral("Expand")}));
-    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), button); }, testlimit::untilTheTestEnds()));
+    QVERIFY(QTest::qWaitFor([&] { return showing(QStringLiteral("push button"), button); },
+                            testlimit::untilTheTestEnds()));
     // Without a window manager the keyboard focus is given by hand.
     const QString window = focusWindow();
     QVERIFY(!window.isEmpty());
@@ -528,7 +533,8 @@ void tst_Vantrel_atspi::pasteHeardAsTheIconsState()
         const std::optional<Seen> icon = find(QStringLiteral("image"), QString::fromLatin1(name));
         return icon && icon->description == QLatin1String(words);
     };
-    QVERIFY(QTest::qWaitFor([&] { return described("FileName", "done: My_Project"); }, testlimit::untilTheTestEnds()));
+    QVERIFY(QTest::qWaitFor([&] { return described("FileName", "done: My_Project"); },
+                            testlimit::untilTheTestEnds()));
     QVERIFY(described("Text", "waiting for a drop"));
     QVERIFY(described("Zip", "waiting for a drop"));
     const std::optional<Seen> log = find(QStringLiteral("text"), QStringLiteral("Log"));

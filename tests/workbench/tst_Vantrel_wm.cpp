@@ -6,9 +6,9 @@
 // that Esc closes it with the focus on its button.
 
 #include "testfiles.h"
+#include "testlimit.h"
 #include "testprocess.h"
 #include "windowmanager.h"
-#include "testlimit.h"
 #include "xtools.h"
 
 #include <QDir>
@@ -255,7 +255,8 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
         QVERIFY(clickAt(strip + QPoint(87, 58 + 9)));
         QString about;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(), testlimit::untilTheTestEnds());
+            !(about = windowNamed(QStringLiteral("^About - Vorla-downloader"))).isEmpty(),
+            testlimit::untilTheTestEnds());
         QTRY_VERIFY_WITH_TIMEOUT(frameGeometryOf(about).isValid(), testlimit::untilTheTestEnds());
         const QRect client = geometryOf(about);
         const int decorations = frameGeometryOf(about).height() - client.height();
@@ -273,7 +274,8 @@ void tst_Vantrel_wm::aboutWindowOnTheDesktop()
         // The window manager gives it the focus, and its button takes it.
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), about, testlimit::untilTheTestEnds());
         QByteArray howTo;
-        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(), testlimit::untilTheTestEnds());
+        QTRY_VERIFY_WITH_TIMEOUT(!(howTo = pictureOf(about)).isEmpty(),
+                                 testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("space")}));
         QTRY_VERIFY_WITH_TIMEOUT(pictureOf(about) != howTo, testlimit::untilTheTestEnds());
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}));
@@ -308,12 +310,14 @@ void tst_Vantrel_wm::buttonFocusShown()
     QVERIFY(!window.isEmpty());
     // Where the window manager put it, in device pixels.
     QRect placed;
-    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale, testlimit::untilTheTestEnds());
+    QTRY_COMPARE_WITH_TIMEOUT((placed = geometryOf(window)).size(), stripSize * scale,
+                              testlimit::untilTheTestEnds());
     // The window manager gives the new strip the focus, and the first drop
     // icon takes it.
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, testlimit::untilTheTestEnds());
     QVERIFY(clickAt(placed.topLeft() + QPoint(75 + 8, 39 + 8) * scale));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale, testlimit::untilTheTestEnds());
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOf(window).height(), expandedHeight * scale,
+                              testlimit::untilTheTestEnds());
 
     // The first button: 875 twips down, the strip's width, 285 twips high.
     const QRect button(placed.topLeft() + QPoint(0, 58 * scale), QSize(175, 19) * scale);

@@ -412,7 +412,8 @@ void tst_Vantrel_xvfb::dropAllThenExit(const QString &dest, const QList<Drop> &d
     exitByItsButton(drag, {40, 40}, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning,
+                              testlimit::untilTheTestEnds());
 }
 
 void tst_Vantrel_xvfb::opensFramelessOnTopAtSavedPlace()
@@ -1008,7 +1009,8 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
             QVERIFY(pointer.moveTo(fileName));
             QVERIFY(pointer.xdotool({QStringLiteral("click"), QStringLiteral("2")}));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(ownerSaid.contains("asked TARGETS\n"), testlimit::untilTheTestEnds());
+        QTRY_VERIFY_WITH_TIMEOUT(ownerSaid.contains("asked TARGETS\n"),
+                                 testlimit::untilTheTestEnds());
     }
 
     // Meanwhile another program selects a name; the user clicks again and
@@ -1048,7 +1050,8 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     exitByItsButton(pointer, corner, window);
     if (QTest::currentTestFailed())
         return;
-    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
+    QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning,
+                              testlimit::untilTheTestEnds());
     // Only the name that came, perhaps taken twice by the clicks.
     const QByteArray log = readAll(logPath());
     const QByteArray header = "\r\nDest.path=" + QFile::encodeName(dest) + "\r\n";
@@ -1259,7 +1262,8 @@ void tst_Vantrel_xvfb::transferWritesOnlyIntoDestination()
         exitByItsButton(drag, {40, 40}, window);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning, testlimit::untilTheTestEnds());
+        QTRY_COMPARE_WITH_TIMEOUT(m_vantrel->state(), QProcess::NotRunning,
+                                  testlimit::untilTheTestEnds());
         QCOMPARE(m_vantrel->exitCode(), 0);
         QVERIFY2(readAll(portable + QStringLiteral("/dl.log"))
                      .endsWith("\r\n My_Project.zip\r\n>>>> Failure!\r\n"),
