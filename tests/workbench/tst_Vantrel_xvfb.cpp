@@ -251,10 +251,12 @@ QStringList linesAfter(const QByteArray &output, const QString &prefix)
 
 // The longest the strip may keep the window system waiting while another
 // program does not hand over what the user pasted or dropped: it gives up on
-// the other program after 5 seconds in all and answers all the while, within
-// a small fraction of a second, even on a busy machine. (Each question to the
-// other program used to hold the window for 5 seconds.)
-constexpr int kPasteAnswersWithin = 1000;
+// the other program after 5 seconds in all and answers all the while. It
+// answers within milliseconds (the figure is printed); a checked build on a
+// machine loaded twice over took up to a second, so the bound is wider, and
+// still half of what each question to the other program used to hold the
+// window.
+constexpr int kPasteAnswersWithin = 2500;
 // And while it ends during a transfer that hangs.
 constexpr int kEndAnswersWithin = 100;
 // How long the program may take to end while its transfer hangs: it gives
