@@ -39,6 +39,30 @@ public:
                m_said.contains("ready\n");
     }
 
+    // Waits until the window answers steadily, as it does once it has done
+    // what it does after its start (it builds what it does not show yet
+    // right after its first frame), and measures only from then on: true
+    // once a run of 50 pings was each answered within 100 ms.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                m_process.write("reset\n");
+                QByteArray line;
+                if (!QTest::qWaitFor(
+                        [&] {
+                            m_process.write("report\n");
+                            line = lastReport();
+                            return m_process.state() == QProcess::NotRunning ||
+                                   line.split(' ').value(1).toInt() >= 50;
+                        },
+                        testlimit::untilTheTestEnds()))
+                    return false;
+                return line.split(' ').value(3).toInt() < 100;
+            },
+            testlimit::untilTheTestEnds());
+    }
+
     // Asks the window to close, as a window manager's close button does.
     void askToClose() { m_process.write("close\n"); }
 
@@ -63,6 +87,21 @@ public:
     QString said() const { return QString::fromLatin1(m_said).trimmed(); }
 
 private:
+    // The last line "answered N longest MS pending MS" said since the last
+    // call; "" when none came.
+    QByteArray lastReport()
+    {
+        m_process.waitForReadyRead(100);
+        const QByteArray came = m_process.readAllStandardOutput();
+        m_said += came;
+        QByteArray last;
+        for (const QByteArray &line : came.split('\n')) {
+            if (line.startsWith("answered "))
+                last = line;
+        }
+        return last;
+    }
+
     QProcess m_process;
     QByteArray m_said;
 };

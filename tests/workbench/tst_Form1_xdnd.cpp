@@ -274,7 +274,9 @@ void tst_Form1_xdnd::dropAnsweredWhileFetchRuns()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(seen, QStringLiteral("CopyAction"));
-    QVERIFY(m_form->ItemRunning());
+    // The source hears that its drop was taken as soon as it is let go; the
+    // fetch starts once the strip has read the drop.
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->ItemRunning(), testlimit::untilTheTestEnds());
     QVERIFY(m_drag->end());
 
     dragOnto(m_form->Image(1), {QStringLiteral("--text"), QStringLiteral("Other")}, &seen);

@@ -251,11 +251,10 @@ QStringList linesAfter(const QByteArray &output, const QString &prefix)
 
 // The longest the strip may keep the window system waiting while another
 // program does not hand over what the user pasted or dropped: it gives up on
-// the other program after 5 seconds in all and answers all the while. It
-// answers within milliseconds (the figure is printed); a checked build on a
-// machine loaded twice over took up to a second, so the bound is wider, and
-// still half of what each question to the other program used to hold the
-// window.
+// the other program after 5 seconds in all and answers all the while,
+// within milliseconds (the figure is printed). The bound is wide for a
+// checked build on a loaded machine, and still half of what each question to
+// the other program used to hold the window.
 constexpr int kPasteAnswersWithin = 2500;
 // And while it ends during a transfer that hangs.
 constexpr int kEndAnswersWithin = 100;
@@ -975,6 +974,7 @@ void tst_Vantrel_xvfb::otherProgramNeverAnswers()
     const QImage waiting = iconLook(corner, 90);
     PingWatch pings(QStringLiteral(PINGWATCH), window);
     QVERIFY2(pings.ready(), qPrintable(pings.said()));
+    QVERIFY2(pings.settled(), qPrintable(pings.said()));
 
     XdndDrag pointer(QStringLiteral(DRAGSOURCE),
                      QStandardPaths::findExecutable(QStringLiteral("xdotool")));

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // What the job and its transfer's thread share; the thread keeps it alive
 // for as long as it runs, the job goes when its owner lets it go.
@@ -41,12 +42,35 @@ struct DownloadJob::Transfer
 
 namespace {
 
-// The threads of transfers that have not ended, whichever job started them.
+// The threads of transfers, whichever job started them: how many have not
+// ended, and each thread not yet joined with the flag it sets as the last
+// thing it does. A thread that has set it is joined at the next start (so a
+// long session keeps no ended thread's stack) and at the ordinary end of the
+// process, where the join also waits for the system libraries' per-thread
+// clean-up, which runs once the thread's function has returned.
 struct RunningTransfers
 {
+    struct Thread
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> left;
+    };
+
     std::mutex mutex;
     std::condition_variable ended;
     int count = 0;
+    std::vector<Thread> threads;
+
+    // Joins the threads that have left their function; under the mutex.
+    void joinLeft()
+    {
+        std::erase_if(threads, [](Thread &each) {
+            if (!each.left->load())
+                return false;
+            each.thread.join();
+            return true;
+        });
+    }
 };
 
 // Never destroyed: a thread may end while the process is being torn down.
@@ -72,6 +96,13 @@ void transferEnded()
 void waitForTransfersAtExit()
 {
     DownloadJob::WaitForTransfers(std::chrono::seconds(10));
+    RunningTransfers &running = runningTransfers();
+    const std::lock_guard lock(running.mutex);
+    running.joinLeft();
+    // What still runs is held by the system: it is let go.
+    for (RunningTransfers::Thread &each : running.threads)
+        each.thread.detach();
+    running.threads.clear();
 }
 
 } // namespace
@@ -112,7 +143,8 @@ void DownloadJob::start()
         const std::lock_guard lock(running.mutex);
         ++running.count;
     }
-    const auto run = [transfer = m_transfer] {
+    auto left = std::make_shared<std::atomic<bool>>(false);
+    const auto run = [transfer = m_transfer, left] {
         FailureReason failure;
         const bool ok = transferOf(*transfer, &failure);
         {
@@ -126,9 +158,13 @@ void DownloadJob::start()
                                           Qt::QueuedConnection);
         }
         transferEnded();
+        left->store(true);
     };
     try {
-        std::thread(run).detach();
+        RunningTransfers &running = runningTransfers();
+        const std::lock_guard lock(running.mutex);
+        running.joinLeft();
+        running.threads.push_back({std::thread(run), left});
     } catch (const std::system_error &error) {
         {
             const std::lock_guard lock(m_transfer->mutex);
