@@ -11,6 +11,7 @@
 // ratios.
 //   VANTREL_BENCH_PAIRS   samples of each side per figure (default 5)
 
+#include "QuavButtonParts.h"
 #include "QuavButton_c.h"
 #include "picturepanel.h"
 #include "usercontrol.h"
@@ -92,8 +93,9 @@ public:
         // Shown, so that the repaints PaintFace asks for are real requests.
         button.show();
         // Both panels' pixels: the icon panel and the caption panel side by side.
-        const QSize pixels(button.pic1()->image().width() + button.pic2()->image().width(),
-                           button.pic1()->image().height());
+        const QSize pixels(fadewell::Parts(button).pic1()->image().width() +
+                               fadewell::Parts(button).pic2()->image().width(),
+                           fadewell::Parts(button).pic1()->image().height());
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
 
         // One untimed round each, so neither side pays for its first call.

@@ -1,5 +1,6 @@
 #include "QuavButtonAccessible.h"
 
+#include "QuavButtonParts.h"
 #include "QuavButton_c.h"
 #include "twiplabel.h"
 
@@ -38,7 +39,7 @@ public:
         button->installEventFilter(this);
         if (QWidget *proxy = button->focusProxy())
             proxy->installEventFilter(this);
-        connect(button->label1(), &tk::TwipLabel::Change, this, [this] {
+        connect(fadewell::Parts(*button).label1(), &tk::TwipLabel::Change, this, [this] {
             if (!QAccessible::isActive())
                 return;
             QAccessibleEvent event(m_button, QAccessible::NameChanged);

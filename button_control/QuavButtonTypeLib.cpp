@@ -1,7 +1,10 @@
 #include "QuavButtonTypeLib.h"
 
 #include "QuavButtonIds.h"
+#include "QuavPresets.h"
+#include "QuavProperties.h"
 
+#include <algorithm>
 #include <array>
 
 namespace fadewell {
@@ -11,34 +14,29 @@ namespace {
 using tk::MemberKind;
 using tk::VarType;
 
-// One property of the default interface; it becomes two members, the get and
-// the let (or set by reference), which share the dispatch identifier.
-struct PropertyRow
-{
-    const char *name;
-    VarType type;
-    const char *typeName;
-    MemberKind put; // PropertyPut (let) or PropertyPutRef (set)
-    qint32 dispId;
-};
+// The enumeration of the presets, which Appearance takes.
+constexpr char kAppearanceEnumName[] = "AppearanceConst";
 
-// In slot order, after Refresh (slot 1).
-constexpr std::array<PropertyRow, 10> kProperties{{
-    {"Caption", VarType::String, "String", MemberKind::PropertyPut, dispid::Caption},
-    {"ForeColor", VarType::Color, "OLE_COLOR", MemberKind::PropertyPut, dispid::ForeColor},
-    {"Font", VarType::Font, "IFontDisp", MemberKind::PropertyPutRef, dispid::Font},
-    {"Appearance", VarType::Enum, "AppearanceConst", MemberKind::PropertyPut, dispid::Appearance},
-    {"ButtonIcon", VarType::Picture, "IPictureDisp", MemberKind::PropertyPutRef,
-     dispid::ButtonIcon},
-    {"Enabled", VarType::Bool, "Boolean", MemberKind::PropertyPut, dispid::Enabled},
-    {"BackColorTop", VarType::Color, "OLE_COLOR", MemberKind::PropertyPut, dispid::BackColorTop},
-    {"BackColorBottom", VarType::Color, "OLE_COLOR", MemberKind::PropertyPut,
-     dispid::BackColorBottom},
-    {"BorderColorTop", VarType::Color, "OLE_COLOR", MemberKind::PropertyPut,
-     dispid::BorderColorTop},
-    {"BorderColorBottom", VarType::Color, "OLE_COLOR", MemberKind::PropertyPut,
-     dispid::BorderColorBottom},
-}};
+// The automation type a member of that type declares.
+QString typeNameOf(VarType type)
+{
+    switch (type) {
+    case VarType::String:
+        return QStringLiteral("String");
+    case VarType::Color:
+        return QStringLiteral("OLE_COLOR");
+    case VarType::Font:
+        return QStringLiteral("IFontDisp");
+    case VarType::Enum:
+        return QString::fromLatin1(kAppearanceEnumName);
+    case VarType::Picture:
+        return QStringLiteral("IPictureDisp");
+    case VarType::Bool:
+        return QStringLiteral("Boolean");
+    default:
+        return {};
+    }
+}
 
 enum class EventShape
 {
@@ -67,32 +65,6 @@ constexpr std::array<EventRow, 10> kEvents{{
     {eventid::MouseDown, "MouseDown", EventShape::Mouse},
     {eventid::MouseMove, "MouseMove", EventShape::Mouse},
     {eventid::MouseUp, "MouseUp", EventShape::Mouse},
-}};
-
-struct PresetRow
-{
-    qint32 value;
-    const char *name;
-};
-
-// AppearanceConst; each member's description is its name.
-constexpr std::array<PresetRow, 16> kPresets{{
-    {0, "Flat"},
-    {1, "Autumn"},
-    {2, "Spring"},
-    {3, "Summer"},
-    {4, "Winter"},
-    {5, "Purple"},
-    {6, "Pink"},
-    {7, "Blue"},
-    {8, "Yellow"},
-    {9, "Brown"},
-    {10, "GrayOrang"},
-    {11, "NeonBlue"},
-    {12, "NeonGreen"},
-    {13, "HardGray"},
-    {14, "SoftGray"},
-    {15, "Custom"},
 }};
 
 // Event parameters are declared by reference; the control passes copies.
@@ -128,17 +100,26 @@ tk::InterfaceDesc defaultInterface()
                           QString(),
                           dispid::Refresh,
                           {}});
-    for (const PropertyRow &row : kProperties) {
-        const QString name = QString::fromLatin1(row.name);
-        const QString typeName = QString::fromLatin1(row.typeName);
-        iface.members.append({name, MemberKind::PropertyGet, row.type, typeName, row.dispId, {}});
+    // The properties take the slots after it in the order of their dispatch
+    // identifiers, highest first; each is a get and a let, or for an object
+    // (a font, a picture) a get and a set by reference.
+    std::array<const PropertyDesc *, kProperties.size()> bySlot;
+    std::transform(kProperties.begin(), kProperties.end(), bySlot.begin(),
+                   [](const PropertyDesc &row) { return &row; });
+    std::sort(bySlot.begin(), bySlot.end(),
+              [](const PropertyDesc *a, const PropertyDesc *b) { return a->dispId > b->dispId; });
+    for (const PropertyDesc *row : bySlot) {
+        const QString name = QString::fromLatin1(row->name);
+        const QString typeName = typeNameOf(row->type);
+        const bool object = row->type == VarType::Font || row->type == VarType::Picture;
+        iface.members.append({name, MemberKind::PropertyGet, row->type, typeName, row->dispId, {}});
         // The new value is the let's (or set's) one parameter, passed by value.
         iface.members.append({name,
-                              row.put,
-                              row.type,
+                              object ? MemberKind::PropertyPutRef : MemberKind::PropertyPut,
+                              row->type,
                               typeName,
-                              row.dispId,
-                              {tk::ParamDesc{QStringLiteral("New_") + name, row.type, false}}});
+                              row->dispId,
+                              {tk::ParamDesc{QStringLiteral("New_") + name, row->type, false}}});
     }
     return iface;
 }
@@ -157,10 +138,11 @@ tk::EnumDesc appearanceEnum()
 {
     tk::EnumDesc presets;
     presets.guid = kAppearanceEnumId;
-    presets.name = QStringLiteral("AppearanceConst");
-    for (const PresetRow &row : kPresets) {
-        const QString name = QString::fromLatin1(row.name);
-        presets.members.append({name, row.value, name});
+    presets.name = QString::fromLatin1(kAppearanceEnumName);
+    // Each member's description is its name.
+    for (const Preset &preset : kPresets) {
+        const QString name = QString::fromLatin1(preset.name);
+        presets.members.append({name, preset.value, name});
     }
     return presets;
 }

@@ -5,6 +5,7 @@
 #include "QuavFace.h"
 #include "QuavInput.h"
 #include "QuavPresets.h"
+#include "QuavProperties.h"
 #include "elementinput.h"
 #include "imageelement.h"
 #include "picturepanel.h"
@@ -25,27 +26,11 @@ namespace {
 constexpr tk::OleColor kWindowBackground = static_cast<tk::OleColor>(0x80000005u);
 constexpr tk::OleColor kWindowText = static_cast<tk::OleColor>(0x80000008u);
 
-// Colour defaults of a new button, as the hex texts a saved design compares with.
-const QString kBackColorTopDefault = QStringLiteral("&HE5E5E5");
-const QString kBackColorBottomDefault = QStringLiteral("&H808080");
-const QString kBorderColorTopDefault = QStringLiteral("&HF5F5F5");
-const QString kBorderColorBottomDefault = QStringLiteral("&H505050");
-
-tk::OleColor colourOf(const QString &hexText)
+// Tells the host that the property of that dispatch identifier changed, by
+// the property's name.
+void notifyChanged(QuavButton_c &button, qint32 dispId)
 {
-    return tk::PropertyBag::ToColor(hexText).value_or(0);
-}
-
-// The value stored under key, converted; the default, converted the same way,
-// when the key is missing or its value does not convert. So a damaged entry
-// loads and saves as its default, never as a zero left from construction.
-template <typename Convert>
-auto readOrDefault(const tk::PropertyBag &bag, const char *key, const QVariant &defaultValue,
-                   Convert convert)
-{
-    if (auto stored = convert(bag.ReadProperty(QLatin1String(key), defaultValue)))
-        return *stored;
-    return *convert(defaultValue);
+    button.PropertyChanged(QString::fromLatin1(fadewell::PropertyOf(dispId).name));
 }
 
 int floorPixel(double v)
@@ -495,14 +480,14 @@ void QuavButton_c::SetCaption(const QString &caption)
     m.Caption = caption;
     SetAccessKeys(tk::AccessKeyOf(caption));
     Label1->SetCaption(caption);
-    PropertyChanged(QStringLiteral("Caption"));
+    notifyChanged(*this, fadewell::dispid::Caption);
 }
 
 void QuavButton_c::SetForeColor(tk::OleColor colour)
 {
     m.ForeColor = colour;
     Label1->SetForeColor(colour);
-    PropertyChanged(QStringLiteral("ForeColor"));
+    notifyChanged(*this, fadewell::dispid::ForeColor);
 }
 
 void QuavButton_c::SetFont(const tk::FontDesc &font)
@@ -511,7 +496,7 @@ void QuavButton_c::SetFont(const tk::FontDesc &font)
     QWidget::setFont(font.toQFont());
     Label1->SetFont(font);
     LayoutFace();
-    PropertyChanged(QStringLiteral("Font"));
+    notifyChanged(*this, fadewell::dispid::Font);
 }
 
 void QuavButton_c::SetAppearance(qint32 appearance)
@@ -519,7 +504,7 @@ void QuavButton_c::SetAppearance(qint32 appearance)
     m.Appearance = appearance;
     PaintFace();
     SetForeColor(m.presetForeColor);
-    PropertyChanged(QStringLiteral("Appearance"));
+    notifyChanged(*this, fadewell::dispid::Appearance);
 }
 
 tk::Picture QuavButton_c::ButtonIcon() const
@@ -531,7 +516,7 @@ void QuavButton_c::SetButtonIcon(const tk::Picture &picture)
 {
     Image2->SetPicture(picture);
     LayoutFace();
-    PropertyChanged(QStringLiteral("ButtonIcon"));
+    notifyChanged(*this, fadewell::dispid::ButtonIcon);
 }
 
 void QuavButton_c::SetEnabled(bool enabled)
@@ -539,7 +524,7 @@ void QuavButton_c::SetEnabled(bool enabled)
     m.Enabled = enabled ? -1 : 0;
     QWidget::setEnabled(enabled);
     LayoutFace();
-    PropertyChanged(QStringLiteral("Enabled"));
+    notifyChanged(*this, fadewell::dispid::Enabled);
 }
 
 void QuavButton_c::SetBackColorTop(tk::OleColor colour)
@@ -552,7 +537,7 @@ void QuavButton_c::SetBackColorTop(tk::OleColor colour)
     m.customGreenTop = split.green;
     m.customRedTop = split.red;
     LayoutFace();
-    PropertyChanged(QStringLiteral("BackColorTop"));
+    notifyChanged(*this, fadewell::dispid::BackColorTop);
 }
 
 void QuavButton_c::SetBackColorBottom(tk::OleColor colour)
@@ -565,7 +550,7 @@ void QuavButton_c::SetBackColorBottom(tk::OleColor colour)
     m.customGreenBottom = split.green;
     m.customRedBottom = split.red;
     LayoutFace();
-    PropertyChanged(QStringLiteral("BackColorBottom"));
+    notifyChanged(*this, fadewell::dispid::BackColorBottom);
 }
 
 void QuavButton_c::SetBorderColorTop(tk::OleColor colour)
@@ -573,7 +558,7 @@ void QuavButton_c::SetBorderColorTop(tk::OleColor colour)
     m.BorderColorTop = colour;
     m.borderTopText = QString::number(colour);
     LayoutFace();
-    PropertyChanged(QStringLiteral("BorderColorTop"));
+    notifyChanged(*this, fadewell::dispid::BorderColorTop);
 }
 
 void QuavButton_c::SetBorderColorBottom(tk::OleColor colour)
@@ -581,7 +566,7 @@ void QuavButton_c::SetBorderColorBottom(tk::OleColor colour)
     m.BorderColorBottom = colour;
     m.borderBottomText = QString::number(colour);
     LayoutFace();
-    PropertyChanged(QStringLiteral("BorderColorBottom"));
+    notifyChanged(*this, fadewell::dispid::BorderColorBottom);
 }
 
 // ---- the same in Qt's types ----
@@ -694,66 +679,29 @@ void QuavButton_c::Initialize()
 
 void QuavButton_c::InitProperties()
 {
-    SetAppearance(fadewell::Yellow);
-    SetCaption(QStringLiteral("Quav"));
-    SetForeColor(m.presetForeColor);
-    SetFont(Ambient(QStringLiteral("Font")).value<tk::FontDesc>());
-    SetEnabled(true);
-    SetBackColorTop(colourOf(kBackColorTopDefault));
-    SetBackColorBottom(colourOf(kBackColorBottomDefault));
-    SetBorderColorTop(colourOf(kBorderColorTopDefault));
-    SetBorderColorBottom(colourOf(kBorderColorBottomDefault));
+    for (const fadewell::PropertyDesc &row : fadewell::kProperties) {
+        const QVariant initial = fadewell::ValueOf(row.initial, row, *this);
+        if (initial.isValid())
+            row.set(*this, fadewell::ConvertTo(row.type, initial).value_or(QVariant()));
+    }
 }
 
+// A value that is missing or does not convert loads as the default, never
+// as a zero left from construction.
 void QuavButton_c::ReadProperties(const tk::PropertyBag &bag)
 {
-    const auto text = [](const QVariant &v) -> std::optional<QString> {
-        if (!v.canConvert<QString>())
-            return std::nullopt;
-        return v.toString();
-    };
-    const auto font = [](const QVariant &v) -> std::optional<tk::FontDesc> {
-        if (!v.canConvert<tk::FontDesc>())
-            return std::nullopt;
-        return v.value<tk::FontDesc>();
-    };
-    const auto picture = [](const QVariant &v) -> std::optional<tk::Picture> {
-        // Nothing stored under the key is no picture.
-        if (!v.isValid())
-            return tk::Picture{};
-        if (!v.canConvert<tk::Picture>())
-            return std::nullopt;
-        return v.value<tk::Picture>();
-    };
-    const auto &colour = tk::PropertyBag::ToColor;
-
-    SetAppearance(readOrDefault(bag, "Appearance", 0, tk::PropertyBag::ToInt32));
-    SetCaption(readOrDefault(bag, "Caption", QStringLiteral("Quav"), text));
-    SetForeColor(readOrDefault(bag, "ForeColor", m.presetForeColor, colour));
-    SetFont(readOrDefault(bag, "Font", Ambient(QStringLiteral("Font")), font));
-    SetButtonIcon(readOrDefault(bag, "ButtonIcon", QVariant::fromValue(tk::Picture{}), picture));
-    SetEnabled(readOrDefault(bag, "Enabled", true, tk::PropertyBag::ToBool));
-    SetBackColorTop(readOrDefault(bag, "BackColorTop", kBackColorTopDefault, colour));
-    SetBackColorBottom(readOrDefault(bag, "BackColorBottom", kBackColorBottomDefault, colour));
-    SetBorderColorTop(readOrDefault(bag, "BorderColorTop", kBorderColorTopDefault, colour));
-    SetBorderColorBottom(
-        readOrDefault(bag, "BorderColorBottom", kBorderColorBottomDefault, colour));
+    for (const fadewell::PropertyDesc &row : fadewell::kProperties) {
+        const QVariant fallback = fadewell::ValueOf(row.defaultValue, row, *this);
+        const QVariant stored = bag.ReadProperty(QString::fromLatin1(row.name), fallback);
+        row.set(*this, fadewell::ConvertTo(row.type, stored)
+                           .value_or(fadewell::ConvertTo(row.type, fallback).value_or(QVariant())));
+    }
 }
 
 void QuavButton_c::WriteProperties(tk::PropertyBag &bag) const
 {
-    bag.WriteProperty(QStringLiteral("Appearance"), m.Appearance, 0);
-    bag.WriteProperty(QStringLiteral("Caption"), m.Caption, QStringLiteral("Quav"));
-    bag.WriteProperty(QStringLiteral("ForeColor"), m.ForeColor, m.presetForeColor);
-    bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(m.Font),
-                      Ambient(QStringLiteral("Font")));
-    bag.WriteProperty(QStringLiteral("ButtonIcon"), QVariant::fromValue(ButtonIcon()),
-                      QVariant::fromValue(tk::Picture{}));
-    bag.WriteProperty(QStringLiteral("Enabled"), m.Enabled != 0, true);
-    bag.WriteProperty(QStringLiteral("BackColorTop"), m.BackColorTop, kBackColorTopDefault);
-    bag.WriteProperty(QStringLiteral("BackColorBottom"), m.BackColorBottom,
-                      kBackColorBottomDefault);
-    bag.WriteProperty(QStringLiteral("BorderColorTop"), m.BorderColorTop, kBorderColorTopDefault);
-    bag.WriteProperty(QStringLiteral("BorderColorBottom"), m.BorderColorBottom,
-                      kBorderColorBottomDefault);
+    for (const fadewell::PropertyDesc &row : fadewell::kProperties) {
+        bag.WriteProperty(QString::fromLatin1(row.name), row.get(*this),
+                          fadewell::ValueOf(row.defaultValue, row, *this));
+    }
 }

@@ -22,7 +22,8 @@ class TwipLabel;
 
 namespace fadewell {
 struct QuavButtonState;
-}
+class QuavButtonParts;
+} // namespace fadewell
 
 // The gradient push button: a square icon panel on the left and a caption
 // panel on the right, both painted with a vertical gradient and a raised edge
@@ -37,6 +38,8 @@ struct QuavButtonState;
 //
 // Property sets do not skip unchanged values: every set runs all its steps
 // (repaint, caption colour, change notification), as hosts rely on.
+// AppearanceConst has one enumerator per row of the preset table.
+#define FADEWELL_ENUMERATOR(name, value, ...) name = value,
 class FADEWELL_EXPORT QuavButton_c : public tk::UserControl
 {
     Q_OBJECT
@@ -80,22 +83,7 @@ public:
     // nothing.
     enum AppearanceConst : qint32
     {
-        Flat = fadewell::Flat,
-        Autumn = fadewell::Autumn,
-        Spring = fadewell::Spring,
-        Summer = fadewell::Summer,
-        Winter = fadewell::Winter,
-        Purple = fadewell::Purple,
-        Pink = fadewell::Pink,
-        Blue = fadewell::Blue,
-        Yellow = fadewell::Yellow,
-        Brown = fadewell::Brown,
-        GrayOrang = fadewell::GrayOrang,
-        NeonBlue = fadewell::NeonBlue,
-        NeonGreen = fadewell::NeonGreen,
-        HardGray = fadewell::HardGray,
-        SoftGray = fadewell::SoftGray,
-        Custom = fadewell::Custom,
+        FADEWELL_PRESETS(FADEWELL_ENUMERATOR, FADEWELL_ENUMERATOR)
     };
     Q_ENUM(AppearanceConst)
 
@@ -187,15 +175,6 @@ public:
     void ReadProperties(const tk::PropertyBag &bag) override;
     void WriteProperties(tk::PropertyBag &bag) const override;
 
-    // The working state and the constituent parts, for inspection.
-    const fadewell::QuavButtonState &state() const { return m; }
-    const tk::PicturePanel *pic1() const { return Pic1; }
-    const tk::PicturePanel *pic2() const { return Pic2; }
-    const tk::ImageElement *image1() const { return Image1; }
-    const tk::ImageElement *image2() const { return Image2; }
-    const tk::TwipLabel *label1() const { return Label1; }
-    const QTimer *timer1() const { return Timer1; }
-
 signals:
     // The button's events, raised right after its host's site received them,
     // with copies of the same arguments (positions in twips from the control's
@@ -269,4 +248,7 @@ private:
     std::unique_ptr<PaintedRows> m_paintedRows;
     // A screen reader's press raises Click through FireEvent.
     friend class QuavButtonAccessible;
+    // The library's own code and its tests look at the state and the parts.
+    friend class fadewell::QuavButtonParts;
 };
+#undef FADEWELL_ENUMERATOR

@@ -136,18 +136,6 @@ std::vector<std::optional<tk::OleColor>> RunGradient(QuavButtonState &s, double 
     return rows;
 }
 
-void PaintPanel(QuavButtonState &s, double w, double h, const StrokeSink &draw)
-{
-    const auto rows = RunGradient(s, h);
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        if (rows[y]) {
-            const double row = static_cast<double>(y);
-            draw({FaceStroke::Kind::Line, 0, row, w, row, *rows[y]});
-        }
-    }
-    PaintFrame(s, w, h, false, draw);
-}
-
 bool StepsFollowFromComponents(const QuavButtonState &s, double h)
 {
     return stepOf(s.redTop, s.redBottom, h - 1) && stepOf(s.greenTop, s.greenBottom, h - 1) &&

@@ -81,17 +81,11 @@ using StrokeSink = std::function<void(const FaceStroke &)>;
 // Appearance writes nothing, so the last preset's colours stay.
 void SelectPreset(QuavButtonState &state);
 
-// Paints one panel of width w and height h (twips): one line per twip row from
-// the top colour to the bottom colour, then the raised frame. Every step that
-// fails to convert or divide leaves its member unchanged and draws nothing;
-// nothing fails out.
-void PaintPanel(QuavButtonState &state, double w, double h, const StrokeSink &draw);
-
-// The gradient part of PaintPanel for a panel h twips high: sets the running
-// values and steps, runs the row loop with every running value converted
-// between text and number on each row, and leaves the members as the loop
-// does. Gives the colour of each twip row 0, 1, 2, ..., nullopt where no line
-// is drawn.
+// The gradient of a panel h twips high, one row per twip from the top colour
+// to the bottom colour: sets the running values and steps, runs the row loop
+// with every running value converted between text and number on each row,
+// and leaves the members as the loop does. Gives the colour of each twip row 0, 1, 2, ..., nullopt
+// where no line is drawn.
 std::vector<std::optional<tk::OleColor>> RunGradient(QuavButtonState &state, double h);
 
 // Whether RunGradient(state, h) computes all three steps from the components,

@@ -1,12 +1,14 @@
 // The gallery: one QuavButton_c per colour preset, plus a pressed, a disabled
 // and an icon example, hosted the way any host does it: through the toolkit,
 // by programmatic identifier, from the Fadewell library beside the
-// executable. Nothing of Fadewell is linked.
+// executable. Nothing of Fadewell is linked: of its class it takes only the
+// names and values of the presets.
 //
 //   gallery                     shows the window; clicks are printed
 //   gallery --screenshot FILE   saves the window as a PNG file and exits
 
 #include "QuavButtonIds.h"
+#include "QuavButton_c.h"
 #include "windowdescription.h"
 
 #include <QApplication>
@@ -34,11 +36,10 @@ constexpr int kWindowWidth = kGap + kColumns * (kButtonWidth + kGap);
 constexpr int kWindowHeight = kGap + kRows * (kButtonHeight + kGap);
 
 // AppearanceConst, by value.
-constexpr std::array<const char *, 16> kPresetNames{
-    "Flat",   "Autumn", "Spring",    "Summer",   "Winter",    "Purple",   "Pink",     "Blue",
-    "Yellow", "Brown",  "GrayOrang", "NeonBlue", "NeonGreen", "HardGray", "SoftGray", "Custom",
-};
-constexpr int kCustom = 15;
+#define GALLERY_PRESET_NAME(name, ...) #name,
+constexpr std::array<const char *, fadewell::kPresetCount> kPresetNames{
+    FADEWELL_PRESETS(GALLERY_PRESET_NAME, GALLERY_PRESET_NAME)};
+#undef GALLERY_PRESET_NAME
 
 enum class Example
 {
@@ -55,9 +56,9 @@ struct ExampleRow
 };
 
 constexpr std::array<ExampleRow, 3> kExamples{{
-    {Example::Pressed, "Pressed", 7},    // Blue
-    {Example::Disabled, "Disabled", 14}, // SoftGray
-    {Example::Icon, "Icon", 8},          // Yellow
+    {Example::Pressed, "Pressed", QuavButton_c::Blue},
+    {Example::Disabled, "Disabled", QuavButton_c::SoftGray},
+    {Example::Icon, "Icon", QuavButton_c::Yellow},
 }};
 
 // A small drawn icon: a green disc with a white arrow, 16 x 16 pixels.
@@ -108,7 +109,7 @@ tk::WindowDescription galleryWindow()
     for (int value = 0; value < int(kPresetNames.size()); ++value) {
         tk::HostedControlDesc preset = button(QStringLiteral("Preset"), value, value, value,
                                               QString::fromLatin1(kPresetNames[value]));
-        if (value == kCustom) {
+        if (value == QuavButton_c::Custom) {
             // A violet-to-teal gradient with its own edges (&H00BBGGRR).
             preset.properties.set(QStringLiteral("BackColorTop"), qint32(0x00F0C8E6));
             preset.properties.set(QStringLiteral("BackColorBottom"), qint32(0x00808000));

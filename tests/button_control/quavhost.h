@@ -4,6 +4,7 @@
 // change notifications the button reports, and helpers that deliver input to
 // the button's parts the way the window system would.
 
+#include "QuavButtonParts.h"
 #include "QuavButton_c.h"
 #include "QuavFace.h"
 #include "dispatch.h"
@@ -73,10 +74,13 @@ public:
         return ids;
     }
 
-    QWidget *pic1() const { return const_cast<tk::PicturePanel *>(button->pic1()); }
-    QWidget *pic2() const { return const_cast<tk::PicturePanel *>(button->pic2()); }
-    QWidget *label1() const { return const_cast<tk::TwipLabel *>(button->label1()); }
-    QWidget *image1() const { return const_cast<tk::ImageElement *>(button->image1()); }
+    // The button's state record and constituent parts.
+    fadewell::QuavButtonParts parts() const { return fadewell::Parts(*button); }
+
+    QWidget *pic1() const { return const_cast<tk::PicturePanel *>(parts().pic1()); }
+    QWidget *pic2() const { return const_cast<tk::PicturePanel *>(parts().pic2()); }
+    QWidget *label1() const { return const_cast<tk::TwipLabel *>(parts().label1()); }
+    QWidget *image1() const { return const_cast<tk::ImageElement *>(parts().image1()); }
 
     tk::ControlSite site;
     std::unique_ptr<QuavButton_c> button;

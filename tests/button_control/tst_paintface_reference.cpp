@@ -203,9 +203,11 @@ struct Face
     double w1, h1, w2, h2;
 
     explicit Face(const QuavButton_c &b)
-        : state(b.state()), pic1{b.pic1()->image(), tk::TwipsPerPixelY(b.pic1())},
-          pic2{b.pic2()->image(), tk::TwipsPerPixelY(b.pic2())}, w1(b.pic1()->ScaleWidth()),
-          h1(b.pic1()->ScaleHeight()), w2(b.pic2()->ScaleWidth()), h2(b.pic2()->ScaleHeight())
+        : state(fadewell::Parts(b).state()), pic1{fadewell::Parts(b).pic1()->image(),
+                                                  tk::TwipsPerPixelY(fadewell::Parts(b).pic1())},
+          pic2{fadewell::Parts(b).pic2()->image(), tk::TwipsPerPixelY(fadewell::Parts(b).pic2())},
+          w1(fadewell::Parts(b).pic1()->ScaleWidth()), h1(fadewell::Parts(b).pic1()->ScaleHeight()),
+          w2(fadewell::Parts(b).pic2()->ScaleWidth()), h2(fadewell::Parts(b).pic2()->ScaleHeight())
     {
     }
 
@@ -245,7 +247,7 @@ QString firstDifference(const QImage &a, const QImage &b)
 // Everything the painting writes, and both panels' drawings.
 void compareFace(const QuavButton_c &b, const reference::Face &want)
 {
-    const fadewell::QuavButtonState &s = b.state();
+    const fadewell::QuavButtonState &s = fadewell::Parts(b).state();
     const fadewell::QuavButtonState &r = want.state;
     QCOMPARE(s.paintRow, r.paintRow);
     QCOMPARE(s.redTop, r.redTop);
@@ -263,9 +265,9 @@ void compareFace(const QuavButton_c &b, const reference::Face &want)
     QCOMPARE(s.lightEdgeColor, r.lightEdgeColor);
     QCOMPARE(s.darkEdgeColor, r.darkEdgeColor);
     QCOMPARE(s.presetForeColor, r.presetForeColor);
-    QCOMPARE(firstDifference(b.pic1()->image(), want.pic1.image), QString());
-    QCOMPARE(firstDifference(b.pic2()->image(), want.pic2.image), QString());
-    QCOMPARE(b.pic1()->image().isNull(), want.pic1.image.isNull());
+    QCOMPARE(firstDifference(fadewell::Parts(b).pic1()->image(), want.pic1.image), QString());
+    QCOMPARE(firstDifference(fadewell::Parts(b).pic2()->image(), want.pic2.image), QString());
+    QCOMPARE(fadewell::Parts(b).pic1()->image().isNull(), want.pic1.image.isNull());
 }
 
 // Appearance set, press and release on the caption panel, each compared.
@@ -299,7 +301,7 @@ QList<qint32> appearanceSequence()
     for (int pass = 0; pass < 2; ++pass) {
         for (qint32 a = 0; a <= 15; ++a)
             sequence << a;
-        sequence << 16 << fadewell::Winter << -1 << fadewell::Flat << fadewell::Flat;
+        sequence << 16 << QuavButton_c::Winter << -1 << QuavButton_c::Flat << QuavButton_c::Flat;
     }
     return sequence;
 }
@@ -372,12 +374,12 @@ void TestPaintFaceReference::customColours_data()
     QTest::newRow("darker at the top, tall")
         << false << 1500 << 0x000000 << 0xFFFFFF << 0x123456 << 0x654321;
     QTest::newRow("uneven steps") << false << 1500 << 0xFE01A7 << 0x03F00D << 0x0 << 0xFFFFFF;
-    QTest::newRow("system colours") << false << 390 << static_cast<tk::OleColor>(0x80000005u)
-                                    << static_cast<tk::OleColor>(0x8000000Fu)
-                                    << static_cast<tk::OleColor>(0x80000014u)
-                                    << static_cast<tk::OleColor>(0x80000010u);
-    QTest::newRow("Custom before any colour") << true << 390 << 0xE5E5E5 << 0x808080 << 0xF5F5F5
-                                              << 0x505050;
+    QTest::newRow("system colours")
+        << false << 390 << static_cast<tk::OleColor>(0x80000005u)
+        << static_cast<tk::OleColor>(0x8000000Fu) << static_cast<tk::OleColor>(0x80000014u)
+        << static_cast<tk::OleColor>(0x80000010u);
+    QTest::newRow("Custom before any colour")
+        << true << 390 << 0xE5E5E5 << 0x808080 << 0xF5F5F5 << 0x505050;
     QTest::newRow("Custom before any colour, one twip")
         << true << 1 << 0xE5E5E5 << 0x808080 << 0xF5F5F5 << 0x505050;
 }
@@ -398,10 +400,8 @@ void TestPaintFaceReference::customColours()
     QuavButton_c &b = *host.button;
 
     const std::array<std::function<void()>, 5> sets{
-        [&] { b.SetAppearance(fadewell::Custom); },
-        [&] { b.SetBackColorTop(top); },
-        [&] { b.SetBackColorBottom(bottom); },
-        [&] { b.SetBorderColorTop(light); },
+        [&] { b.SetAppearance(QuavButton_c::Custom); }, [&] { b.SetBackColorTop(top); },
+        [&] { b.SetBackColorBottom(bottom); },          [&] { b.SetBorderColorTop(light); },
         [&] { b.SetBorderColorBottom(dark); },
     };
     for (int round = 0; round < 2; ++round) {
@@ -410,7 +410,7 @@ void TestPaintFaceReference::customColours()
             sets[i]();
             // The set's own members (the custom texts) as the button wrote them;
             // the painting must follow from them.
-            const fadewell::QuavButtonState after = b.state();
+            const fadewell::QuavButtonState after = fadewell::Parts(b).state();
             want.state.Appearance = after.Appearance;
             want.state.customRedTop = after.customRedTop;
             want.state.customGreenTop = after.customGreenTop;
@@ -454,10 +454,10 @@ void TestPaintFaceReference::resizedFaces()
                           {15, 2610, 390},  {15, 2610, 1},    {15, 1000, 390}, {12, 1005, 390},
                           {12, 2610, 1500}, {15, 2610, 1501}, {15, 2610, 391}};
     QuavHost host;
-    qint32 last = fadewell::Flat;
+    qint32 last = QuavButton_c::Flat;
     for (const Step &step : steps) {
         tk::SetTwipsPerPixelOverride(step.tpp, step.tpp);
-        const fadewell::QuavButtonState before = host.button->state();
+        const fadewell::QuavButtonState before = host.parts().state();
         host.site.Move(0, 0, step.width, step.height);
         // The resize's own repaint: what it leaves in the members is what the
         // next paint starts from, and where its rows cover the panels, painting
@@ -470,7 +470,7 @@ void TestPaintFaceReference::resizedFaces()
             qWarning() << "resized to" << step.width << "x" << step.height << "tpp" << step.tpp;
             return;
         }
-        for (const qint32 a : {qint32{fadewell::Yellow}, qint32{fadewell::Winter}, last}) {
+        for (const qint32 a : {qint32{QuavButton_c::Yellow}, qint32{QuavButton_c::Winter}, last}) {
             appearanceRound(host, a);
             if (QTest::currentTestFailed()) {
                 qWarning() << "at" << step.width << "x" << step.height << "tpp" << step.tpp;

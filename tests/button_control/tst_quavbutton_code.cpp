@@ -126,8 +126,8 @@ void TestQuavButtonCode::newButtonIsANewInstance()
     QCOMPARE(button->Font().name, QStringLiteral("DejaVu Serif"));
     QCOMPARE(pixelsOf(button), pixelsOf(host.button.get()));
     // Running, not being designed: the hover timer starts on a move.
-    moveTo(const_cast<tk::PicturePanel *>(button->pic1()), QPoint(5, 5));
-    QVERIFY(button->timer1()->isActive());
+    moveTo(const_cast<tk::PicturePanel *>(fadewell::Parts(*button).pic1()), QPoint(5, 5));
+    QVERIFY(fadewell::Parts(*button).timer1()->isActive());
 }
 
 void TestQuavButtonCode::pixelSizeBecomesTheExtent_data()
@@ -165,7 +165,7 @@ void TestQuavButtonCode::pixelSizeBecomesTheExtent()
     QTRY_COMPARE(button->size(), pixels);
     QTRY_COMPARE(button->Width(), pixels.width() * 15);
     QCOMPARE(button->Height(), pixels.height() * 15);
-    QCOMPARE(button->pic2()->size(), QSize(pixels.height(), pixels.height()));
+    QCOMPARE(fadewell::Parts(*button).pic2()->size(), QSize(pixels.height(), pixels.height()));
 
     QuavHost host(QuavHost::Start::Bare);
     host.site.AmbientFont = tk::FontDesc::fromQFont(form.font());
@@ -254,7 +254,7 @@ void TestQuavButtonCode::signalsFollowTheEvents()
         break;
     case Input::HoverInAndOut:
         QCursor::setPos(host.button->mapToGlobal(QPoint(40, 10)));
-        moveTo(host.pic1(), QPoint(40, 10) - host.button->pic1()->pos());
+        moveTo(host.pic1(), QPoint(40, 10) - host.parts().pic1()->pos());
         QCursor::setPos(host.button->mapToGlobal(QPoint(400, 300)));
         QTRY_COMPARE(host.eventIds().size(), 3);
         break;
@@ -270,7 +270,7 @@ void TestQuavButtonCode::buttonOfItsOwnSignals()
     auto *button = new QuavButton_c(&form);
     Recorded signalled;
     recordSignals(button, &signalled);
-    auto *panel = const_cast<tk::PicturePanel *>(button->pic1());
+    auto *panel = const_cast<tk::PicturePanel *>(fadewell::Parts(*button).pic1());
     press(panel, QPoint(10, 5));
     release(panel, QPoint(10, 5));
     QCOMPARE(signalled.size(), 3);

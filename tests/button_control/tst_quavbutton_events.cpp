@@ -25,14 +25,14 @@ void cursorAt(const QuavHost &host, QPoint pixel)
 // The pixel of the caption panel that is pixel p of the button.
 QPoint onPanel(const QuavHost &host, QPoint p)
 {
-    return p - host.button->pic1()->pos();
+    return p - host.parts().pic1()->pos();
 }
 
 // Lets the running hover timer tick a few times, however long a loaded
 // machine takes for them; false when it stops first.
 bool hoverTicks(const QuavHost &host)
 {
-    const QTimer *timer = host.button->timer1();
+    const QTimer *timer = host.parts().timer1();
     QSignalSpy ticks(timer, &QTimer::timeout);
     return QTest::qWaitFor([&] { return ticks.size() >= 3 || !timer->isActive(); }) &&
            timer->isActive();
@@ -74,7 +74,7 @@ void TestQuavButtonEvents::hoverEntersOnceThenMoves()
                                              eventid::MouseMove, eventid::MouseMove}));
     QCOMPARE(host.events[1].args,
              (QVariantList{qint16(0), qint16(0), float(40 * 15), float(10 * 15)}));
-    QVERIFY(host.button->timer1()->isActive());
+    QVERIFY(host.parts().timer1()->isActive());
 }
 
 // The first tick that finds the cursor outside raises MouseOut, once; coming
@@ -96,7 +96,7 @@ void TestQuavButtonEvents::mouseOutOnFirstTickOutside()
     cursorAt(host, QPoint(175, 10));
     QTRY_COMPARE(host.events.size(), 3);
     QCOMPARE(host.events.last().id, eventid::MouseOut);
-    QVERIFY(!host.button->timer1()->isActive());
+    QVERIFY(!host.parts().timer1()->isActive());
     // Nothing left to come: what is queued is delivered.
     QCoreApplication::processEvents();
     QCOMPARE(host.events.size(), 3);
@@ -115,18 +115,18 @@ void TestQuavButtonEvents::iconPanelRaisesNothing()
     cursorAt(host, QPoint(40, 10));
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
     host.events.clear();
-    const QImage face = host.button->pic1()->image();
+    const QImage face = host.parts().pic1()->image();
     cursorAt(host, QPoint(5, 10));
     QWidget *icon = host.pic2();
     moveTo(icon, QPoint(5, 10));
     press(icon, QPoint(5, 10));
     release(icon, QPoint(5, 10));
-    QWidget *image2 = const_cast<tk::ImageElement *>(host.button->image2());
+    QWidget *image2 = const_cast<tk::ImageElement *>(host.parts().image2());
     press(image2, QPoint(1, 1));
     release(image2, QPoint(1, 1));
     QVERIFY(hoverTicks(host));
     QVERIFY(host.events.isEmpty());
-    QCOMPARE(host.button->pic1()->image(), face);
+    QCOMPARE(host.parts().pic1()->image(), face);
 }
 
 void TestQuavButtonEvents::mouseDownPosition_data()
@@ -160,7 +160,7 @@ void TestQuavButtonEvents::mouseDownPosition()
                       : element == "Label1" ? host.label1()
                                             : host.image1();
     if (y < 0) {
-        const int top = int(std::nearbyint(host.button->label1()->Top()));
+        const int top = int(std::nearbyint(host.parts().label1()->Top()));
         y = float((top / tpp) * tpp);
     }
     press(target, pixel, Qt::LeftButton);
@@ -201,7 +201,7 @@ void TestQuavButtonEvents::clicks()
     const qint16 mask = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
     QCOMPARE(host.events[0].args[0], QVariant(mask));
     QCOMPARE(host.events[1].args[0], QVariant(mask));
-    QCOMPARE(host.button->label1()->Left(), 100.0);
+    QCOMPARE(host.parts().label1()->Left(), 100.0);
 }
 
 // Press on the caption panel, drag out, release outside: MouseDown, MouseOut
@@ -211,18 +211,18 @@ void TestQuavButtonEvents::dragOutAndReleaseOutside()
 {
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
-    const QImage raised = host.button->pic1()->image();
+    const QImage raised = host.parts().pic1()->image();
     cursorAt(host, QPoint(40, 10));
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
     press(host.pic1(), onPanel(host, QPoint(40, 10)));
-    QVERIFY(host.button->pic1()->image() != raised);
+    QVERIFY(host.parts().pic1()->image() != raised);
 
     cursorAt(host, QPoint(-20, 40));
     QTRY_COMPARE(host.eventIds().size(), 4);
-    QVERIFY(!host.button->timer1()->isActive());
+    QVERIFY(!host.parts().timer1()->isActive());
     moveTo(host.pic1(), onPanel(host, QPoint(-20, 40)), Qt::LeftButton);
-    QVERIFY(host.button->timer1()->isActive()); // started again, raises nothing
-    QTRY_VERIFY(!host.button->timer1()->isActive());
+    QVERIFY(host.parts().timer1()->isActive()); // started again, raises nothing
+    QTRY_VERIFY(!host.parts().timer1()->isActive());
     release(host.pic1(), onPanel(host, QPoint(-20, 40)));
 
     QCOMPARE(host.eventIds(),
@@ -230,8 +230,8 @@ void TestQuavButtonEvents::dragOutAndReleaseOutside()
                             eventid::MouseOut, eventid::MouseUp}));
     QCOMPARE(host.events.last().args,
              (QVariantList{qint16(1), qint16(0), float(-20 * 15), float(40 * 15)}));
-    QCOMPARE(host.button->pic1()->image(), raised);
-    QCOMPARE(host.button->label1()->Left(), 100.0);
+    QCOMPARE(host.parts().pic1()->image(), raised);
+    QCOMPARE(host.parts().label1()->Left(), 100.0);
 }
 
 void TestQuavButtonEvents::keysRaiseNoClick_data()
@@ -327,7 +327,7 @@ void TestQuavButtonEvents::designModeNeverStartsTimer()
     moveTo(host.pic1(), onPanel(host, QPoint(41, 10)));
     cursorAt(host, QPoint(-50, -50));
     // A timer that had started would be running still: nothing has run it.
-    QVERIFY(!host.button->timer1()->isActive());
+    QVERIFY(!host.parts().timer1()->isActive());
     QCoreApplication::processEvents();
     QCOMPARE(host.eventIds(),
              (QList<qint32>{eventid::MouseIn, eventid::MouseMove, eventid::MouseMove}));
@@ -345,7 +345,7 @@ void TestQuavButtonEvents::disabledRaisesOnlyPendingMouseOut()
     moveTo(host.pic1(), onPanel(host, QPoint(40, 10)));
     host.button->SetEnabled(false);
     host.events.clear();
-    const QImage face = host.button->pic1()->image();
+    const QImage face = host.parts().pic1()->image();
 
     for (QWidget *w :
          {host.pic1(), host.label1(), host.image1(), static_cast<QWidget *>(host.button.get())}) {
@@ -356,7 +356,7 @@ void TestQuavButtonEvents::disabledRaisesOnlyPendingMouseOut()
     }
     QTest::keyClick(host.button.get(), Qt::Key_Q, Qt::AltModifier);
     QVERIFY(host.events.isEmpty());
-    QCOMPARE(host.button->pic1()->image(), face);
+    QCOMPARE(host.parts().pic1()->image(), face);
 
     cursorAt(host, QPoint(-20, -20));
     QTRY_COMPARE(host.eventIds(), QList<qint32>{eventid::MouseOut});

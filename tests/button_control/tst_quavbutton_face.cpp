@@ -94,9 +94,10 @@ void TestQuavButtonFace::presetFaces_data()
     QTest::addColumn<int>("dark");
     for (const int tpp : {15, 12}) {
         const QByteArray at = " at " + QByteArray::number(tpp);
-        QTest::newRow("Yellow" + at) << tpp << int(fadewell::Yellow) << 0x80FFFF << 0x208080;
-        QTest::newRow("Flat" + at) << tpp << int(fadewell::Flat) << 0xE0E0E0 << 0x606060;
-        QTest::newRow("NeonBlue" + at) << tpp << int(fadewell::NeonBlue) << 0xF3CD69 << 0x6B5007;
+        QTest::newRow("Yellow" + at) << tpp << int(QuavButton_c::Yellow) << 0x80FFFF << 0x208080;
+        QTest::newRow("Flat" + at) << tpp << int(QuavButton_c::Flat) << 0xE0E0E0 << 0x606060;
+        QTest::newRow("NeonBlue" + at)
+            << tpp << int(QuavButton_c::NeonBlue) << 0xF3CD69 << 0x6B5007;
     }
 }
 
@@ -111,10 +112,10 @@ void TestQuavButtonFace::presetFaces()
     QuavHost host;
     host.button->SetAppearance(appearance);
     const Gradient g = presetGradient(appearance);
-    verifyFace(host.button->pic1()->image(), 390, tpp, g, rgbOf(light), rgbOf(dark));
-    verifyFace(host.button->pic2()->image(), 390, tpp, g, rgbOf(light), rgbOf(dark));
-    QCOMPARE(host.button->pic1()->image().width(), 2220 / tpp);
-    QCOMPARE(host.button->pic2()->image().width(), 390 / tpp);
+    verifyFace(host.parts().pic1()->image(), 390, tpp, g, rgbOf(light), rgbOf(dark));
+    verifyFace(host.parts().pic2()->image(), 390, tpp, g, rgbOf(light), rgbOf(dark));
+    QCOMPARE(host.parts().pic1()->image().width(), 2220 / tpp);
+    QCOMPARE(host.parts().pic2()->image().width(), 390 / tpp);
 }
 
 void TestQuavButtonFace::customDefaults_data()
@@ -131,10 +132,10 @@ void TestQuavButtonFace::customDefaults()
     QFETCH(int, tpp);
     tk::SetTwipsPerPixelOverride(tpp, tpp);
     QuavHost host;
-    host.button->SetAppearance(fadewell::Custom);
+    host.button->SetAppearance(QuavButton_c::Custom);
     const Gradient g{{0xE5, 0xE5, 0xE5}, {0x80, 0x80, 0x80}};
-    verifyFace(host.button->pic1()->image(), 390, tpp, g, rgbOf(0xF5F5F5), rgbOf(0x505050));
-    verifyFace(host.button->pic2()->image(), 390, tpp, g, rgbOf(0xF5F5F5), rgbOf(0x505050));
+    verifyFace(host.parts().pic1()->image(), 390, tpp, g, rgbOf(0xF5F5F5), rgbOf(0x505050));
+    verifyFace(host.parts().pic2()->image(), 390, tpp, g, rgbOf(0xF5F5F5), rgbOf(0x505050));
     QCOMPARE(host.button->ForeColor(), 0);
 }
 
@@ -144,15 +145,15 @@ void TestQuavButtonFace::customBeforeColoursKeepsPicture()
 {
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host(QuavHost::Start::Bare);
-    const QImage flat = host.button->pic1()->image();
-    verifyFace(flat, 390, 15, presetGradient(fadewell::Flat), rgbOf(0xE0E0E0), rgbOf(0x606060));
-    host.button->SetAppearance(fadewell::Custom);
-    QCOMPARE(host.button->pic1()->image(), flat);
-    QCOMPARE(host.button->state().redTop, QString());
+    const QImage flat = host.parts().pic1()->image();
+    verifyFace(flat, 390, 15, presetGradient(QuavButton_c::Flat), rgbOf(0xE0E0E0), rgbOf(0x606060));
+    host.button->SetAppearance(QuavButton_c::Custom);
+    QCOMPARE(host.parts().pic1()->image(), flat);
+    QCOMPARE(host.parts().state().redTop, QString());
     // The first colour set repaints with what is there by then.
     host.button->SetBackColorTop(0xE5E5E5);
     host.button->SetBackColorBottom(0x808080);
-    QVERIFY(host.button->pic1()->image() != flat);
+    QVERIFY(host.parts().pic1()->image() != flat);
 }
 
 // Appearance 16 after Winter paints Winter again and keeps its caption colour.
@@ -160,13 +161,13 @@ void TestQuavButtonFace::outsideRangeRepaintsLastPreset()
 {
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
-    host.button->SetAppearance(fadewell::Winter);
+    host.button->SetAppearance(QuavButton_c::Winter);
     host.button->SetForeColor(0x0000FF);
     host.button->SetAppearance(16);
     QCOMPARE(host.button->Appearance(), 16);
-    QCOMPARE(host.button->state().presetForeColor, 8405056);
+    QCOMPARE(host.parts().state().presetForeColor, 8405056);
     QCOMPARE(host.button->ForeColor(), 8405056);
-    verifyFace(host.button->pic1()->image(), 390, 15, presetGradient(fadewell::Winter),
+    verifyFace(host.parts().pic1()->image(), 390, 15, presetGradient(QuavButton_c::Winter),
                rgbOf(0xF08080), rgbOf(0x802040));
 }
 
@@ -176,12 +177,12 @@ void TestQuavButtonFace::heightZero()
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
     host.site.Move(0, 0, 2610, 0);
-    QCOMPARE(host.button->pic1()->Height(), 0.0);
-    QCOMPARE(host.button->pic2()->Height(), 0.0);
-    QVERIFY(host.button->pic1()->image().isNull());
-    QVERIFY(host.button->pic2()->image().isNull());
-    QCOMPARE(host.button->pic1()->Width(), 2610.0);
-    QCOMPARE(host.button->state().paintRow, 0.0);
+    QCOMPARE(host.parts().pic1()->Height(), 0.0);
+    QCOMPARE(host.parts().pic2()->Height(), 0.0);
+    QVERIFY(host.parts().pic1()->image().isNull());
+    QVERIFY(host.parts().pic2()->image().isNull());
+    QCOMPARE(host.parts().pic1()->Width(), 2610.0);
+    QCOMPARE(host.parts().state().paintRow, 0.0);
 }
 
 void TestQuavButtonFace::pressedLook_data()
@@ -203,27 +204,27 @@ void TestQuavButtonFace::pressedLook()
     QFETCH(Qt::MouseButton, button);
     tk::SetTwipsPerPixelOverride(tpp, tpp);
     QuavHost host;
-    const QImage raised = host.button->pic1()->image();
-    const QImage icon = host.button->pic2()->image();
-    const double captionLeft = host.button->label1()->Left();
-    const double captionTop = host.button->label1()->Top();
-    const double imageLeft = host.button->image1()->Left();
-    const QPoint iconPos = host.button->image2()->pos();
+    const QImage raised = host.parts().pic1()->image();
+    const QImage icon = host.parts().pic2()->image();
+    const double captionLeft = host.parts().label1()->Left();
+    const double captionTop = host.parts().label1()->Top();
+    const double imageLeft = host.parts().image1()->Left();
+    const QPoint iconPos = host.parts().image2()->pos();
 
     press(host.pic1(), QPoint(5, 5), button);
-    const Gradient g = presetGradient(fadewell::Yellow);
-    verifyFace(host.button->pic1()->image(), 390, tpp, g, rgbOf(0x208080), rgbOf(0x80FFFF));
-    QCOMPARE(host.button->pic2()->image(), icon);
-    QCOMPARE(host.button->label1()->Left(), captionLeft + 20);
-    QCOMPARE(host.button->label1()->Top(), captionTop + 11);
-    QCOMPARE(host.button->image1()->Left(), imageLeft + 11);
-    QCOMPARE(host.button->image2()->pos(), iconPos);
+    const Gradient g = presetGradient(QuavButton_c::Yellow);
+    verifyFace(host.parts().pic1()->image(), 390, tpp, g, rgbOf(0x208080), rgbOf(0x80FFFF));
+    QCOMPARE(host.parts().pic2()->image(), icon);
+    QCOMPARE(host.parts().label1()->Left(), captionLeft + 20);
+    QCOMPARE(host.parts().label1()->Top(), captionTop + 11);
+    QCOMPARE(host.parts().image1()->Left(), imageLeft + 11);
+    QCOMPARE(host.parts().image2()->pos(), iconPos);
 
     release(host.pic1(), QPoint(5, 5), button);
-    QCOMPARE(host.button->pic1()->image(), raised);
-    QCOMPARE(host.button->label1()->Left(), 100.0);
-    QCOMPARE(host.button->label1()->Top(), captionTop);
-    QCOMPARE(host.button->image1()->Left(), imageLeft);
+    QCOMPARE(host.parts().pic1()->image(), raised);
+    QCOMPARE(host.parts().label1()->Left(), 100.0);
+    QCOMPARE(host.parts().label1()->Top(), captionTop);
+    QCOMPARE(host.parts().image1()->Left(), imageLeft);
 }
 
 void TestQuavButtonFace::designLayout_data()
@@ -245,14 +246,14 @@ void TestQuavButtonFace::designLayout()
     QCOMPARE(b.Width(), 2610);
     QCOMPARE(b.Height(), 390);
     QCOMPARE(host.site.Width(), 2610);
-    const auto *pic2 = b.pic2();
+    const auto *pic2 = fadewell::Parts(b).pic2();
     QCOMPARE(QRectF(pic2->Left(), pic2->Top(), pic2->Width(), pic2->Height()),
              QRectF(0, 0, 390, 390));
-    const auto *pic1 = b.pic1();
+    const auto *pic1 = fadewell::Parts(b).pic1();
     QCOMPARE(QRectF(pic1->Left(), pic1->Top(), pic1->Width(), pic1->Height()),
              QRectF(390, 0, 2220, 390));
     QCOMPARE(pic1->geometry(), QRect(390 / tpp, 0, 2220 / tpp, 390 / tpp));
-    const auto *label = b.label1();
+    const auto *label = fadewell::Parts(b).label1();
     QVERIFY(label->Height() > 0);
     QCOMPARE(label->Left(), 100.0);
     QCOMPARE(label->Top(), 195 - label->Height() / 2);
@@ -260,11 +261,11 @@ void TestQuavButtonFace::designLayout()
     QImage icon(20, 16, QImage::Format_RGB32);
     icon.fill(Qt::red);
     b.SetButtonIcon(tk::Picture::fromImage(icon));
-    const auto *image = b.image2();
+    const auto *image = fadewell::Parts(b).image2();
     QCOMPARE(image->Width(), 20.0 * tpp);
     QCOMPARE(image->Left(), 195 - 10.0 * tpp);
     QCOMPARE(image->Top(), 195 - 8.0 * tpp);
-    QVERIFY(image->isVisibleTo(b.pic2()));
+    QVERIFY(image->isVisibleTo(fadewell::Parts(b).pic2()));
 }
 
 // A caption whose height changes is centred again and keeps its left edge.
@@ -277,7 +278,7 @@ void TestQuavButtonFace::newCaptionIsRecentred()
     big.size = 16;
     host.button->SetFont(big);
     host.button->SetCaption(QStringLiteral("Much taller"));
-    const auto *label = host.button->label1();
+    const auto *label = host.parts().label1();
     QCOMPARE(label->Left(), 100.0);
     QCOMPARE(label->Top(), 195 - label->Height() / 2);
     QCOMPARE(label->text(), QStringLiteral("Much taller"));
@@ -289,10 +290,10 @@ void TestQuavButtonFace::narrowerThanTall()
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
     host.site.Move(0, 0, 300, 390);
-    QCOMPARE(host.button->pic1()->Width(), 0.0);
-    QCOMPARE(host.button->pic1()->Left(), 390.0);
-    QCOMPARE(host.button->pic1()->width(), 0);
-    QCOMPARE(host.button->pic2()->Width(), 390.0);
+    QCOMPARE(host.parts().pic1()->Width(), 0.0);
+    QCOMPARE(host.parts().pic1()->Left(), 390.0);
+    QCOMPARE(host.parts().pic1()->width(), 0);
+    QCOMPARE(host.parts().pic2()->Width(), 390.0);
 }
 
 // Width 0 ends the layout at once: the panels keep their sizes and pictures.
@@ -300,12 +301,12 @@ void TestQuavButtonFace::widthZeroPlacesNothing()
 {
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
-    const QImage before = host.button->pic1()->image();
+    const QImage before = host.parts().pic1()->image();
     host.site.Move(0, 0, 0, 600);
-    QCOMPARE(host.button->pic1()->Width(), 2220.0);
-    QCOMPARE(host.button->pic1()->Height(), 390.0);
-    QCOMPARE(host.button->pic2()->Width(), 390.0);
-    QCOMPARE(host.button->pic1()->image(), before);
+    QCOMPARE(host.parts().pic1()->Width(), 2220.0);
+    QCOMPARE(host.parts().pic1()->Height(), 390.0);
+    QCOMPARE(host.parts().pic2()->Width(), 390.0);
+    QCOMPARE(host.parts().pic1()->image(), before);
 }
 
 // Refresh moves nothing and paints no new gradient, even over a pressed face.
@@ -314,11 +315,11 @@ void TestQuavButtonFace::refreshKeepsDrawing()
     tk::SetTwipsPerPixelOverride(15, 15);
     QuavHost host;
     press(host.pic1(), QPoint(5, 5));
-    const QImage pressed = host.button->pic1()->image();
-    const double left = host.button->label1()->Left();
+    const QImage pressed = host.parts().pic1()->image();
+    const double left = host.parts().label1()->Left();
     host.button->Refresh();
-    QCOMPARE(host.button->pic1()->image(), pressed);
-    QCOMPARE(host.button->label1()->Left(), left);
+    QCOMPARE(host.parts().pic1()->image(), pressed);
+    QCOMPARE(host.parts().label1()->Left(), left);
 }
 
 QTEST_MAIN(TestQuavButtonFace)

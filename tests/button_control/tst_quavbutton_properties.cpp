@@ -72,14 +72,15 @@ void TestQuavButtonProperties::newButton()
 {
     QuavHost host;
     QuavButton_c &b = *host.button;
-    QCOMPARE(b.Appearance(), int(fadewell::Yellow));
+    QCOMPARE(b.Appearance(), int(QuavButton_c::Yellow));
     QCOMPARE(b.Caption(), QStringLiteral("Quav"));
-    QCOMPARE(b.label1()->text(), QStringLiteral("Quav"));
+    QCOMPARE(fadewell::Parts(b).label1()->text(), QStringLiteral("Quav"));
     QCOMPARE(b.ForeColor(), 0x206000);
-    QCOMPARE(b.label1()->palette().color(QPalette::WindowText), QColor(0x00, 0x60, 0x20));
+    QCOMPARE(fadewell::Parts(b).label1()->palette().color(QPalette::WindowText),
+             QColor(0x00, 0x60, 0x20));
     QCOMPARE(b.Font(), host.site.AmbientFont);
     QVERIFY(b.Enabled());
-    QCOMPARE(b.state().Enabled, qint16(-1));
+    QCOMPARE(fadewell::Parts(b).state().Enabled, qint16(-1));
     QCOMPARE(b.BackColorTop(), 15066597);
     QCOMPARE(b.BackColorBottom(), 8421504);
     QCOMPARE(b.BorderColorTop(), 16119285);
@@ -91,14 +92,14 @@ void TestQuavButtonProperties::newButton()
 void TestQuavButtonProperties::bareButtonIsFlat()
 {
     QuavHost host(QuavHost::Start::Bare);
-    const auto &s = host.button->state();
+    const auto &s = host.parts().state();
     QCOMPARE(s.Appearance, 0);
     QCOMPARE(s.redTop, QStringLiteral("128"));
     QCOMPARE(s.lightEdgeColor, QStringLiteral("14737632"));
     QCOMPARE(s.customRedTop, QString());
     QCOMPARE(s.lastHoverEvent, QString());
-    QVERIFY(!host.button->timer1()->isActive());
-    QCOMPARE(host.button->timer1()->interval(), 1);
+    QVERIFY(!host.parts().timer1()->isActive());
+    QCOMPARE(host.parts().timer1()->interval(), 1);
 }
 
 void TestQuavButtonProperties::savedUnchangedWritesOnlyAppearance()
@@ -146,7 +147,7 @@ void TestQuavButtonProperties::lowerCaseKeysAreFound()
 void TestQuavButtonProperties::foreColorSurvivesSaveAndLoad()
 {
     QuavHost first;
-    first.button->SetAppearance(fadewell::Blue);
+    first.button->SetAppearance(QuavButton_c::Blue);
     first.button->SetForeColor(0x0000FF);
     tk::PropertyBag bag;
     first.button->WriteProperties(bag);
@@ -154,7 +155,7 @@ void TestQuavButtonProperties::foreColorSurvivesSaveAndLoad()
 
     QuavHost second(QuavHost::Start::Bare);
     second.button->ReadProperties(bag);
-    QCOMPARE(second.button->Appearance(), int(fadewell::Blue));
+    QCOMPARE(second.button->Appearance(), int(QuavButton_c::Blue));
     QCOMPARE(second.button->ForeColor(), 0x0000FF);
 
     // The preset's own colour is not written.
@@ -170,7 +171,7 @@ void TestQuavButtonProperties::everyPropertyRoundTrips()
 {
     QuavHost first;
     QuavButton_c &a = *first.button;
-    a.SetAppearance(fadewell::Custom);
+    a.SetAppearance(QuavButton_c::Custom);
     a.SetCaption(QStringLiteral("Exit"));
     a.SetForeColor(0x00FF00);
     a.SetFont(courier());
@@ -200,7 +201,7 @@ void TestQuavButtonProperties::everyPropertyRoundTrips()
     QCOMPARE(b.BorderColorTop(), a.BorderColorTop());
     QCOMPARE(b.BorderColorBottom(), a.BorderColorBottom());
     // Loaded in order, so the Custom face shows the loaded colours.
-    QCOMPARE(b.pic1()->image(), a.pic1()->image());
+    QCOMPARE(fadewell::Parts(b).pic1()->image(), fadewell::Parts(a).pic1()->image());
 }
 
 void TestQuavButtonProperties::damagedValuesLoadAsDefaults_data()
@@ -229,7 +230,7 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
     tk::PropertyBag missing;
     // A Custom face shows whether the four colours loaded.
     if (key != QLatin1String("Appearance"))
-        missing.set(QStringLiteral("Appearance"), int(fadewell::Custom));
+        missing.set(QStringLiteral("Appearance"), int(QuavButton_c::Custom));
     tk::PropertyBag damaged = missing;
     damaged.set(key, stored);
 
@@ -239,7 +240,7 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
     loaded.button->ReadProperties(damaged);
     QCOMPARE(memberValue(*loaded.button, key), memberValue(*reference.button, key));
     QVERIFY(loaded.button->isEnabled());
-    QCOMPARE(loaded.button->pic1()->image(), reference.button->pic1()->image());
+    QCOMPARE(loaded.parts().pic1()->image(), reference.parts().pic1()->image());
 
     tk::PropertyBag saved;
     loaded.button->WriteProperties(saved);
@@ -250,7 +251,7 @@ void TestQuavButtonProperties::damagedValuesLoadAsDefaults()
     QuavHost reloaded(QuavHost::Start::Bare);
     reloaded.button->ReadProperties(saved);
     QCOMPARE(memberValue(*reloaded.button, key), memberValue(*reference.button, key));
-    QCOMPARE(reloaded.button->pic1()->image(), reference.button->pic1()->image());
+    QCOMPARE(reloaded.parts().pic1()->image(), reference.parts().pic1()->image());
 }
 
 void TestQuavButtonProperties::unsignedColoursLoad_data()
@@ -331,11 +332,11 @@ void TestQuavButtonProperties::notifications()
     QFETCH(bool, laysOut);
     QuavHost host;
     press(host.pic1(), QPoint(5, 5));
-    QCOMPARE(host.button->label1()->Left(), 120.0);
+    QCOMPARE(host.parts().label1()->Left(), 120.0);
     QVERIFY(setMemberValue(*host.button, property, value));
     QCOMPARE(host.changes, notified);
     QCOMPARE(memberValue(*host.button, property), value);
-    QCOMPARE(host.button->label1()->Left(), laysOut ? 100.0 : 120.0);
+    QCOMPARE(host.parts().label1()->Left(), laysOut ? 100.0 : 120.0);
 }
 
 void TestQuavButtonProperties::captionColourRules()
@@ -344,7 +345,7 @@ void TestQuavButtonProperties::captionColourRules()
     QuavButton_c &b = *host.button;
     // ForeColor then Appearance: the preset's colour wins.
     b.SetForeColor(0x0000FF);
-    b.SetAppearance(fadewell::Pink);
+    b.SetAppearance(QuavButton_c::Pink);
     QCOMPARE(b.ForeColor(), 2105472);
     // Appearance then ForeColor: the chosen colour stays, also over a resize
     // and a property that lays out and repaints.
@@ -352,13 +353,13 @@ void TestQuavButtonProperties::captionColourRules()
     host.site.Move(0, 0, 3000, 450);
     b.SetBorderColorTop(0x123456);
     QCOMPARE(b.ForeColor(), 0x0000FF);
-    QCOMPARE(b.label1()->ForeColor(), 0x0000FF);
+    QCOMPARE(fadewell::Parts(b).label1()->ForeColor(), 0x0000FF);
 }
 
 void TestQuavButtonProperties::appearanceOutsideRange()
 {
     QuavHost host;
-    host.button->SetAppearance(fadewell::Summer);
+    host.button->SetAppearance(QuavButton_c::Summer);
     host.button->SetAppearance(42);
     QCOMPARE(host.button->Appearance(), 42);
     QCOMPARE(host.button->ForeColor(), 4235504);
@@ -374,7 +375,7 @@ void TestQuavButtonProperties::customColourMembers()
     host.button->SetBackColorTop(255);
     host.button->SetBackColorBottom(static_cast<tk::OleColor>(0x80000005u));
     host.button->SetBorderColorTop(static_cast<tk::OleColor>(0x80000005u));
-    const auto &s = host.button->state();
+    const auto &s = host.parts().state();
     QCOMPARE(s.topHex, QStringLiteral("0000FF"));
     QCOMPARE(s.topHexBlueGreen, QStringLiteral("0000"));
     QCOMPARE(s.customRedTop, QStringLiteral("&HFF"));
@@ -405,12 +406,12 @@ void TestQuavButtonProperties::disabledKeepsFace()
     for (QWidget *part : host.button->findChildren<QWidget *>())
         part->setStyle(look.get());
     host.button->SetButtonIcon(smallPicture());
-    const QImage before = host.button->pic1()->image();
+    const QImage before = host.parts().pic1()->image();
     const QImage shown = host.button->grab().toImage();
     host.button->SetEnabled(false);
     QVERIFY(!host.button->isEnabled());
-    QCOMPARE(host.button->state().Enabled, qint16(0));
-    QCOMPARE(host.button->pic1()->image(), before);
+    QCOMPARE(host.parts().state().Enabled, qint16(0));
+    QCOMPARE(host.parts().pic1()->image(), before);
     QCOMPARE(host.button->grab().toImage(), shown);
 }
 
@@ -418,10 +419,10 @@ void TestQuavButtonProperties::emptyIconClearsPanel()
 {
     QuavHost host;
     host.button->SetButtonIcon(smallPicture());
-    QVERIFY(!host.button->image2()->pixmap().isNull());
+    QVERIFY(!host.parts().image2()->pixmap().isNull());
     host.button->SetButtonIcon({});
     QVERIFY(host.button->ButtonIcon().isNull());
-    QVERIFY(host.button->image2()->pixmap().isNull());
+    QVERIFY(host.parts().image2()->pixmap().isNull());
 }
 
 // A host calls Refresh by name.

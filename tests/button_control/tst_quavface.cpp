@@ -2,6 +2,7 @@
 // kept as text, the raised and pressed frames, the custom colour split and the
 // layout figures.
 
+#include "QuavButton_c.h"
 #include "QuavFace.h"
 #include "QuavPresets.h"
 
@@ -41,6 +42,21 @@ qint32 rgb(int r, int g, int b)
     return r + 256 * g + 65536 * b;
 }
 
+// One panel of width w and height h (twips) as the button paints it: one line
+// per twip row from the top colour to the bottom colour, then the raised
+// frame. A row whose colour fails is not drawn.
+void paintPanel(QuavButtonState &s, double w, double h, const StrokeSink &draw)
+{
+    const auto rows = RunGradient(s, h);
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y]) {
+            const double row = static_cast<double>(y);
+            draw({FaceStroke::Kind::Line, 0, row, w, row, *rows[y]});
+        }
+    }
+    PaintFrame(s, w, h, false, draw);
+}
+
 // State as a button holds it after the Custom colour properties were set.
 QuavButtonState customState(qint32 top, qint32 bottom, qint32 light, qint32 dark)
 {
@@ -55,7 +71,7 @@ QuavButtonState customState(qint32 top, qint32 bottom, qint32 light, qint32 dark
     s.customBlueBottom = b.blue;
     s.borderTopText = QString::number(light);
     s.borderBottomText = QString::number(dark);
-    s.Appearance = Custom;
+    s.Appearance = QuavButton_c::Custom;
     return s;
 }
 
@@ -157,7 +173,7 @@ void TestQuavFace::presetTable()
     QCOMPARE(s.darkEdgeColor, QString::number(dark));
 
     Recorder rec;
-    PaintPanel(s, 2220, 390, rec.sink());
+    paintPanel(s, 2220, 390, rec.sink());
     const auto rows = gradientRows(rec.strokes, 3);
     QCOMPARE(rows.size(), 390);
     QCOMPARE(rows.first().colour, topColour);
@@ -168,10 +184,10 @@ void TestQuavFace::gradientEnds_data()
 {
     QTest::addColumn<int>("appearance");
     QTest::addColumn<int>("height");
-    QTest::newRow("Yellow 390") << int(Yellow) << 390;
-    QTest::newRow("Yellow 600") << int(Yellow) << 600;
-    QTest::newRow("Flat 390") << int(Flat) << 390;
-    QTest::newRow("NeonBlue 255") << int(NeonBlue) << 255;
+    QTest::newRow("Yellow 390") << int(QuavButton_c::Yellow) << 390;
+    QTest::newRow("Yellow 600") << int(QuavButton_c::Yellow) << 600;
+    QTest::newRow("Flat 390") << int(QuavButton_c::Flat) << 390;
+    QTest::newRow("NeonBlue 255") << int(QuavButton_c::NeonBlue) << 255;
 }
 
 // Every row has top - y * (top - bottom) / (H - 1) per component, whatever
@@ -185,7 +201,7 @@ void TestQuavFace::gradientEnds()
     s.Appearance = appearance;
     SelectPreset(s);
     Recorder rec;
-    PaintPanel(s, 1000, height, rec.sink());
+    paintPanel(s, 1000, height, rec.sink());
     const auto rows = gradientRows(rec.strokes, 3);
     QCOMPARE(rows.size(), height);
     for (int y = 0; y < height; ++y) {
@@ -213,27 +229,27 @@ void TestQuavFace::gradientEnds()
 void TestQuavFace::customBeforeColours()
 {
     QuavButtonState s;
-    s.Appearance = Flat;
+    s.Appearance = QuavButton_c::Flat;
     SelectPreset(s);
     Recorder flat;
-    PaintPanel(s, 2220, 390, flat.sink());
+    paintPanel(s, 2220, 390, flat.sink());
     const QString oldRedStep = s.redStep;
 
-    s.Appearance = Custom;
+    s.Appearance = QuavButton_c::Custom;
     SelectPreset(s);
     QCOMPARE(s.redTop, QString());
     QCOMPARE(s.presetForeColor, 0);
     Recorder rec;
-    PaintPanel(s, 2220, 390, rec.sink());
+    paintPanel(s, 2220, 390, rec.sink());
     QVERIFY(rec.strokes.isEmpty());
     QCOMPARE(s.redStep, oldRedStep); // a failed step keeps its old value
 
     // Edges already set draw even without components.
     s.borderTopText = QStringLiteral("16119285");
-    s.Appearance = Custom;
+    s.Appearance = QuavButton_c::Custom;
     SelectPreset(s);
     Recorder edges;
-    PaintPanel(s, 2220, 390, edges.sink());
+    paintPanel(s, 2220, 390, edges.sink());
     QCOMPARE(edges.strokes.size(), 1);
     QCOMPARE(edges.strokes.first().kind, FaceStroke::Kind::Box);
     QCOMPARE(edges.strokes.first().colour, 16119285);
@@ -242,7 +258,7 @@ void TestQuavFace::customBeforeColours()
     QuavButtonState c = customState(0xE5E5E5, 0x808080, 0xF5F5F5, 0x505050);
     SelectPreset(c);
     Recorder custom;
-    PaintPanel(c, 2220, 390, custom.sink());
+    paintPanel(c, 2220, 390, custom.sink());
     const auto rows = gradientRows(custom.strokes, 3);
     QCOMPARE(rows.size(), 390);
     QCOMPARE(rows.first().colour, 0xE5E5E5);
@@ -255,7 +271,7 @@ void TestQuavFace::customBeforeColours()
     QuavButtonState u = customState(0x336699, 0x336699, 0, 0);
     SelectPreset(u);
     Recorder uniform;
-    PaintPanel(u, 100, 390, uniform.sink());
+    paintPanel(u, 100, 390, uniform.sink());
     for (const auto &row : gradientRows(uniform.strokes, 3))
         QCOMPARE(row.colour, 0x336699);
 }
@@ -265,7 +281,7 @@ void TestQuavFace::selectionOutsideRange()
 {
     for (const qint32 outside : {16, -1, 1000}) {
         QuavButtonState s;
-        s.Appearance = Winter;
+        s.Appearance = QuavButton_c::Winter;
         SelectPreset(s);
         const QuavButtonState before = s;
         s.Appearance = outside;
@@ -293,11 +309,11 @@ void TestQuavFace::degenerateHeights()
     QFETCH(int, height);
     QFETCH(int, rows);
     QuavButtonState s;
-    s.Appearance = Yellow;
+    s.Appearance = QuavButton_c::Yellow;
     SelectPreset(s);
     s.redStep = QStringLiteral("7");
     Recorder rec;
-    PaintPanel(s, 500, height, rec.sink());
+    paintPanel(s, 500, height, rec.sink());
     QCOMPARE(gradientRows(rec.strokes, 3).size(), rows);
     if (height == 1)
         QCOMPARE(s.redStep, QStringLiteral("7"));
@@ -367,7 +383,7 @@ void TestQuavFace::frames()
     QFETCH(int, outline);
     QFETCH(int, lines);
     QuavButtonState s;
-    s.Appearance = Yellow;
+    s.Appearance = QuavButton_c::Yellow;
     SelectPreset(s);
     Recorder rec;
     PaintFrame(s, 2220, 390, pressed, rec.sink());
