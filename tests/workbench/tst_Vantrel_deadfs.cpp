@@ -42,8 +42,8 @@ using xtools::tool;
 // strip that waits on the file system answers none until the file system is
 // released, which happens only after the watch; a strip that does not wait
 // answers within milliseconds (the figure is printed), but a checked build on
-// a loaded machine can take a tenth of a second, so the bound is wide.
-constexpr double kPingBudgetMs = 1000;
+// a machine loaded twice over took up to a second, so the bound is wide.
+constexpr double kPingBudgetMs = 3000;
 // Pings answered while the file system holds a request: over a second.
 constexpr int kPingsWatched = 100;
 // How long the program may take to end once it is asked to: a checked build

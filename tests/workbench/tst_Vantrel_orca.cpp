@@ -208,7 +208,9 @@ void tst_Vantrel_orca::init()
         std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("tst_Vantrel_orca.lock")));
     // Only a lock whose holder has gone counts as left over.
     m_orcaTurn->setStaleLockTime(0);
-    if (!m_orcaTurn->tryLock(240000))
+    // Half the time the test may run at most, so that the other half is
+    // left for its own run however long the others took.
+    if (!m_orcaTurn->tryLock(testlimit::untilTheTestEnds() / 2))
         QSKIP("the runs of this test in other build trees kept their turn too long");
     if (!QTest::qWaitFor([] { return !orcaRuns(); }, kHeardWithin))
         QSKIP("another Orca of this user runs, and Orca starts only one per user");
