@@ -12,6 +12,7 @@
 // character that breaks a line (Unicode categories Cc, Zl and Zp) nor one
 // that changes how the line shows (Cf) inside one.
 
+#include "DropData.h"
 #include "DropIcon.h"
 #include "Form1.h"
 #include "dropfixture.h"

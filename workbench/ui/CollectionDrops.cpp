@@ -5,12 +5,10 @@
 #include "DropStrip.h"
 #include "FailureReason.h"
 #include "ItemDownload.h"
-#include "OfferReader.h"
 #include "WorkbenchAccessible.h"
 #include "modSaveTextFile.h"
 
 #include <QBuffer>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMessageBox>
@@ -50,34 +48,25 @@ bool decidesLink(const DropData &data)
     return data.hasText || data.hasLocalFile();
 }
 
-// What each drop icon reads of a drop, FileName to Zip, in the order it
-// prefers the forms: a name and a description are text; a picture is its
-// address, or its bytes where no address comes; an archive is a link in text.
-// Nothing else is asked for: each question may keep the window waiting on the
-// other program.
-DropWants wantsOf(int icon)
+// What each drop icon reads of a drop, in the order it prefers the forms: a
+// name and a description are text; a picture is its address, or its bytes
+// where no address comes; an archive is a link in text. Nothing else is asked
+// for: each question may keep the window waiting on the other program.
+struct WantsRow
 {
-    const std::array<DropWants, 4> wants{{
-        {{DropForm::Text}, holdsText},
-        {{DropForm::Text}, holdsText},
-        {{DropForm::Urls, DropForm::PictureBytes}, holdsPicture},
-        {{DropForm::Urls, DropForm::Text}, decidesLink},
-    }};
-    return wants[std::size_t(icon - 1)];
-}
+    DropTarget target;
+    DropWants wants;
+};
 
-// The drop icon of item.
-int iconOf(CollectionItem item)
+const std::array<WantsRow, 4> &wantsTable()
 {
-    switch (item) {
-    case CollectionItem::Text:
-        return 2;
-    case CollectionItem::Image:
-        return 3;
-    case CollectionItem::Zip:
-        break;
-    }
-    return 4;
+    static const std::array<WantsRow, 4> wants{{
+        {DropTarget::FileName, {{DropForm::Text}, holdsText}},
+        {DropTarget::Text, {{DropForm::Text}, holdsText}},
+        {DropTarget::Image, {{DropForm::Urls, DropForm::PictureBytes}, holdsPicture}},
+        {DropTarget::Zip, {{DropForm::Urls, DropForm::Text}, decidesLink}},
+    }};
+    return wants;
 }
 
 // What a failed item's icon and the error output say of the failure.
@@ -103,18 +92,17 @@ CollectionDrops::CollectionDrops(QWidget *window, DropStrip &strip,
                                  std::function<QString()> destination)
     : m_window(window), m_strip(strip), m_destination(std::move(destination))
 {
-    offer::WatchDrops();
-    for (int n = 1; n <= 4; ++n) {
-        DropIcon *icon = strip.icon(n);
-        icon->setWants(wantsOf(n));
+    for (const WantsRow &row : wantsTable()) {
+        strip.setWants(row.target, row.wants);
+        DropIcon *icon = strip.icon(row.target);
         connect(icon, &DropIcon::changed, this, [this, icon] { describeIcon(icon); });
         describeIcon(icon);
     }
-    connect(strip.icon(1), &DropIcon::dropped, this, &CollectionDrops::dropName);
-    connect(strip.icon(2), &DropIcon::dropped, this, &CollectionDrops::dropText);
-    connect(strip.icon(3), &DropIcon::dropped, this, &CollectionDrops::dropImage);
-    connect(strip.icon(4), &DropIcon::dropped, this, &CollectionDrops::dropZip);
-    connect(strip.icon(1), &DropIcon::doubleClicked, this, &CollectionDrops::reset);
+    connect(&strip, &DropStrip::dropped, this, &CollectionDrops::drop);
+    connect(&strip, &DropStrip::doubleClicked, this, [this](DropTarget target) {
+        if (target == DropTarget::FileName)
+            reset();
+    });
 }
 
 CollectionDrops::~CollectionDrops() = default;
@@ -125,29 +113,9 @@ void CollectionDrops::reset()
     m_strip.showNoCollection();
 }
 
-// While an item is fetched, or a drop or paste read, the icons refuse every
-// drag on entry, so the cursor shows it, and ignore double-clicks; presses
-// and moves still drag the window.
-bool CollectionDrops::refusedWhileBusy(QObject *watched, QEvent *event)
-{
-    if (m_strip.iconNumber(watched) == 0 || !busy())
-        return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        static_cast<QDropEvent *>(event)->ignore();
-        return true;
-    case QEvent::MouseButtonDblClick:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CollectionDrops::busy() const
 {
-    return itemRunning() || offer::Reading();
+    return m_strip.busy();
 }
 
 void CollectionDrops::cancelItem()
@@ -158,24 +126,38 @@ void CollectionDrops::cancelItem()
 
 void CollectionDrops::describeIcon(DropIcon *icon)
 {
-    const int n = m_strip.iconNumber(icon);
-    if (n == 0)
-        return;
     // A dropped text can make the name megabytes long: a screen reader is
     // given its ends, as the error output is.
     const QString words =
-        DropIconStateWords(m_strip.pictureName(n), icon->letsDragsIn(),
-                           shortenedName(m_collection.baseName()), icon->toolTip());
+        DropIconStateWords(icon->state(), shortenedName(m_collection.baseName()), icon->reason());
     // Each change is announced to a screen reader: only real ones.
     if (words != icon->accessibleDescription())
         icon->setAccessibleDescription(words);
 }
 
-void CollectionDrops::announce(int n)
+void CollectionDrops::announce(DropTarget target)
 {
-    DropIcon *icon = m_strip.icon(n);
+    DropIcon *icon = m_strip.icon(target);
     describeIcon(icon);
     emit announced(icon->accessibleName() + QStringLiteral(": ") + icon->accessibleDescription());
+}
+
+void CollectionDrops::drop(DropTarget target, const DropData &data)
+{
+    switch (target) {
+    case DropTarget::FileName:
+        dropName(data);
+        return;
+    case DropTarget::Text:
+        dropText(data);
+        return;
+    case DropTarget::Image:
+        dropImage(data);
+        return;
+    case DropTarget::Zip:
+        dropZip(data);
+        return;
+    }
 }
 
 // Every drop begins with this, before it looks at what was dropped. After the
@@ -199,8 +181,8 @@ void CollectionDrops::dropName(const DropData &data)
     for (const QString &part : entry.parts)
         emit logged(part);
     // Its picture may be the same as before, the name is not.
-    describeIcon(m_strip.icon(1));
-    announce(1);
+    describeIcon(m_strip.icon(DropTarget::FileName));
+    announce(DropTarget::FileName);
 }
 
 void CollectionDrops::dropText(const DropData &data)
@@ -209,7 +191,7 @@ void CollectionDrops::dropText(const DropData &data)
     if (!data.hasText)
         return;
     m_text1 = data.text;
-    m_strip.showHandling(2);
+    m_strip.showHandling(DropTarget::Text);
     const QString itemName = m_collection.textItemName();
     storeItem(
         CollectionItem::Text,
@@ -228,7 +210,7 @@ void CollectionDrops::dropImage(const DropData &data)
         return;
 
     if (bytesOnly) {
-        m_strip.showHandling(3);
+        m_strip.showHandling(DropTarget::Image);
         const QString itemName = m_collection.pictureBytesItemName(suffix);
         storeItem(
             CollectionItem::Image,
@@ -244,7 +226,7 @@ void CollectionDrops::dropImage(const DropData &data)
         // would become "//host/...", a local folder on this system.
         source = first.isLocalFile() && first.host().isEmpty() ? first.toLocalFile()
                                                                : first.toString(QUrl::FullyEncoded);
-        m_strip.showHandling(3);
+        m_strip.showHandling(DropTarget::Image);
     }
     const QString itemName = m_collection.imageItemName(source);
     const QString target = Collection::itemPath(destination(), itemName);
@@ -265,7 +247,7 @@ void CollectionDrops::dropZip(const DropData &data)
     if (!data.hasText || data.hasLocalFile())
         return;
     const QString &source = data.text;
-    m_strip.showHandling(4);
+    m_strip.showHandling(DropTarget::Zip);
     const QString itemName = m_collection.zipItemName(source);
     storeItem(CollectionItem::Zip,
               std::make_unique<DownloadJob>(source, Collection::itemPath(destination(), itemName)),
@@ -282,9 +264,11 @@ void CollectionDrops::storeItem(CollectionItem item, std::unique_ptr<DownloadJob
         // Deleted later: the item is still emitting.
         m_fetch->deleteLater();
         m_fetch = nullptr;
+        m_strip.setItemRunning(false);
         emit fetching(false);
         endItem(item, itemName, ok, failure);
     });
+    m_strip.setItemRunning(true);
     emit fetching(true);
     m_fetch->start();
 }
@@ -293,8 +277,9 @@ void CollectionDrops::endItem(CollectionItem item, const QString &itemName, bool
                               const FailureReason &failure)
 {
     const QString reason = ok ? QString() : reasonText(failure);
-    m_strip.showEnded(iconOf(item), ok, reason);
-    announce(iconOf(item));
+    const DropTarget target = DropStrip::targetOf(item);
+    m_strip.showEnded(target, ok, reason);
+    announce(target);
     if (!ok)
         qWarning("Vantrel: %s: %s", qUtf8Printable(shortenedName(itemName)),
                  qUtf8Printable(reason));

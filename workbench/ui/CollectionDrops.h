@@ -11,8 +11,8 @@
 class DownloadJob;
 class DropIcon;
 class DropStrip;
+enum class DropTarget;
 class ItemDownload;
-class QEvent;
 class QWidget;
 struct DropData;
 struct FailureReason;
@@ -48,9 +48,6 @@ public:
     // this returns, without waiting for its transfer, which stops on its own.
     // Nothing when none runs.
     void cancelItem();
-    // True when event is one the window must not act on while busy(): a
-    // drag or a double-click on a drop icon.
-    bool refusedWhileBusy(QObject *watched, QEvent *event);
 
 signals:
     // Text for the very end of the log.
@@ -67,8 +64,9 @@ signals:
 private:
     QString destination() const { return m_destination(); }
     void describeIcon(DropIcon *icon);
-    void announce(int n);
+    void announce(DropTarget target);
     void warnIfNoDestination();
+    void drop(DropTarget target, const DropData &data);
     void dropName(const DropData &data);
     void dropText(const DropData &data);
     void dropImage(const DropData &data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButtonPresses.h"
+#include "Commands.h"
 #include "Place.h"
 #include "activation.h"
 #include "windowdescription.h"
@@ -27,7 +28,7 @@ class QWidget;
 class CommandColumn
 {
 public:
-    static constexpr int Count = 4;
+    static constexpr int Count = Commands::Count;
 
     // Creates the buttons in window and binds button i to actions[i].
     CommandColumn(QWidget *window, const tk::Activator &activator, const QString &description,

@@ -1,11 +1,20 @@
 #include "DropStrip.h"
 
-#include "DropIcon.h"
+#include "OfferReader.h"
 #include "SvgPicture.h"
+#include "usercontrol.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -22,19 +31,29 @@ QRect toPixels(const Rect &place)
     return {px(place.left), px(place.top), px(place.width), px(place.height)};
 }
 
+// The drop icons Image1 to Image4: which target each is, its place, its
+// caption (an index of Label1) and the item that lands on it.
+struct IconRow
+{
+    DropTarget target;
+    const char *name;
+    Rect place;
+    std::size_t caption;
+    std::optional<CollectionItem> item;
+};
+
+constexpr std::array<IconRow, 4> iconRows{{
+    {DropTarget::FileName, "Image1", {90, 90, 480, 480}, 3, std::nullopt},
+    {DropTarget::Text, "Image2", {750, 90, 480, 480}, 0, CollectionItem::Text},
+    {DropTarget::Image, "Image3", {1410, 90, 480, 480}, 1, CollectionItem::Image},
+    {DropTarget::Zip, "Image4", {2070, 90, 480, 480}, 2, CollectionItem::Zip},
+}};
+
 struct Caption
 {
     Rect place;
     const char *text;
 };
-
-// Image1 to Image4; the text is the control's name.
-constexpr std::array<Caption, 4> imagePlaces{{
-    {{90, 90, 480, 480}, "Image1"},   // FileName
-    {{750, 90, 480, 480}, "Image2"},  // Text
-    {{1410, 90, 480, 480}, "Image3"}, // Image
-    {{2070, 90, 480, 480}, "Image4"}, // Zip
-}};
 
 // Indexed as Label1.
 constexpr std::array<Caption, 4> label1Captions{{
@@ -44,24 +63,78 @@ constexpr std::array<Caption, 4> label1Captions{{
     {{45, 585, 645, 195}, "FileName"},
 }};
 
+// The picture holders, 32 x 32 each.
+constexpr std::array<const char *, 5> holderNames{
+    "imgOpenPutIn", "imgClosedOK", "imgClosed", "imgSucces", "imgError",
+};
+
+// The picture holder (an index of holderNames) each state shows. The closed
+// brown box shows both an item icon before a name is given and one whose
+// item is being stored.
+std::size_t holderOf(DropIcon::State state)
+{
+    using State = DropIcon::State;
+    static constexpr std::array<std::pair<State, std::size_t>, 6> holders{{
+        {State::Waiting, 0},
+        {State::Named, 1},
+        {State::RefusingUntilNamed, 2},
+        {State::Busy, 2},
+        {State::Stored, 3},
+        {State::Failed, 4},
+    }};
+    return std::find_if(holders.cbegin(), holders.cend(),
+                        [state](const auto &row) { return row.first == state; })
+        ->second;
+}
+
+std::size_t rowOf(DropTarget target)
+{
+    return std::size_t(std::find_if(iconRows.cbegin(), iconRows.cend(),
+                                    [target](const IconRow &row) { return row.target == target; }) -
+                       iconRows.cbegin());
+}
+
+// Rounded to whole twips, halves to the even neighbour, as the window's drag
+// rounds the pressed point.
+QPointF wholeTwips(QPointF pixels, const QWidget *widget)
+{
+    return {std::nearbyint(pixels.x() * tk::TwipsPerPixelX(widget)),
+            std::nearbyint(pixels.y() * tk::TwipsPerPixelY(widget))};
+}
+
+// A drop is always taken as a copy: the source keeps what it offered, even
+// when it proposed to move it. Browsers may offer a link and no copy; the
+// answer is then a link, as a source may be told only an action it offered,
+// and a link too leaves the source's data in place.
+bool takeAsCopy(QDropEvent *event)
+{
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (offered & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
 } // namespace
 
-DropStrip::DropStrip(QWidget *window)
+DropStrip::DropStrip(QWidget *window) : m_window(window)
 {
+    offer::WatchDrops();
     // Drawn once each, for the drop icons' 32 pixels at device pixel ratios 1 and 2.
-    imgOpenPutIn = SvgPicture(QStringLiteral(":/imgOpenPutIn.svg"), {32, 64});
-    imgClosedOK = SvgPicture(QStringLiteral(":/imgClosedOK.svg"), {32, 64});
-    imgClosed = SvgPicture(QStringLiteral(":/imgClosed.svg"), {32, 64});
-    imgSucces = SvgPicture(QStringLiteral(":/imgSucces.svg"), {32, 64});
-    imgError = SvgPicture(QStringLiteral(":/imgError.svg"), {32, 64});
+    for (std::size_t i = 0; i < m_holders.size(); ++i)
+        m_holders[i] =
+            SvgPicture(QStringLiteral(":/%1.svg").arg(QLatin1String(holderNames[i])), {32, 64});
 
-    // The captions of Image1 to Image4 are Label1 3, 0, 1 and 2.
-    constexpr std::array<std::size_t, 4> iconCaptions{3, 0, 1, 2};
     for (std::size_t i = 0; i < m_icons.size(); ++i) {
         auto *icon = new DropIcon(window);
-        icon->setGeometry(toPixels(imagePlaces[i].place));
-        icon->setObjectName(QString::fromLatin1(imagePlaces[i].text));
-        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconCaptions[i]].text));
+        icon->setGeometry(toPixels(iconRows[i].place));
+        icon->setObjectName(QString::fromLatin1(iconRows[i].name));
+        icon->setAccessibleName(QString::fromLatin1(label1Captions[iconRows[i].caption].text));
+        icon->installEventFilter(this);
         m_icons[i] = icon;
     }
 
@@ -75,79 +148,220 @@ DropStrip::DropStrip(QWidget *window)
         m_captions[i] = label;
     }
 
-    icon(1)->setPicture(imgOpenPutIn);
-    icon(1)->setLetsDragsIn(true);
-    for (int n = 2; n <= 4; ++n)
-        icon(n)->setPicture(imgClosed);
+    show(DropTarget::FileName, DropIcon::State::Waiting);
+    for (const DropTarget item : {DropTarget::Text, DropTarget::Image, DropTarget::Zip})
+        show(item, DropIcon::State::RefusingUntilNamed);
+}
+
+DropStrip::~DropStrip() = default;
+
+DropIcon *DropStrip::icon(DropTarget target) const
+{
+    return m_icons[rowOf(target)];
 }
 
 DropIcon *DropStrip::icon(int n) const
 {
-    return n >= 1 && n <= 4 ? m_icons[std::size_t(n - 1)] : nullptr;
+    return n >= 1 && n <= int(m_icons.size()) ? m_icons[std::size_t(n - 1)] : nullptr;
 }
 
-int DropStrip::iconNumber(const QObject *object) const
+std::optional<DropTarget> DropStrip::targetOf(const QObject *object) const
 {
     const auto found = std::find(m_icons.cbegin(), m_icons.cend(), object);
-    return found == m_icons.cend() ? 0 : int(found - m_icons.cbegin()) + 1;
+    if (found == m_icons.cend())
+        return std::nullopt;
+    return iconRows[std::size_t(found - m_icons.cbegin())].target;
+}
+
+DropTarget DropStrip::targetOf(CollectionItem item)
+{
+    return std::find_if(iconRows.cbegin(), iconRows.cend(),
+                        [item](const IconRow &row) { return row.item == item; })
+        ->target;
 }
 
 bool DropStrip::holds(const QObject *object) const
 {
-    return iconNumber(object) != 0 ||
+    return targetOf(object) ||
            std::find(m_captions.cbegin(), m_captions.cend(), object) != m_captions.cend();
 }
 
-QString DropStrip::pictureName(int n) const
+QString DropStrip::pictureName(DropIcon::State state)
 {
-    const DropIcon *shown = icon(n);
-    if (!shown)
-        return {};
-    const struct
-    {
-        const QIcon &holder;
-        const char *name;
-    } holders[] = {
-        {imgOpenPutIn, "imgOpenPutIn"}, {imgClosedOK, "imgClosedOK"}, {imgClosed, "imgClosed"},
-        {imgSucces, "imgSucces"},       {imgError, "imgError"},
-    };
-    for (const auto &holder : holders) {
-        if (holder.holder.cacheKey() == shown->picture().cacheKey())
-            return QString::fromLatin1(holder.name);
-    }
-    return {};
+    return QString::fromLatin1(holderNames[holderOf(state)]);
+}
+
+void DropStrip::setWants(DropTarget target, DropWants wants)
+{
+    m_wants[rowOf(target)] = std::move(wants);
+}
+
+bool DropStrip::busy() const
+{
+    return m_itemRunning || offer::Reading();
+}
+
+void DropStrip::show(DropTarget target, DropIcon::State state, const QString &reason)
+{
+    icon(target)->setState(state, m_holders[holderOf(state)], reason);
 }
 
 void DropStrip::showNoCollection()
 {
-    icon(1)->setPicture(imgOpenPutIn);
-    for (int n = 2; n <= 4; ++n) {
-        icon(n)->setPicture(imgClosed);
-        icon(n)->setLetsDragsIn(false);
-    }
-    for (int n = 2; n <= 4; ++n)
-        icon(n)->setToolTip(QString());
+    show(DropTarget::FileName, DropIcon::State::Waiting);
+    for (const DropTarget item : {DropTarget::Text, DropTarget::Image, DropTarget::Zip})
+        show(item, DropIcon::State::RefusingUntilNamed);
 }
 
 void DropStrip::showCollectionOpen()
 {
-    icon(1)->setPicture(imgClosedOK);
-    for (int n = 2; n <= 4; ++n) {
-        icon(n)->setPicture(imgOpenPutIn);
-        icon(n)->setToolTip(QString());
-        icon(n)->setLetsDragsIn(true);
-    }
+    show(DropTarget::FileName, DropIcon::State::Named);
+    for (const DropTarget item : {DropTarget::Text, DropTarget::Image, DropTarget::Zip})
+        show(item, DropIcon::State::Waiting);
 }
 
-void DropStrip::showHandling(int n)
+void DropStrip::showHandling(DropTarget target)
 {
-    icon(n)->setPictureNow(imgClosed);
+    show(target, DropIcon::State::Busy);
+    icon(target)->repaint();
 }
 
 // A failed icon says why in its tooltip, until the collection resets or the
 // icon waits for an item again; the log keeps its one word for it.
-void DropStrip::showEnded(int n, bool ok, const QString &reason)
+void DropStrip::showEnded(DropTarget target, bool ok, const QString &reason)
 {
-    icon(n)->setPicture(ok ? imgSucces : imgError);
-    icon(n)->setToolTip(reason);
+    show(target, ok ? DropIcon::State::Stored : DropIcon::State::Failed, reason);
+}
+
+// A drag may land while the icon lets drags in and the strip is not busy,
+// when its source lets it be copied or linked.
+bool DropStrip::letsIn(const DropIcon *icon, QDropEvent *event) const
+{
+    return icon->letsDragsIn() && !busy() && takeAsCopy(event);
+}
+
+bool DropStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    const std::optional<DropTarget> target = targetOf(watched);
+    if (!target)
+        return QObject::eventFilter(watched, event);
+    DropIcon *shown = icon(*target);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        // Any kind of data may enter: what it holds is judged only when it lands.
+        if (!letsIn(shown, static_cast<QDropEvent *>(event)))
+            event->ignore();
+        return true;
+    case QEvent::Drop:
+        drop(*target, static_cast<QDropEvent *>(event));
+        return true;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Paste)) {
+            event->accept();
+            paste(*target, QClipboard::Clipboard);
+            return true;
+        }
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return stepFocus(*target, -1);
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return stepFocus(*target, 1);
+        default:
+            return false;
+        }
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return mouseEvent(*target, event);
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void DropStrip::drop(DropTarget target, QDropEvent *event)
+{
+    DropIcon *shown = icon(target);
+    if (!event->mimeData() || !letsIn(shown, event)) {
+        event->ignore();
+        return;
+    }
+    // The window goes on while another program hands its drop over; the strip
+    // may even go away meanwhile.
+    const QPointer<DropStrip> alive(this);
+    const DropWants &wants = m_wants[rowOf(target)];
+    const std::optional<DropData> read = offer::ReadDrop(shown, wants);
+    if (!alive)
+        return;
+    emit dropped(target, read ? *read : DropData::fromMimeData(*event->mimeData(), wants));
+}
+
+void DropStrip::paste(DropTarget target, QClipboard::Mode mode)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return;
+    if (!icon(target)->letsDragsIn() || busy())
+        return;
+    const DropWants &wants = m_wants[rowOf(target)];
+    const bool ours =
+        mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (!ours &&
+        offer::ReadSelection(mode, icon(target), wants, this,
+                             [this, target](const DropData &data) { deliverPaste(target, data); }))
+        return;
+    if (const QMimeData *mime = clipboard->mimeData(mode))
+        deliverPaste(target, DropData::fromMimeData(*mime, wants));
+}
+
+// A paste read beside the window lands only if its icon would still take a
+// drag now.
+void DropStrip::deliverPaste(DropTarget target, const DropData &data)
+{
+    if (icon(target)->letsDragsIn() && !busy())
+        emit dropped(target, data);
+}
+
+bool DropStrip::stepFocus(DropTarget from, int step)
+{
+    if (DropIcon *next = icon(int(rowOf(from)) + 1 + step))
+        next->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// The window drags itself by the icons' presses and moves, and has seen each
+// before; the strip takes them, so that none reaches the window's background.
+bool DropStrip::mouseEvent(DropTarget target, QEvent *event)
+{
+    DropIcon *shown = icon(target);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A middle click that does not move the window pastes the selection.
+        m_middlePressed = mouse->button() == Qt::MiddleButton ? shown : nullptr;
+        m_middleAt = wholeTwips(mouse->position(), shown);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        m_middlePressed = nullptr;
+        if (busy())
+            return true;
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        event->accept();
+        emit doubleClicked(target);
+        return true;
+    case QEvent::MouseMove:
+        if (wholeTwips(mouse->position(), shown) != m_middleAt)
+            m_middlePressed = nullptr;
+        return true;
+    default:
+        if (std::exchange(m_middlePressed, nullptr) == shown && mouse->button() == Qt::MiddleButton)
+            paste(target, QClipboard::Selection);
+        return true;
+    }
 }

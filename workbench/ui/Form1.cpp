@@ -3,6 +3,7 @@
 #include "CollectionDrops.h"
 #include "CommandColumn.h"
 #include "Commands.h"
+#include "DropIcon.h"
 #include "DropStrip.h"
 #include "LogPane.h"
 #include "ScreenReaderNotice.h"
@@ -145,5 +146,6 @@ DropIcon *Form1::Image(int n) const
 
 QString Form1::PictureName(int n) const
 {
-    return strip->pictureName(n);
+    const DropIcon *icon = strip->icon(n);
+    return icon ? DropStrip::pictureName(icon->state()) : QString();
 }

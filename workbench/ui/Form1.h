@@ -160,7 +160,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    // The drop icons and their captions are drag handles; the arrow takes clicks.
+    // The drop icons and their captions are drag handles (window dragging
+    // only: the strip takes its icons' own input); the arrow takes clicks.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Paints the window; its first frame asks for the hidden parts.
@@ -186,8 +187,6 @@ private:
     int pixels(int twips) const;
 
     void buildControls();
-    // Moves the keyboard focus to the drop icon step places right of from.
-    bool stepIconFocus(QObject *from, int step);
 
     std::unique_ptr<DropStrip> strip; // Image1 to Image4 and their captions
     // What the drops do to the collection; before the strip goes, it goes.
@@ -204,7 +203,6 @@ private:
     WindowMotion motion{*this}; // the window's place and its dragging
     // The bars, the arrow, the Log caption and the window's height.
     std::unique_ptr<StripLayout> stripLayout;
-    bool middleClick = false; // a middle press on a drop icon, the window not moved since
     bool unloaded = false;
     // Stale temporaries in the destination are looked for once the window is
     // first shown.

@@ -1,6 +1,5 @@
-// The window side of Form1: start-up and unload, and the mouse and keyboard
-// events its parts share out: drags of the window, the arrow's presses, and
-// the arrow keys along the drop icons.
+// The window side of Form1: start-up and unload, and the mouse events its
+// parts share out: drags of the window and the arrow's presses.
 
 #include "Form1.h"
 
@@ -22,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -67,6 +65,7 @@ void Form1::buildWindowControls()
     stripLayout->arrow()->installEventFilter(this);
     connect(stripLayout->arrow(), &ExpandArrow::pressed, this, &Form1::arrowPressed);
 
+    // After the strip's own, so that the window follows an icon's drag first.
     for (int n = 1; n <= 4; ++n)
         Image(n)->installEventFilter(this);
     for (QLabel *caption : strip->captions())
@@ -217,29 +216,16 @@ void Form1::mouseReleaseEvent(QMouseEvent *event)
     motion.release();
 }
 
+// The drop icons and their captions are drag handles. An icon's presses and
+// moves go on to the drop strip, which takes them (a middle click there
+// pastes); a caption's end here.
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (drops->refusedWhileBusy(watched, event))
-        return true;
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress) {
-        // The arrow keys walk along the drop icons.
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            return stepIconFocus(watched, -1);
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            return stepIconFocus(watched, 1);
-        default:
-            break;
-        }
-    }
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
                        type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if (!mouse)
         return QWidget::eventFilter(watched, event);
-    auto *mouseEvent = static_cast<QMouseEvent *>(event);
 
     // A press on the arrow makes the buttons that its click shows.
     if (watched == stripLayout->arrow() && type == QEvent::MouseButtonPress)
@@ -247,41 +233,24 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
     if (!strip->holds(watched))
         return QWidget::eventFilter(watched, event);
-    const QPointF at = toTwips(mouseEvent->position());
-    auto *icon = qobject_cast<DropIcon *>(watched);
+    const QPointF at = toTwips(static_cast<QMouseEvent *>(event)->position());
+    const bool caption = !strip->targetOf(watched);
     switch (type) {
     case QEvent::MouseButtonPress:
         motion.press(at);
-        // A middle click that does not move the window pastes the selection.
-        middleClick = icon && mouseEvent->button() == Qt::MiddleButton;
-        return true;
+        return caption;
     case QEvent::MouseButtonDblClick:
-        // The second press of a double-click; the drop icons take the
-        // double-click itself.
+        // The second press of a double-click; the icons take the double-click
+        // itself.
         motion.press(at);
-        middleClick = false;
         return false;
     case QEvent::MouseMove:
-        if (!motion.atPress(at))
-            middleClick = false;
         motion.dragTo(at);
-        return true;
+        return caption;
     default:
         motion.release();
-        if (std::exchange(middleClick, false) && icon && mouseEvent->button() == Qt::MiddleButton)
-            icon->paste(QClipboard::Selection);
-        return true;
+        return caption;
     }
-}
-
-bool Form1::stepIconFocus(QObject *from, int step)
-{
-    const int n = strip->iconNumber(from);
-    if (n == 0)
-        return false;
-    if (DropIcon *next = Image(n + step))
-        next->setFocus(Qt::OtherFocusReason);
-    return true;
 }
 
 void Form1::moveEvent(QMoveEvent *event)

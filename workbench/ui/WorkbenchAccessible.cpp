@@ -64,21 +64,18 @@ enum class Then
 
 struct StateWords
 {
-    const char *picture;
-    const char *whileRefusing; // with drop acceptance off
-    const char *whileAccepting;
+    DropIcon::State state;
+    const char *words;
     Then then;
 };
 
-// The pictures an icon shows and what each means. The closed brown box shows
-// both an item icon before a name is given and one whose item is stored.
-constexpr std::array<StateWords, 5> stateWords{{
-    {"imgOpenPutIn", "waiting for a drop", "waiting for a drop", Then::Nothing},
-    {"imgClosedOK", "done", "done", Then::BaseName},
-    {"imgClosed", "refuses drops until a name is given", "busy: the item is being stored",
-     Then::Nothing},
-    {"imgSucces", "done", "done", Then::Nothing},
-    {"imgError", "failed", "failed", Then::Why},
+constexpr std::array<StateWords, 6> stateWords{{
+    {DropIcon::State::Waiting, "waiting for a drop", Then::Nothing},
+    {DropIcon::State::Named, "done", Then::BaseName},
+    {DropIcon::State::RefusingUntilNamed, "refuses drops until a name is given", Then::Nothing},
+    {DropIcon::State::Busy, "busy: the item is being stored", Then::Nothing},
+    {DropIcon::State::Stored, "done", Then::Nothing},
+    {DropIcon::State::Failed, "failed", Then::Why},
 }};
 
 } // namespace
@@ -92,16 +89,15 @@ void InstallWorkbenchAccessibility()
     Q_UNUSED(installed);
 }
 
-QString DropIconStateWords(const QString &picture, bool accepting, const QString &baseName,
-                           const QString &why)
+QString DropIconStateWords(DropIcon::State state, const QString &baseName, const QString &why)
 {
-    for (const StateWords &state : stateWords) {
-        if (picture != QLatin1String(state.picture))
+    for (const StateWords &row : stateWords) {
+        if (row.state != state)
             continue;
-        QString words = QString::fromLatin1(accepting ? state.whileAccepting : state.whileRefusing);
-        if (state.then == Then::BaseName)
+        QString words = QString::fromLatin1(row.words);
+        if (row.then == Then::BaseName)
             words += QStringLiteral(": ") + baseName;
-        else if (state.then == Then::Why && !why.isEmpty())
+        else if (row.then == Then::Why && !why.isEmpty())
             words += QStringLiteral(": ") + why;
         return words;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DropIcon.h"
+
 #include <QString>
 
 // Installs, once per process, the accessible interfaces of the workbench's
@@ -8,9 +10,7 @@
 // main window a window named by its caption.
 void InstallWorkbenchAccessibility();
 
-// A drop icon's state in words, for a screen reader. picture names the
-// picture holder the icon shows ("imgOpenPutIn", ...); accepting is its
-// drop-acceptance switch; baseName the current collection's name; why the
-// icon's tooltip, the reason shown for a failure.
-QString DropIconStateWords(const QString &picture, bool accepting, const QString &baseName,
-                           const QString &why);
+// A drop icon's state in words, for a screen reader. baseName is the current
+// collection's name, said with a named FileName icon; why the reason of a
+// failed item, said after "failed" when there is one.
+QString DropIconStateWords(DropIcon::State state, const QString &baseName, const QString &why);
