@@ -37,6 +37,15 @@ private:
     QColor m_colour;
 };
 
+// The command buttons are the control array "cmd", one element per command.
+const QLatin1String commandArray("cmd");
+
+bool isCommandButton(const QString &control, int index)
+{
+    return control.compare(commandArray, Qt::CaseInsensitive) == 0 && index >= 0 &&
+           index < CommandColumn::Count;
+}
+
 // The action's tooltip; empty when it has none of its own, for which it
 // reports what a new action with its text reports.
 QString ownToolTip(const QAction &action)
@@ -54,8 +63,7 @@ CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
     for (int i = 0; i < Count && i < actions.size(); ++i)
         m_actions[i] = actions[i];
     m_hosted->EventSink = [this](const tk::HostedEvent &event) {
-        if (event.control.compare(QLatin1String("cmd"), Qt::CaseInsensitive) != 0 ||
-            event.index < 0 || event.index >= Count)
+        if (!isCommandButton(event.control, event.index))
             return;
         // The command runs to its end inside the press, as a click handler does.
         if (m_presses.isPress(event) && m_actions[event.index])
@@ -67,8 +75,7 @@ CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
         return;
     }
     for (const tk::HostedControlDesc &control : stored->controls) {
-        if (control.name.compare(QLatin1String("cmd"), Qt::CaseInsensitive) == 0 &&
-            control.index >= 0 && control.index < Count)
+        if (isCommandButton(control.name, control.index))
             m_places[control.index] = {control.left, control.top, control.width, control.height};
     }
     const tk::Status created = m_hosted->Create(*stored);
@@ -150,7 +157,7 @@ void CommandColumn::showFocus(QWidget *focused)
 
 tk::HostedControl *CommandColumn::button(int index) const
 {
-    return m_hosted->control(QStringLiteral("cmd"), index);
+    return m_hosted->control(commandArray, index);
 }
 
 Place CommandColumn::placeOf(int index) const
