@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
-#include <cmath>
 
 namespace tk {
 
@@ -64,11 +63,7 @@ void ImageElement::paintEvent(QPaintEvent *event)
 
 void ImageElement::applyGeometry()
 {
-    const double tx = TwipsPerPixelX(this);
-    const double ty = TwipsPerPixelY(this);
-    setGeometry(static_cast<int>(std::floor(m_left / tx)), static_cast<int>(std::floor(m_top / ty)),
-                static_cast<int>(std::floor(m_width / tx)),
-                static_cast<int>(std::floor(m_height / ty)));
+    setGeometry(PixelRect(m_left, m_top, m_width, m_height, this));
 }
 
 } // namespace tk

@@ -11,12 +11,6 @@
 namespace tk {
 
 namespace {
-int toPixel(double twips, double tpp)
-{
-    const double px = std::floor(twips / tpp);
-    return static_cast<int>(std::clamp(px, -1.0e6, 1.0e6));
-}
-
 // Sets n pixels from p on. Written out eight at a time, so that the compiler
 // stores them through vector registers even where it vectorises no loops.
 void fillPixels(QRgb *p, int n, QRgb rgb)
@@ -47,11 +41,11 @@ PicturePanel::~PicturePanel() = default;
 
 int PicturePanel::PixelX(double twipsX) const
 {
-    return toPixel(twipsX, TwipsPerPixelX(this));
+    return PixelOfTwips(twipsX, TwipsPerPixelX(this));
 }
 int PicturePanel::PixelY(double twipsY) const
 {
-    return toPixel(twipsY, TwipsPerPixelY(this));
+    return PixelOfTwips(twipsY, TwipsPerPixelY(this));
 }
 
 void PicturePanel::Move(double left, double top, double width, double height)
@@ -144,8 +138,8 @@ void PicturePanel::fillColumn(int x, int from, int to, QRgb rgb)
 std::pair<int, int> PicturePanel::rowSpan(double x1, double x2) const
 {
     const double tpp = TwipsPerPixelX(this);
-    const int x = toPixel(x1, tpp);
-    const int xe = toPixel(x2, tpp);
+    const int x = PixelOfTwips(x1, tpp);
+    const int xe = PixelOfTwips(x2, tpp);
     // The end pixel is left out, unless it is also the start.
     if (x == xe)
         return {x, x};
@@ -159,10 +153,10 @@ void PicturePanel::Line(double x1, double y1, double x2, double y2, OleColor col
     const QRgb rgb = ToQRgb(colour);
     const double tpx = TwipsPerPixelX(this);
     const double tpy = TwipsPerPixelY(this);
-    int x = toPixel(x1, tpx);
-    int y = toPixel(y1, tpy);
-    const int xe = toPixel(x2, tpx);
-    const int ye = toPixel(y2, tpy);
+    int x = PixelOfTwips(x1, tpx);
+    int y = PixelOfTwips(y1, tpy);
+    const int xe = PixelOfTwips(x2, tpx);
+    const int ye = PixelOfTwips(y2, tpy);
     drawn();
     // Lines along a row or a column, the face's own, go straight into the
     // scan lines; they set the same pixels as the general case below.
@@ -203,10 +197,10 @@ void PicturePanel::Box(double x1, double y1, double x2, double y2, OleColor colo
     const QRgb rgb = ToQRgb(colour);
     const double tpx = TwipsPerPixelX(this);
     const double tpy = TwipsPerPixelY(this);
-    const int left = std::min(toPixel(x1, tpx), toPixel(x2, tpx));
-    const int right = std::max(toPixel(x1, tpx), toPixel(x2, tpx));
-    const int top = std::min(toPixel(y1, tpy), toPixel(y2, tpy));
-    const int bottom = std::max(toPixel(y1, tpy), toPixel(y2, tpy));
+    const int left = std::min(PixelOfTwips(x1, tpx), PixelOfTwips(x2, tpx));
+    const int right = std::max(PixelOfTwips(x1, tpx), PixelOfTwips(x2, tpx));
+    const int top = std::min(PixelOfTwips(y1, tpy), PixelOfTwips(y2, tpy));
+    const int bottom = std::max(PixelOfTwips(y1, tpy), PixelOfTwips(y2, tpy));
     drawn();
     fillRow(top, left, right, rgb);
     fillRow(bottom, left, right, rgb);
@@ -222,7 +216,7 @@ PicturePanel::RowLinesOf(const std::vector<std::optional<OleColor>> &twipRows) c
     for (std::size_t t = 0; t < twipRows.size(); ++t) {
         if (!twipRows[t])
             continue;
-        const int y = toPixel(static_cast<double>(t), tpp);
+        const int y = PixelOfTwips(static_cast<double>(t), tpp);
         if (!lines.empty() && lines.back().y == y)
             lines.back().colour = *twipRows[t];
         else

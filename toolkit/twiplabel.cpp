@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QStyle>
-#include <cmath>
 
 namespace tk {
 
@@ -85,8 +84,7 @@ void TwipLabel::Move(double left, double top)
 {
     m_left = left;
     m_top = top;
-    move(static_cast<int>(std::floor(left / TwipsPerPixelX(this))),
-         static_cast<int>(std::floor(top / TwipsPerPixelY(this))));
+    move(PixelX(left, this), PixelY(top, this));
 }
 
 void TwipLabel::paintEvent(QPaintEvent *event)

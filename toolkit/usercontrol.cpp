@@ -5,7 +5,6 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
-#include <cmath>
 
 namespace tk {
 
@@ -13,16 +12,9 @@ namespace {
 double g_overrideX = 0;
 double g_overrideY = 0;
 
-// Twips map to pixels by truncation, as the controls' own panels and lines
-// do, so a surface and the panels that cover it end on the same pixel.
-int toPixels(int twips, double tpp)
-{
-    return static_cast<int>(std::floor(twips / tpp));
-}
-
 int toPixelSize(int twips, double tpp)
 {
-    return twips <= 0 ? 0 : toPixels(twips, tpp);
+    return twips <= 0 ? 0 : PixelOfTwips(twips, tpp);
 }
 } // namespace
 
@@ -46,6 +38,22 @@ double TwipsPerPixelY(const QWidget *widget)
         return g_overrideY;
     const double dpi = widget ? widget->logicalDpiY() : 96.0;
     return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
+int PixelX(double twips, const QWidget *widget)
+{
+    return PixelOfTwips(twips, TwipsPerPixelX(widget));
+}
+
+int PixelY(double twips, const QWidget *widget)
+{
+    return PixelOfTwips(twips, TwipsPerPixelY(widget));
+}
+
+QRect PixelRect(double left, double top, double width, double height, const QWidget *widget)
+{
+    return {PixelX(left, widget), PixelY(top, widget), PixelX(width, widget),
+            PixelY(height, widget)};
 }
 
 ControlSite::~ControlSite()
@@ -76,7 +84,7 @@ void ControlSite::Move(int left, int top, int width, int height)
     if (m_control) {
         const double tx = m_control->TwipsPerPixelX();
         const double ty = m_control->TwipsPerPixelY();
-        m_control->move(toPixels(left, tx), toPixels(top, ty));
+        m_control->move(PixelOfTwips(left, tx), PixelOfTwips(top, ty));
         m_control->applyExtent(width, height, true);
     }
 }
@@ -111,7 +119,10 @@ UserControl::~UserControl()
         m_site->m_control = nullptr;
 }
 
-void UserControl::SetExtent(int width, int height) { applyExtent(width, height, false); }
+void UserControl::SetExtent(int width, int height)
+{
+    applyExtent(width, height, false);
+}
 
 void UserControl::applyExtent(int width, int height, bool fromSite)
 {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 class QShortcut;
@@ -74,6 +76,24 @@ private:
 TOOLKIT_EXPORT double TwipsPerPixelX(const QWidget *widget = nullptr);
 TOOLKIT_EXPORT double TwipsPerPixelY(const QWidget *widget = nullptr);
 TOOLKIT_EXPORT void SetTwipsPerPixelOverride(double x, double y);
+
+// The pixel a twip coordinate falls on: floor(twips / twipsPerPixel), kept
+// within a million pixels either way. Every window and control places itself
+// and paints by this one rule, so that at any density a control ends on the
+// same pixel as the surface it covers, and the twips 0 to 14 share pixel 0 at
+// 15 twips per pixel.
+inline int PixelOfTwips(double twips, double twipsPerPixel)
+{
+    const double px = std::floor(twips / twipsPerPixel);
+    return static_cast<int>(std::clamp(px, -1.0e6, 1.0e6));
+}
+// The same at widget's twips per pixel, across (X) and down (Y).
+TOOLKIT_EXPORT int PixelX(double twips, const QWidget *widget);
+TOOLKIT_EXPORT int PixelY(double twips, const QWidget *widget);
+// A place in twips as pixels at widget's twips per pixel, each figure
+// converted on its own (a width the same way as a left edge).
+TOOLKIT_EXPORT QRect PixelRect(double left, double top, double width, double height,
+                               const QWidget *widget);
 
 // Base of every embeddable control. Its extent is kept in twips; the widget's
 // pixel size follows it. A host creates the control, attaches a site, runs

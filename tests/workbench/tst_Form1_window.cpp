@@ -7,6 +7,7 @@
 #include "dispatch.h"
 #include "modIniFile.h"
 #include "testfiles.h"
+#include "usercontrol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@ private slots:
 
     void startUpLayout_data();
     void startUpLayout();
+    void placesAtEachDensity_data();
+    void placesAtEachDensity();
     void windowBeforeFirstShow();
     void preparedAsUnprepared();
     void hiddenPartsLater_data();
@@ -208,6 +212,84 @@ void tst_Form1_window::startUpLayout()
     QCOMPARE(pixels.left(), px(place.left));
     QVERIFY2(std::abs(pixels.width() - place.width / 15) <= 1,
              qPrintable(QString::number(pixels.width())));
+}
+
+void tst_Form1_window::placesAtEachDensity_data()
+{
+    QTest::addColumn<double>("twipsPerPixel");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Place>("place"); // twips; all zero: where the window says it is
+    QTest::addColumn<QSize>("size");  // pixels, whatever the density; empty: from the twips
+
+    const QSize icon(32, 32);
+    const struct
+    {
+        const char *control;
+        Place place;
+        QSize size;
+    } controls[] = {
+        {"Image1", {90, 90, 480, 480}, icon},
+        {"Image2", {750, 90, 480, 480}, icon},
+        {"Image3", {1410, 90, 480, 480}, icon},
+        {"Image4", {2070, 90, 480, 480}, icon},
+        {"FileName", {45, 585, 645, 195}, {}},
+        {"Text", {675, 585, 510, 195}, {}},
+        {"Image", {1395, 585, 510, 195}, {}},
+        {"Zip", {2070, 585, 510, 195}, {}},
+        {"Image5", {1125, 585, 240, 240}, {}},
+        {"Shape1_0", {0, 0, 2625, 80}, {}},
+        {"Shape1_1", {0, 810, 2625, 75}, {}},
+        // Under the buttons, whose height each button reports.
+        {"Shape1_2", {}, {}},
+    };
+    // 96, 120 and 144 dots per inch.
+    for (const double twipsPerPixel : {15.0, 12.0, 10.0}) {
+        for (const auto &row : controls) {
+            QTest::addRow("%s at %g", row.control, twipsPerPixel)
+                << twipsPerPixel << QString::fromLatin1(row.control) << row.place << row.size;
+        }
+    }
+}
+
+// At any density each control of the strip stands on the pixel its twips
+// fall on (twips / twips per pixel, cut to a whole pixel), so the icons, the
+// captions, the arrow and the bars move together with the window.
+void tst_Form1_window::placesAtEachDensity()
+{
+    QFETCH(double, twipsPerPixel);
+    QFETCH(QString, control);
+    QFETCH(Place, place);
+    QFETCH(QSize, size);
+
+    tk::SetTwipsPerPixelOverride(twipsPerPixel, twipsPerPixel);
+    const auto unpinned = qScopeGuard([] { tk::SetTwipsPerPixelOverride(0, 0); });
+    const std::unique_ptr<Form1> form = makeForm();
+    const auto pixel = [&](int twips) { return int(std::floor(twips / twipsPerPixel)); };
+    QCOMPARE(form->size(), QSize(pixel(2625), pixel(875)));
+
+    QWidget *widget = nullptr;
+    if (control.startsWith(QLatin1String("Image")) && control.size() == 6 &&
+        control != QLatin1String("Image5")) {
+        widget = form->Image(control.back().digitValue());
+    } else if (control.startsWith(QLatin1String("Shape1_")) || control == QLatin1String("Image5")) {
+        widget = form->findChild<QWidget *>(control);
+        const Place placed =
+            control == QLatin1String("Image5")
+                ? form->PlaceOf(control)
+                : form->PlaceOf(QStringLiteral("Shape1"), control.back().digitValue());
+        if (place == Place{})
+            place = placed;
+        QCOMPARE(placed, place);
+    } else {
+        for (QLabel *label : form->findChildren<QLabel *>())
+            if (label->text() == control)
+                widget = label;
+    }
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), form.get());
+    const QSize expectedSize =
+        size.isEmpty() ? QSize(pixel(place.width), pixel(place.height)) : size;
+    QCOMPARE(widget->geometry(), QRect(QPoint(pixel(place.left), pixel(place.top)), expectedSize));
 }
 
 void tst_Form1_window::windowBeforeFirstShow()

@@ -1,6 +1,7 @@
 #include "DropStrip.h"
 
 #include "OfferReader.h"
+#include "Place.h"
 #include "SvgPicture.h"
 #include "usercontrol.h"
 
@@ -18,26 +19,13 @@
 
 namespace {
 
-constexpr int twipsPerPixel = 15;
-
-struct Rect
-{
-    int left, top, width, height; // twips
-};
-
-QRect toPixels(const Rect &place)
-{
-    const auto px = [](int twips) { return qRound(double(twips) / twipsPerPixel); };
-    return {px(place.left), px(place.top), px(place.width), px(place.height)};
-}
-
 // The drop icons Image1 to Image4: which target each is, its place, its
 // caption (an index of Label1) and the item that lands on it.
 struct IconRow
 {
     DropTarget target;
     const char *name;
-    Rect place;
+    Place place; // twips
     std::size_t caption;
     std::optional<CollectionItem> item;
 };
@@ -51,7 +39,7 @@ constexpr std::array<IconRow, 4> iconRows{{
 
 struct Caption
 {
-    Rect place;
+    Place place; // twips
     const char *text;
 };
 
@@ -131,7 +119,6 @@ DropStrip::DropStrip(QWidget *window) : m_window(window)
 
     for (std::size_t i = 0; i < m_icons.size(); ++i) {
         auto *icon = new DropIcon(window);
-        icon->setGeometry(toPixels(iconRows[i].place));
         icon->setObjectName(QString::fromLatin1(iconRows[i].name));
         icon->setAccessibleName(QString::fromLatin1(label1Captions[iconRows[i].caption].text));
         icon->installEventFilter(this);
@@ -142,15 +129,27 @@ DropStrip::DropStrip(QWidget *window) : m_window(window)
     captionFont.setPixelSize(9);
     for (std::size_t i = 0; i < m_captions.size(); ++i) {
         auto *label = new QLabel(QString::fromLatin1(label1Captions[i].text), window);
-        label->setGeometry(toPixels(label1Captions[i].place));
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setFont(captionFont);
         m_captions[i] = label;
     }
 
-    show(DropTarget::FileName, DropIcon::State::Waiting);
-    for (const DropTarget item : {DropTarget::Text, DropTarget::Image, DropTarget::Zip})
-        show(item, DropIcon::State::RefusingUntilNamed);
+    placeControls();
+    showNoCollection();
+}
+
+// An icon keeps the 32 pixels of its picture at any density; only its place
+// follows the twips.
+void DropStrip::placeControls()
+{
+    for (std::size_t i = 0; i < m_icons.size(); ++i)
+        m_icons[i]->move(tk::PixelX(iconRows[i].place.left, m_window),
+                         tk::PixelY(iconRows[i].place.top, m_window));
+    for (std::size_t i = 0; i < m_captions.size(); ++i) {
+        const Place &place = label1Captions[i].place;
+        m_captions[i]->setGeometry(
+            tk::PixelRect(place.left, place.top, place.width, place.height, m_window));
+    }
 }
 
 DropStrip::~DropStrip() = default;

@@ -67,6 +67,9 @@ public:
     bool holds(const QObject *object) const;
     // The captions, indexed as Label1: 0 Text, 1 Image, 2 Zip, 3 FileName.
     const std::array<QLabel *, 4> &captions() const { return m_captions; }
+    // Puts the icons and captions where their twips say, at the window's
+    // twips per pixel.
+    void placeControls();
 
     // The name of the picture holder an icon in state shows, such as
     // "imgSucces".

@@ -61,7 +61,7 @@ void Form1::buildWindowControls()
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowIcon(SvgPicture(QStringLiteral(":/vantrel.svg"), {16, 24, 32, 48, 64}));
     setFixedWidth(pixels(StripLayout::Width));
-    stripLayout = std::make_unique<StripLayout>(*this, motion, strip->captions()[0]->font());
+    stripLayout = std::make_unique<StripLayout>(*this, strip->captions()[0]->font());
     stripLayout->arrow()->installEventFilter(this);
     connect(stripLayout->arrow(), &ExpandArrow::pressed, this, &Form1::arrowPressed);
 

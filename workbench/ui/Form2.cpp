@@ -45,11 +45,6 @@ constexpr std::array<const char *, 8> kHowToLines{
     "dragging a new filename to the filename box!",
 };
 
-int toPixels(int twips, double twipsPerPixel)
-{
-    return qRound(twips / twipsPerPixel);
-}
-
 } // namespace
 
 Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator &activator)
@@ -63,12 +58,9 @@ Form2::Form2(QWidget *owner, const QColor &ownerBackground, const tk::Activator 
     setWindowTitle(kCaption);
     setAutoFillBackground(true);
 
-    const double tx = tk::TwipsPerPixelX(this);
-    const double ty = tk::TwipsPerPixelY(this);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(toPixels(kLabelLeft, tx), toPixels(kLabelTop, ty),
-                        toPixels(kLabelWidth, tx), toPixels(kLabelHeight, ty));
+    Label1->setGeometry(tk::PixelRect(kLabelLeft, kLabelTop, kLabelWidth, kLabelHeight, this));
     Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -206,8 +198,7 @@ void Form2::setCaption(const QString &caption)
 
 QSize Form2::outerSize() const
 {
-    return {toPixels(kOuterWidth, tk::TwipsPerPixelX(this)),
-            toPixels(kOuterHeight, tk::TwipsPerPixelY(this))};
+    return {tk::PixelX(kOuterWidth, this), tk::PixelY(kOuterHeight, this)};
 }
 
 // Every control wholly, and below the button as much room as the label has
@@ -220,7 +211,7 @@ QSize Form2::clientSizeNeeded() const
         right = std::max(right, button->site.Left() + button->site.Width());
         bottom = std::max(bottom, button->site.Top() + button->site.Height() + kLabelLeft);
     }
-    return {toPixels(right, tk::TwipsPerPixelX(this)), toPixels(bottom, tk::TwipsPerPixelY(this))};
+    return {tk::PixelX(right, this), tk::PixelY(bottom, this)};
 }
 
 // The design's outer size, or larger where the frame the window system

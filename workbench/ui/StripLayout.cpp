@@ -2,7 +2,7 @@
 
 #include "ExpandArrow.h"
 #include "SvgPicture.h"
-#include "WindowMotion.h"
+#include "usercontrol.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -27,8 +27,8 @@ constexpr Place text2Placed{45, 2340, 1950, 1410};
 
 } // namespace
 
-StripLayout::StripLayout(QWidget &window, const WindowMotion &motion, const QFont &captionFont)
-    : m_window(window), m_motion(motion), m_barPlaces(shape1Placed), m_arrowPlace(image5Placed),
+StripLayout::StripLayout(QWidget &window, const QFont &captionFont)
+    : m_window(window), m_barPlaces(shape1Placed), m_arrowPlace(image5Placed),
       m_captionPlace(label2Placed), m_logPlace(text2Placed)
 {
     // 16 pixels at device pixel ratios 1 and 2.
@@ -134,7 +134,7 @@ Place StripLayout::placeOf(const QString &control, int index) const
 void StripLayout::applyHeight(int twips)
 {
     m_height = twips;
-    m_window.setFixedHeight(m_motion.pixels(twips));
+    m_window.setFixedHeight(tk::PixelY(twips, &m_window));
 }
 
 // The arrow points up to collapse an expanded window, down to expand it.
@@ -146,6 +146,5 @@ void StripLayout::showArrow(bool up)
 
 void StripLayout::placeControl(QWidget *widget, const Place &place) const
 {
-    widget->setGeometry(m_motion.pixels(place.left), m_motion.pixels(place.top),
-                        m_motion.pixels(place.width), m_motion.pixels(place.height));
+    widget->setGeometry(tk::PixelRect(place.left, place.top, place.width, place.height, &m_window));
 }

@@ -11,7 +11,6 @@
 class ExpandArrow;
 class QLabel;
 class QWidget;
-class WindowMotion;
 
 // The window's own controls below and between the drop strip and the
 // buttons: the separator bars Shape1, the expand/collapse arrow Image5, the
@@ -25,8 +24,9 @@ public:
     static constexpr int Width = 2625;
 
     // Creates the bars, the arrow (pointing down) and the caption in window,
-    // the caption in captionFont. motion converts twips to pixels.
-    StripLayout(QWidget &window, const WindowMotion &motion, const QFont &captionFont);
+    // the caption in captionFont. Places are turned into pixels at window's
+    // twips per pixel.
+    StripLayout(QWidget &window, const QFont &captionFont);
 
     // Where the command column begins: the first button overlaps the middle
     // bar by 10 twips. Also the compact height.
@@ -67,7 +67,6 @@ private:
     void placeControl(QWidget *widget, const Place &place) const;
 
     QWidget &m_window;
-    const WindowMotion &m_motion;
     std::array<QWidget *, 3> m_bars{}; // Shape1, owned by the window
     ExpandArrow *m_arrow = nullptr;    // Image5
     QLabel *m_caption = nullptr;       // Label2

@@ -92,7 +92,7 @@ void WindowMotion::windowMoved()
 
 int WindowMotion::pixels(int twips) const
 {
-    return int(std::floor(twips / tk::TwipsPerPixelX(&m_window)));
+    return tk::PixelX(twips, &m_window);
 }
 
 QPointF WindowMotion::toTwips(QPointF pixelPoint) const

@@ -39,8 +39,8 @@ public:
     // the window system may still report places of earlier moves.
     void windowMoved();
 
-    // Twips to pixels by truncation, as the hosted controls are placed, and
-    // pixels to twips, at the window's resolution.
+    // Twips to pixels as every control is placed (tk::PixelX), and pixels to
+    // twips, at the window's resolution.
     int pixels(int twips) const;
     QPointF toTwips(QPointF pixels) const;
 
