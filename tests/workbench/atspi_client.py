@@ -87,11 +87,23 @@ def tab_to(role, name, count=None):
     import subprocess
     from gi.repository import GLib
 
-    result = {"found": False, "left": count}
+    result = {"found": False, "left": count, "heard": 0}
 
     def tab():
         subprocess.run(["xdotool", "key", "Tab"], check=True)
         return False
+
+    # The listener may be registered with the bus only after the first Tab
+    # went by: without a word about the focus since the last look, looking
+    # for an object types Tab again (the order goes round, so an extra one
+    # only moves on). Counting Tabs cannot, so it waits.
+    last = {"heard": -1}
+
+    def nudge():
+        if result["heard"] == last["heard"] and count is None:
+            tab()
+        last["heard"] = result["heard"]
+        return True
 
     def on_focus(event):
         if not event.detail1 or event.source is None:
@@ -104,6 +116,7 @@ def tab_to(role, name, count=None):
         if source.getRoleName() == "filler":
             return
         print(json.dumps({"role": source.getRoleName(), "name": source.name}), flush=True)
+        result["heard"] += 1
         if count is not None:
             result["left"] -= 1
             if result["left"] == 0:
@@ -119,8 +132,9 @@ def tab_to(role, name, count=None):
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     GLib.idle_add(tab)
+    GLib.timeout_add_seconds(3, nudge)
     # A bound for a fault, not a pace: the object normally comes far sooner.
-    GLib.timeout_add_seconds(30, pyatspi.Registry.stop)
+    GLib.timeout_add_seconds(120, pyatspi.Registry.stop)
     pyatspi.Registry.start()
     return 0 if result["found"] else 2
 
