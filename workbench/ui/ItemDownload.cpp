@@ -7,9 +7,9 @@
 
 namespace {
 
-// Twice a second: as often as a person reads the figures, and rarely enough
+// Once a second: as often as a person reads the figures, and rarely enough
 // that a slow transfer costs the window next to nothing.
-constexpr int refreshMs = 500;
+constexpr int refreshMs = 1000;
 
 } // namespace
 
