@@ -32,27 +32,13 @@
 namespace {
 
 using benchfigures::median;
+using benchfigures::residentKiB;
 
 long long steadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// Resident memory of a running process in KiB, from Linux's /proc; -1 when
-// unknown.
-double residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    // Files of /proc report no size, so QFile::atEnd() would end at once.
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    }
-    return -1;
 }
 
 // An Xvfb server of the benchmark's own, stopped with the object.

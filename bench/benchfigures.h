@@ -3,6 +3,8 @@
 // What the benchmarks share: the median they report and how many pairs (or
 // runs) a figure takes.
 
+#include <QFile>
+#include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -25,6 +27,21 @@ inline int pairs(int fewest)
     return std::max(fewest, qEnvironmentVariableIsSet("VANTREL_BENCH_PAIRS")
                                 ? qEnvironmentVariableIntValue("VANTREL_BENCH_PAIRS")
                                 : 5);
+}
+
+// Resident memory of a running process in KiB, from Linux's /proc; -1 when
+// unknown.
+inline double residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    // Files of /proc report no size, so QFile::atEnd() would end at once.
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return -1;
 }
 
 } // namespace benchfigures

@@ -95,7 +95,8 @@ private:
     const QString m_target;
 };
 
-// How many blocks of the pane are laid out on more than one line.
+// How many lines of the pane's text are laid out on more than one line of
+// the view: a line of the view that ends inside a line of the text is wrapped.
 int wrappedBlocks(const QPlainTextEdit &pane)
 {
     int wrapped = 0;
@@ -103,8 +104,14 @@ int wrappedBlocks(const QPlainTextEdit &pane)
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         // Lays the block out when the pane has not done so yet.
         document->documentLayout()->blockBoundingRect(block);
-        if (block.layout()->lineCount() > 1)
-            ++wrapped;
+        const QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int lineEnd = line.textStart() + line.textLength();
+            if (lineEnd < 1 || text.at(lineEnd - 1) != QChar::LineSeparator)
+                ++wrapped;
+        }
     }
     return wrapped;
 }

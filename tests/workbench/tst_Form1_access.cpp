@@ -115,6 +115,8 @@ private slots:
     void endsAreAnnounced_data();
     void endsAreAnnounced();
     void logReadWithTheKeys();
+    void longLogReadsAsShown_data();
+    void longLogReadsAsShown();
 
 private:
     // Opens the window with destination (empty: none), shown and active.
@@ -671,7 +673,10 @@ void tst_Form1_access::logReadWithTheKeys()
     QAccessibleTextInterface *read = accessibleOf(pane)->textInterface();
     QVERIFY(read);
 
-    const auto line = [pane] { return pane->textCursor().blockNumber(); };
+    // The caret's line in the text the pane shows.
+    const auto line = [pane] {
+        return int(pane->toPlainText().left(pane->textCursor().position()).count(u'\n'));
+    };
     QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(pane->textCursor().position(), 0);
     QCOMPARE(read->cursorPosition(), 0);
@@ -702,6 +707,87 @@ void tst_Form1_access::logReadWithTheKeys()
     pane->moveCursor(QTextCursor::Start);
     m_form->AppendLog(QStringLiteral("\r\n fifth entry"));
     QVERIFY(pane->textCursor().atEnd());
+}
+
+void tst_Form1_access::longLogReadsAsShown_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("a few lines") << 2;
+    QTest::newRow("some hundred lines") << 200;
+}
+
+// However long the log grows, it shows and reads as a plain text view of its
+// text does, each CR LF a line break: a screen reader gets the same text, the
+// same characters, words and lines at every offset, and the caret walks down
+// the lines one at a time.
+void tst_Form1_access::longLogReadsAsShown()
+{
+    QFETCH(int, entries);
+    open(m_dest);
+    m_form->actions().at(2)->trigger();
+    for (int i = 0; i < entries; ++i)
+        m_form->AppendLog(QStringLiteral("\r\n Item %1.zip\r\n> Succes!").arg(i));
+    auto *pane = m_form->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+    QVERIFY(pane);
+    const QString shown =
+        QString(m_form->LogText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(pane->toPlainText(), shown);
+
+    QPlainTextEdit plain;
+    plain.setReadOnly(true);
+    plain.setPlainText(shown);
+    QAccessibleInterface *log = accessibleOf(pane);
+    QAccessibleTextInterface *read = log->textInterface();
+    QAccessibleTextInterface *expected = accessibleOf(&plain)->textInterface();
+    QVERIFY(read);
+    QVERIFY(expected);
+    QCOMPARE(log->text(QAccessible::Value), shown);
+    QCOMPARE(read->characterCount(), expected->characterCount());
+    QCOMPARE(read->text(0, read->characterCount()), shown);
+    using Find = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *,
+                                                       int *) const;
+    for (const Find find :
+         {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAtOffset,
+          &QAccessibleTextInterface::textAfterOffset}) {
+        for (const QAccessible::TextBoundaryType type :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+              QAccessible::LineBoundary, QAccessible::ParagraphBoundary}) {
+            for (int offset = 0; offset <= read->characterCount(); ++offset) {
+                int start = 0;
+                int end = 0;
+                int expectedStart = 0;
+                int expectedEnd = 0;
+                const QString got = (read->*find)(offset, type, &start, &end);
+                const QString want = (expected->*find)(offset, type, &expectedStart, &expectedEnd);
+                QVERIFY2(
+                    got == want && start == expectedStart && end == expectedEnd,
+                    qPrintable(QStringLiteral("boundary %1 at %2: \"%3\" %4-%5, not \"%6\" %7-%8")
+                                   .arg(int(type))
+                                   .arg(offset)
+                                   .arg(got)
+                                   .arg(start)
+                                   .arg(end)
+                                   .arg(want)
+                                   .arg(expectedStart)
+                                   .arg(expectedEnd)));
+            }
+        }
+    }
+
+    pane->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(pane->hasFocus());
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    const QStringList lines = shown.split(u'\n');
+    int lineStart = 0;
+    for (int line = 0; line + 1 < lines.size(); ++line) {
+        QCOMPARE(read->cursorPosition(), lineStart);
+        QTest::keyClick(pane, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(pane->textCursor().selectedText(), lines.at(line));
+        QTest::keyClick(pane, Qt::Key_Home);
+        QTest::keyClick(pane, Qt::Key_Down);
+        lineStart += int(lines.at(line).size()) + 1;
+    }
+    QCOMPARE(read->cursorPosition(), lineStart);
 }
 
 QTEST_MAIN(tst_Form1_access)

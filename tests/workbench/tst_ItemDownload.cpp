@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -115,6 +116,8 @@ private slots:
     void barAndTimeLeft();
     void afterABrokenConnection_data();
     void afterABrokenConnection();
+    void figuresFit_data();
+    void figuresFit();
     void texts_data();
     void texts();
     void transferRate_data();
@@ -440,6 +443,39 @@ void tst_ItemDownload::afterABrokenConnection()
     QCOMPARE(window.progressBar()->value(), value);
     QCOMPARE(window.transferredText(), transferred);
     QCOMPARE(window.retryText(), retryText);
+}
+
+void tst_ItemDownload::figuresFit_data()
+{
+    afterABrokenConnection_data();
+}
+
+// Every text a shown window shows fits its line whole: the longest figures,
+// each retry's words and Cancelling.
+void tst_ItemDownload::figuresFit()
+{
+    QFETCH(ProgressSteps, steps);
+    ProgressWindow window(QStringLiteral("My_Project.zip"), m_owner.get());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto fits = [&window] {
+        for (const QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->fontMetrics().horizontalAdvance(label->text()) >
+                label->contentsRect().width())
+                return false;
+        }
+        return true;
+    };
+    qint64 msecs = 0;
+    for (const TransferProgress &step : std::as_const(steps)) {
+        window.setProgress(step, msecs += 100);
+        QVERIFY(fits());
+    }
+    window.setProgress({qint64(1000) << 30, qint64(1023) << 30, 0, 0}, msecs += 1000);
+    window.setProgress({qint64(1001) << 30, qint64(1023) << 30, 0, 0}, msecs += 500000);
+    QVERIFY(fits());
+    window.reject();
+    QVERIFY(fits());
 }
 
 void tst_ItemDownload::texts_data()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <thread>
 
 Commands::Commands(CommandTargets targets) : m_targets(std::move(targets))
 {
@@ -106,8 +107,21 @@ void Commands::exitProgram()
     const QString beside = m_targets.programFolder.isEmpty()
                                ? QString()
                                : m_targets.programFolder + QStringLiteral("/dl.log");
-    SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, tk::LinkAtTarget::Follow);
+    // The log is written beside the settings that the unload writes, so that
+    // the disk makes both durable in one wait rather than one after the other.
+    const auto saveLog = [text = m_targets.logText(), path = ProgramFile(beside).writeTo] {
+        SaveTextFile(text, path, tk::LinkAtTarget::Follow);
+    };
+    std::thread logWriter;
+    try {
+        logWriter = std::thread(saveLog);
+    } catch (...) {
+        // No thread to be had: one after the other, then.
+        saveLog();
+    }
     m_targets.unloadWindow();
+    if (logWriter.joinable())
+        logWriter.join();
     if (m_targets.endProgram) {
         m_targets.endProgram();
         return;

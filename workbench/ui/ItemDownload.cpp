@@ -7,8 +7,9 @@
 
 namespace {
 
-// Often enough for the figures to look alive, rarely enough to cost nothing.
-constexpr int refreshMs = 100;
+// Once a second: as often as a person reads the figures, and rarely enough
+// that a slow transfer costs the window next to nothing.
+constexpr int refreshMs = 1000;
 
 } // namespace
 

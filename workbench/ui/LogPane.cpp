@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace {
@@ -44,10 +44,13 @@ void LogPane::makeView()
 {
     if (m_view)
         return;
-    m_view = new QPlainTextEdit(m_window);
+    m_view = new LogView(m_window);
     m_view->setObjectName(QStringLiteral("Text2"));
     m_view->setAccessibleName(QStringLiteral("Log"));
     m_view->setReadOnly(true);
+    // Nothing is ever undone in a read-only log: keeping every append's undo
+    // step would cost memory with every entry.
+    m_view->setUndoRedoEnabled(false);
     // Read-only, but the caret moves and selects with the keys as in any
     // text, so that the log can be read line by line.
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -81,9 +84,16 @@ void LogPane::append(const QString &text)
     // Only the new text goes to the view. The caret of someone reading the
     // log stays where it is; otherwise the view follows the end.
     const bool follow = !m_view->hasFocus() || m_view->textCursor().atEnd();
-    QTextCursor end(m_view->document());
+    QTextDocument *document = m_view->document();
+    const int lastBlock = document->blockCount() - 1;
+    QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    end.insertText(m_lines.shown(QStringView(m_text).mid(start)));
+    end.insertText(inViewLines(m_lines.shown(QStringView(m_text).mid(start))));
+    // The lines of a block that is full are laid out again only once it is
+    // shown, as any block that the view leaves is.
+    for (QTextBlock block = document->findBlockByNumber(lastBlock);
+         block.isValid() && block != document->lastBlock(); block = block.next())
+        block.clearLayout();
     if (follow) {
         m_view->moveCursor(QTextCursor::End);
         m_view->ensureCursorVisible();
@@ -100,5 +110,29 @@ void LogPane::replace(const QString &text)
 void LogPane::showWholeText()
 {
     m_lines = LogPaneLines();
-    m_view->setPlainText(m_lines.shown(m_text));
+    m_linesInLastBlock = 0;
+    m_view->setPlainText(inViewLines(m_lines.shown(m_text)));
+}
+
+QString LogPane::inViewLines(QStringView shown)
+{
+    QString lines;
+    lines.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown[i];
+        if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator &&
+            c != QChar::LineSeparator) {
+            lines += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < shown.size() && shown[i + 1] == u'\n')
+            ++i;
+        if (++m_linesInLastBlock < LogView::LinesPerBlock) {
+            lines += QChar(QChar::LineSeparator);
+        } else {
+            lines += QChar(QChar::ParagraphSeparator);
+            m_linesInLastBlock = 0;
+        }
+    }
+    return lines;
 }

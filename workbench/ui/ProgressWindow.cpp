@@ -50,6 +50,17 @@ ProgressWindow::ProgressWindow(const QString &itemName, QWidget *owner)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(width + 40);
+    // The figures' lines keep one size, as wide as the widest of their texts,
+    // so that a new figure repaints its line and lays nothing out.
+    const QFontMetrics metrics = fontMetrics();
+    int lineWidth = width;
+    for (const QString &widest :
+         {QStringLiteral("Starting over from the beginning"),
+          QStringLiteral("Retrying (%1 of %1)\u2026").arg(kMaxRetries),
+          QStringLiteral("About 9999 hours 59 minutes left"), QStringLiteral("0000.0 MiB/s")})
+        lineWidth = std::max(lineWidth, metrics.horizontalAdvance(widest));
+    for (QLabel *label : {m_transferred, m_rate, m_timeLeft, m_retry})
+        label->setFixedSize(lineWidth, metrics.height());
     setProgress({}, 0);
 }
 
