@@ -1027,9 +1027,23 @@ bool WatchEndRequests(QObject *, std::function<void()>)
 
 namespace tk {
 
-RegularFileContent ReadRegularFile(const QString &path)
+namespace {
+
+Result<QByteArray> missingFile()
 {
-    RegularFileContent content;
+    return Result<QByteArray>::failure(ErrorKind::Missing, QStringLiteral("no such file"));
+}
+
+Result<QByteArray> refusedFile()
+{
+    return Result<QByteArray>::failure(ErrorKind::Refused,
+                                       QStringLiteral("not a regular file that can be read"));
+}
+
+} // namespace
+
+Result<QByteArray> ReadRegularFile(const QString &path)
+{
 #if defined(Q_OS_UNIX)
     Descriptor in;
     struct stat info
@@ -1037,14 +1051,10 @@ RegularFileContent ReadRegularFile(const QString &path)
     };
     int error = 0;
     const SourceRefusal refusal = openRegularSource(QFile::encodeName(path), in, info, error);
-    if (refusal != SourceRefusal::None) {
-        content.outcome = refusal == SourceRefusal::CannotOpen && error == ENOENT
-                              ? FileReadOutcome::Missing
-                              : FileReadOutcome::Refused;
-        return content;
-    }
+    if (refusal != SourceRefusal::None)
+        return refusal == SourceRefusal::CannotOpen && error == ENOENT ? missingFile()
+                                                                       : refusedFile();
     QByteArray bytes;
-    bool read = true;
     // The size is only a hint: a file may grow while it is read.
     bytes.reserve(qsizetype(info.st_size) + 1);
     for (;;) {
@@ -1057,32 +1067,22 @@ RegularFileContent ReadRegularFile(const QString &path)
         bytes.resize(at + std::max<ssize_t>(n, 0));
         if (n == 0)
             break;
-        if (n < 0 && errno != EINTR) {
-            read = false;
-            break;
-        }
+        if (n < 0 && errno != EINTR)
+            return refusedFile();
     }
-    if (read) {
-        content.outcome = FileReadOutcome::Read;
-        content.bytes = std::move(bytes);
-    }
+    return bytes;
 #else
     const QFileInfo info(path);
-    if (!info.exists()) {
-        content.outcome = FileReadOutcome::Missing;
-        return content;
-    }
-    content.outcome = FileReadOutcome::Refused;
+    if (!info.exists())
+        return missingFile();
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return content;
+        return refusedFile();
     QByteArray bytes = file.readAll();
-    if (file.error() == QFileDevice::NoError) {
-        content.outcome = FileReadOutcome::Read;
-        content.bytes = std::move(bytes);
-    }
+    if (file.error() != QFileDevice::NoError)
+        return refusedFile();
+    return bytes;
 #endif
-    return content;
 }
 
 } // namespace tk
@@ -1165,14 +1165,14 @@ bool ThreadWriteConfinementOffered()
 #endif
 }
 
-Status ConfineThreadWritesTo(const QString &folder)
+Result<> ConfineThreadWritesTo(const QString &folder)
 {
 #if defined(VANTREL_LANDLOCK)
     const long version = landlockVersion();
     if (version == 0)
-        return Status::success();
+        return Result<>::success();
     const auto failure = [](int error) {
-        return Status::failure(systemError("cannot confine the transfer", error));
+        return Result<>::failure(systemError("cannot confine the transfer", error));
     };
     // Every way of making, changing or removing a directory entry or a
     // file's content is handled, so it is refused wherever no rule allows it.
@@ -1214,10 +1214,10 @@ Status ConfineThreadWritesTo(const QString &folder)
         return failure(errno);
     if (::syscall(__NR_landlock_restrict_self, rules.fd, 0) != 0)
         return failure(errno);
-    return Status::success();
+    return Result<>::success();
 #else
     Q_UNUSED(folder);
-    return Status::success();
+    return Result<>::success();
 #endif
 }
 

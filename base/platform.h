@@ -148,30 +148,20 @@ BASE_EXPORT bool WatchEndRequests(QObject *context, std::function<void()> onRequ
 
 // ---- Reading regular files ------------------------------------------------
 
+#include "result.h"
+
 #include <QByteArray>
 
 namespace tk {
 
-// What ReadRegularFile found under a name.
-enum class FileReadOutcome
-{
-    Read,    // a regular file, read to its end
-    Missing, // nothing, or a link that leads to nothing
-    Refused, // something that is no regular file, or that could not be read
-};
-
-struct RegularFileContent
-{
-    FileReadOutcome outcome = FileReadOutcome::Missing;
-    QByteArray bytes; // empty unless Read
-};
-
-// The whole content of the regular file at path, a link followed to it. It
-// never blocks and never reads without end: a FIFO, a device, a socket or a
+// The whole content of the regular file at path, a link followed to it;
+// fails as Missing for nothing under the name or a link that leads to
+// nothing, as Refused for anything that is no regular file or could not be
+// read. It never blocks and never reads without end: a FIFO, a device, a socket or a
 // folder under the name (or at the end of a link) is Refused without being
 // read, as is a file of the kernel's pseudo-file systems (proc, sysfs,
 // debugfs, tracefs); the file is opened without waiting for a writer.
-BASE_EXPORT RegularFileContent ReadRegularFile(const QString &path);
+BASE_EXPORT Result<QByteArray> ReadRegularFile(const QString &path);
 
 } // namespace tk
 
@@ -206,6 +196,6 @@ BASE_EXPORT bool ThreadWriteConfinementOffered();
 // opened leaves the thread able to write nowhere. Succeeds without doing
 // anything where the system offers no confinement; fails, with the system's
 // words, when it offers one that cannot be set up.
-BASE_EXPORT Status ConfineThreadWritesTo(const QString &folder);
+BASE_EXPORT Result<> ConfineThreadWritesTo(const QString &folder);
 
 } // namespace tk

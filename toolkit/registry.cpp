@@ -147,7 +147,7 @@ Result<Document> load(const QString &path)
     return d;
 }
 
-Status save(const QString &path, const Document &d)
+Result<> save(const QString &path, const Document &d)
 {
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("classes"), d.classes},
@@ -155,9 +155,9 @@ Status save(const QString &path, const Document &d)
                            {QStringLiteral("interfaces"), d.interfaces},
                            {QStringLiteral("typeLibraries"), d.typeLibraries}};
     if (const QString refused = refusedPath(path); !refused.isEmpty())
-        return Status::failure(refused);
+        return Result<>::failure(refused);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return Status::failure(
+        return Result<>::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
     // The registry is the user's own file, which a dotfile manager may keep as a link.
     return SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
@@ -213,17 +213,17 @@ template <typename T> Result<T> ComponentRegistry::fail(const QString &reason) c
     return Result<T>::failure(reason);
 }
 
-Status ComponentRegistry::failStatus(const QString &reason) const
+Result<> ComponentRegistry::failStatus(const QString &reason) const
 {
     m_error = reason;
-    return Status::failure(reason);
+    return Result<>::failure(reason);
 }
 
-Status ComponentRegistry::Register(const LibraryDescriptor &library, const QString &libraryFile)
+Result<> ComponentRegistry::Register(const LibraryDescriptor &library, const QString &libraryFile)
 {
     auto loaded = load(m_path);
     if (!loaded)
-        return failStatus(loaded.error);
+        return failStatus(loaded.error().text);
     const TypeLibrary &tl = library.typeLibrary;
     if (tl.libId.isNull())
         return failStatus(QStringLiteral("The library declares no library identifier."));
@@ -276,26 +276,26 @@ Status ComponentRegistry::Register(const LibraryDescriptor &library, const QStri
     d.typeLibraries.insert(
         lib, QJsonObject{{QStringLiteral("file"), libraryFile},
                          {QStringLiteral("typeLibrary"), detail::TypeLibraryToJson(tl)}});
-    const Status saved = save(m_path, d);
+    const Result<> saved = save(m_path, d);
     if (!saved)
-        return failStatus(saved.error);
+        return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
 
-Status ComponentRegistry::Unregister(const QUuid &libId)
+Result<> ComponentRegistry::Unregister(const QUuid &libId)
 {
     auto loaded = load(m_path);
     if (!loaded)
-        return failStatus(loaded.error);
+        return failStatus(loaded.error().text);
     if (!QFile::exists(m_path)) {
         m_error.clear();
-        return Status::success();
+        return Result<>::success();
     }
     removeLibrary(*loaded, libId);
-    const Status saved = save(m_path, *loaded);
+    const Result<> saved = save(m_path, *loaded);
     if (!saved)
-        return failStatus(saved.error);
+        return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
@@ -306,7 +306,7 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsi
         return FindClass(*clsid);
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredClass>(loaded.error);
+        return fail<RegisteredClass>(loaded.error().text);
     // Programmatic identifiers are matched without regard to case.
     for (auto it = loaded->progIds.begin(); it != loaded->progIds.end(); ++it) {
         if (it.key().compare(progIdOrClsid, Qt::CaseInsensitive) == 0) {
@@ -322,7 +322,7 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredClass>(loaded.error);
+        return fail<RegisteredClass>(loaded.error().text);
     const QString key = GuidText(clsid);
     if (!loaded->classes.contains(key))
         return fail<RegisteredClass>(QStringLiteral("The class %1 is not registered.").arg(key));
@@ -334,7 +334,7 @@ Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) c
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredInterface>(loaded.error);
+        return fail<RegisteredInterface>(loaded.error().text);
     const QString key = GuidText(iid);
     const QJsonObject o = loaded->interfaces.value(key).toObject();
     const auto libId = ParseGuid(o.value(QLatin1String("libId")).toString());
@@ -350,7 +350,7 @@ Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<TypeLibrary>(loaded.error);
+        return fail<TypeLibrary>(loaded.error().text);
     const QString key = GuidText(libId);
     if (!loaded->typeLibraries.contains(key))
         return fail<TypeLibrary>(QStringLiteral("The type library %1 is not registered.").arg(key));
@@ -368,7 +368,7 @@ Result<QList<RegisteredClass>> ComponentRegistry::Classes() const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<QList<RegisteredClass>>(loaded.error);
+        return fail<QList<RegisteredClass>>(loaded.error().text);
     QList<RegisteredClass> out;
     for (auto it = loaded->classes.begin(); it != loaded->classes.end(); ++it)
         out.append(*classFromJson(it.key(), it.value()));

@@ -63,11 +63,11 @@ public:
     // of the same class or interface identifiers); leaves every other entry
     // alone. Fails without touching the file when the file is damaged or the
     // toolbox picture cannot be read.
-    Status Register(const LibraryDescriptor &library, const QString &libraryFile);
+    Result<> Register(const LibraryDescriptor &library, const QString &libraryFile);
     // Removes exactly the entries registered for that library. Unregistering a
     // library that is not registered succeeds. Fails, without writing, on a
     // damaged file.
-    Status Unregister(const QUuid &libId);
+    Result<> Unregister(const QUuid &libId);
 
     // A class by programmatic identifier or by class identifier as "{...}" text.
     Result<RegisteredClass> FindClass(const QString &progIdOrClsid) const;
@@ -83,7 +83,7 @@ public:
 
 private:
     template <typename T> Q_DECL_HIDDEN Result<T> fail(const QString &reason) const;
-    Q_DECL_HIDDEN Status failStatus(const QString &reason) const;
+    Q_DECL_HIDDEN Result<> failStatus(const QString &reason) const;
 
     QString m_path;
     mutable QString m_error;

@@ -76,16 +76,16 @@ HResult ServerRegister(const LibraryDescriptor &library)
         return kRegistryWriteFailed;
     }
     ComponentRegistry registry;
-    const Status status = registry.Register(library, file);
-    g_lastServerError = status.error;
+    const Result<> status = registry.Register(library, file);
+    g_lastServerError = status.error().text;
     return status ? kOk : kRegistryWriteFailed;
 }
 
 HResult ServerUnregister(const LibraryDescriptor &library)
 {
     ComponentRegistry registry;
-    const Status status = registry.Unregister(library.typeLibrary.libId);
-    g_lastServerError = status.error;
+    const Result<> status = registry.Unregister(library.typeLibrary.libId);
+    g_lastServerError = status.error().text;
     return status ? kOk : kRegistryWriteFailed;
 }
 

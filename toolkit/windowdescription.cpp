@@ -341,15 +341,15 @@ Result<WindowDescription> LoadWindowDescription(const QString &path)
                 .arg(path, file.errorString()));
     auto r = ReadWindowDescription(file.readAll());
     if (!r)
-        r.error = path + QLatin1String(": ") + r.error;
+        return Result<WindowDescription>::failure(path + QLatin1String(": ") + r.error().text);
     return r;
 }
 
-Status SaveWindowDescription(const QString &path, const WindowDescription &window)
+Result<> SaveWindowDescription(const QString &path, const WindowDescription &window)
 {
     const auto text = WriteWindowDescription(window);
     if (!text)
-        return Status::failure(text.error);
+        return Result<>::failure(text.error().text);
     // A description is a file the user edits and may keep as a link.
     return SaveFileAtomically(path, *text, QStringLiteral("window description"),
                               LinkAtTarget::Follow);
@@ -370,9 +370,10 @@ void HostedWindow::clear()
     m_controls.clear();
     m_failed.clear();
     m_failedPositions.clear();
+    m_failures.clear();
 }
 
-Status HostedWindow::Create(const WindowDescription &window)
+Result<> HostedWindow::Create(const WindowDescription &window)
 {
     clear();
     m_name = window.name;
@@ -382,7 +383,8 @@ Status HostedWindow::Create(const WindowDescription &window)
         const HostedControlDesc &desc = window.controls[i];
         ActivationResult activated = m_activator.Create(desc.classId, window.references, m_parent);
         if (!activated) {
-            problems << QStringLiteral("%1: %2").arg(controlLabel(desc), activated.error);
+            problems << QStringLiteral("%1: %2").arg(controlLabel(desc), activated.error().text);
+            m_failures.append({controlLabel(desc), activated.error()});
             m_failed.append(desc);
             m_failedPositions.append(int(i));
             continue;
@@ -390,7 +392,7 @@ Status HostedWindow::Create(const WindowDescription &window)
         auto hosted = std::make_unique<HostedControl>();
         HostedControl *raw = hosted.get();
         raw->stored = desc;
-        raw->handle = std::move(activated.handle);
+        raw->handle = std::move(*activated);
         ControlSite &site = raw->site;
         site.Name = desc.name;
         site.Index = desc.index;
@@ -422,8 +424,8 @@ Status HostedWindow::Create(const WindowDescription &window)
         m_controls.push_back(std::move(hosted));
     }
     if (!problems.isEmpty())
-        return Status::failure(problems.join(QLatin1Char('\n')));
-    return Status::success();
+        return Result<>::failure(problems.join(QLatin1Char('\n')));
+    return Result<>::success();
 }
 
 WindowDescription HostedWindow::Describe() const

@@ -216,13 +216,13 @@ void tst_confinement::confinedThread()
         }
         return false;
     };
-    tk::Status confined;
+    tk::Result<> confined;
     bool done = false;
     std::thread([&] {
         confined = tk::ConfineThreadWritesTo(dest);
         done = confined && act();
     }).join();
-    QVERIFY2(confined, qPrintable(confined.error));
+    QVERIFY2(confined, qPrintable(confined.error().text));
     QCOMPARE(done, ok);
 
     const QString linkEntry = QStringLiteral("dest/link.zip -> ") +

@@ -251,8 +251,9 @@ void tst_clsDownload::remote()
     const QStringList before = entries(m_dir->path());
 
     // First into an empty place: a failure leaves nothing under the name.
-    FailureReason failure;
-    QCOMPARE(clsDownload().Get_File(expand(url), target, &failure), ok);
+    const ItemResult fetched = clsDownload().Fetch(expand(url), target);
+    const FailureReason failure = fetched.error();
+    QCOMPARE(fetched.ok(), ok);
     QCOMPARE(failure.kind, kind);
     QCOMPARE(failure.text.isEmpty(), ok);
     if (ok) {
@@ -459,8 +460,9 @@ void tst_clsDownload::rejectedSource()
     const int requests = m_servers.plain->requests();
 
     const QString target = m_dir->filePath(QStringLiteral("out.gif"));
-    FailureReason failure;
-    QVERIFY(!clsDownload().Get_File(expand(source), target, &failure));
+    const ItemResult fetched = clsDownload().Fetch(expand(source), target);
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure.kind, FailureKind::Source);
     QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
@@ -494,8 +496,9 @@ void tst_clsDownload::unusableTarget()
     QFETCH(QString, target);
     const QStringList before = entries(m_dir->path());
 
-    FailureReason failure;
-    QVERIFY(!clsDownload().Get_File(expand(source), expand(target), &failure));
+    const ItemResult fetched = clsDownload().Fetch(expand(source), expand(target));
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure.kind, FailureKind::Target);
     QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
@@ -588,8 +591,9 @@ void tst_clsDownload::cancelled()
         if (now.bytesDone > 0)
             cancel = true;
     });
-    FailureReason failure;
-    QVERIFY(!download.Get_File(expand(source), target, &failure));
+    const ItemResult fetched = download.Fetch(expand(source), target);
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure, (FailureReason{FailureKind::Cancelled, QStringLiteral("cancelled")}));
     QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(entries(m_dir->path()), before);

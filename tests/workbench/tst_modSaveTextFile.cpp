@@ -1,4 +1,5 @@
 #include "modSaveTextFile.h"
+#include "savefile.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -226,12 +227,12 @@ void tst_modSaveTextFile::inSteps()
     QVERIFY(writeBytes(path, "earlier"));
     const QByteArray bytes(10 << 20, 'p');
     QList<qint64> reports;
-    FailureReason failure;
-    const bool ok =
-        SaveBytesFile(bytes, path, tk::LinkAtTarget::Replace, &failure, [&](qint64 written) {
+    const tk::Result<> saved =
+        tk::SaveFileAtomically(path, bytes, tk::LinkAtTarget::Replace, [&](qint64 written) {
             reports << written;
             return reports.size() != stopAfter;
         });
+    const bool ok = saved.ok();
     QCOMPARE(ok, stopAfter == 0);
     QCOMPARE(reports.size(), stopAfter == 0 ? 3 : stopAfter);
     for (qsizetype i = 1; i < reports.size(); ++i)
@@ -239,7 +240,7 @@ void tst_modSaveTextFile::inSteps()
     if (stopAfter == 0 || stopAfter == 3)
         QCOMPARE(reports.last(), bytes.size());
     QCOMPARE(readAll(path), ok ? bytes : QByteArray("earlier"));
-    QCOMPARE(failure.kind, ok ? FailureKind::None : FailureKind::Cancelled);
+    QCOMPARE(saved.error().kind, ok ? tk::ErrorKind::None : tk::ErrorKind::Cancelled);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("picture.png")});
 }
 

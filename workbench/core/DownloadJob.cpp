@@ -1,7 +1,7 @@
 #include "DownloadJob.h"
 
-#include "modSaveTextFile.h"
 #include "platform.h"
+#include "savefile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,8 +35,7 @@ struct DownloadJob::Transfer
     // Under the mutex: the result, once done, and the job that is told of
     // it, nullptr once the job has ended or gone.
     bool done = false;
-    bool ok = false;
-    FailureReason failure;
+    ItemResult result;
     DownloadJob *job = nullptr;
 };
 
@@ -145,12 +144,10 @@ void DownloadJob::start()
     }
     auto left = std::make_shared<std::atomic<bool>>(false);
     const auto run = [transfer = m_transfer, left] {
-        FailureReason failure;
-        const bool ok = transferOf(*transfer, &failure);
+        ItemResult result = transferOf(*transfer);
         {
             const std::lock_guard lock(transfer->mutex);
-            transfer->ok = ok;
-            transfer->failure = std::move(failure);
+            transfer->result = std::move(result);
             transfer->done = true;
             // The job cannot go while the lock is held.
             if (transfer->job)
@@ -168,8 +165,9 @@ void DownloadJob::start()
     } catch (const std::system_error &error) {
         {
             const std::lock_guard lock(m_transfer->mutex);
-            m_transfer->failure = {FailureKind::Source, QStringLiteral("cannot start: ") +
-                                                            QString::fromLocal8Bit(error.what())};
+            m_transfer->result =
+                ItemResult::failure(FailureKind::Source, QStringLiteral("cannot start: ") +
+                                                             QString::fromLocal8Bit(error.what()));
             m_transfer->done = true;
         }
         transferEnded();
@@ -178,7 +176,7 @@ void DownloadJob::start()
 }
 
 // Runs on the transfer's thread.
-bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
+ItemResult DownloadJob::transferOf(Transfer &transfer)
 {
     const auto report = [&transfer](const TransferProgress &now) {
         const std::lock_guard lock(transfer.progressLock);
@@ -187,24 +185,26 @@ bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
     if (transfer.bytes) {
         const qint64 total = transfer.bytes->size();
         report({0, total});
-        return SaveBytesFile(*transfer.bytes, transfer.target, tk::LinkAtTarget::Replace, failure,
-                             [&transfer, &report, total](qint64 written) {
-                                 report({written, total});
-                                 return !transfer.cancel.load(std::memory_order_relaxed);
-                             });
+        const tk::Result<> saved =
+            tk::SaveFileAtomically(transfer.target, *transfer.bytes, tk::LinkAtTarget::Replace,
+                                   [&transfer, &report, total](qint64 written) {
+                                       report({written, total});
+                                       return !transfer.cancel.load(std::memory_order_relaxed);
+                                   });
+        if (!saved)
+            return TargetFailure(saved.error());
+        return {};
     }
     clsDownload download;
     download.setCancelFlag(&transfer.cancel);
     download.setProgressFunction(report);
     // Whatever a reply or a fault in the transfer code makes this thread do,
     // it writes nothing outside the item's folder.
-    const tk::Status confined =
+    const tk::Result<> confined =
         tk::ConfineThreadWritesTo(QFileInfo(transfer.target).absolutePath());
-    if (!confined) {
-        *failure = {FailureKind::Confinement, confined.error};
-        return false;
-    }
-    return download.Get_File(transfer.source, transfer.target, failure);
+    if (!confined)
+        return ItemResult::failure(FailureKind::Confinement, confined.error().text);
+    return download.Fetch(transfer.source, transfer.target);
 }
 
 void DownloadJob::cancel()
@@ -214,23 +214,21 @@ void DownloadJob::cancel()
 
 bool DownloadJob::endNow()
 {
-    if (!m_started || m_delivered)
-        return m_ok;
+    if (!m_started)
+        return false;
+    if (m_delivered)
+        return m_result.ok();
     cancel();
     {
         const std::lock_guard lock(m_transfer->mutex);
         m_transfer->job = nullptr;
-        if (m_transfer->done) {
-            m_ok = m_transfer->ok;
-            m_failure = m_transfer->failure;
-        } else {
-            m_ok = false;
-            m_failure = {FailureKind::Cancelled, QStringLiteral("cancelled")};
-        }
+        m_result = m_transfer->done
+                       ? m_transfer->result
+                       : ItemResult::failure(FailureKind::Cancelled, QStringLiteral("cancelled"));
     }
     m_delivered = true;
-    emit finished(m_ok);
-    return m_ok;
+    emit finished(m_result.ok());
+    return m_result.ok();
 }
 
 TransferProgress DownloadJob::progress() const
@@ -247,11 +245,10 @@ void DownloadJob::deliver()
         const std::lock_guard lock(m_transfer->mutex);
         if (!m_transfer->done)
             return;
-        m_ok = m_transfer->ok;
-        m_failure = m_transfer->failure;
+        m_result = m_transfer->result;
     }
     m_delivered = true;
-    emit finished(m_ok);
+    emit finished(m_result.ok());
 }
 
 int DownloadJob::TransfersRunning()

@@ -31,8 +31,8 @@ class DownloadJob : public QObject
 public:
     // source and target as Get_File takes them.
     DownloadJob(const QString &source, const QString &target, QObject *parent = nullptr);
-    // Writes bytes to target as SaveBytesFile does, a link under the name
-    // replaced itself.
+    // Writes bytes to target as tk::SaveFileAtomically does, a link under the
+    // name replaced itself.
     static std::unique_ptr<DownloadJob> writing(const QByteArray &bytes, const QString &target,
                                                 QObject *parent = nullptr);
     // A transfer still running is cancelled and left to end on its own;
@@ -54,9 +54,9 @@ public:
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
     TransferProgress progress() const;
-    // Why the transfer failed, once finished(false) was emitted; no failure
-    // before that and after a success.
-    const FailureReason &failure() const { return m_failure; }
+    // How the transfer ended, once finished() was emitted: why it failed
+    // after finished(false); no failure before that and after a success.
+    const ItemResult &result() const { return m_result; }
 
     // How many transfers' threads have not ended yet, those of jobs ended or
     // destroyed meanwhile among them. Any thread.
@@ -74,7 +74,7 @@ private:
     struct Transfer;
 
     // The transfer itself, on its own thread.
-    static bool transferOf(Transfer &transfer, FailureReason *failure);
+    static ItemResult transferOf(Transfer &transfer);
 
     // Takes the transfer's result once its thread has left it.
     void deliver();
@@ -83,8 +83,7 @@ private:
     const std::shared_ptr<Transfer> m_transfer;
     bool m_started = false;
     bool m_delivered = false;
-    bool m_ok = false;
-    FailureReason m_failure;
+    ItemResult m_result;
 };
 
 // "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.

@@ -30,6 +30,15 @@ std::atomic<qint64> retrySecondMs{1000};
 // through.
 constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
 
+// Stores kind and text in *reason when reason is not nullptr; returns false, so
+// that a failing path can end with "return failBecause(...)".
+bool failBecause(FailureReason *reason, FailureKind kind, QString text)
+{
+    if (reason)
+        *reason = {kind, std::move(text)};
+    return false;
+}
+
 // Who follows one transfer: the caller's progress function and cancel flag,
 // and where the reason of a failure goes.
 struct Watch
@@ -463,8 +472,21 @@ bool unusableSource(const Watch &watch, const QString &why)
 
 } // namespace
 
-bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName,
-                           FailureReason *failure)
+bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName)
+{
+    return Fetch(sURLFileName, sSaveFileName).ok();
+}
+
+ItemResult clsDownload::Fetch(const QString &sURLFileName, const QString &sSaveFileName)
+{
+    FailureReason failure;
+    if (fetchInto(sURLFileName, sSaveFileName, &failure))
+        return {};
+    return failure;
+}
+
+bool clsDownload::fetchInto(const QString &sURLFileName, const QString &sSaveFileName,
+                            FailureReason *failure) const
 {
     try {
         const Watch watch{m_progress, m_cancel, failure};

@@ -1,8 +1,8 @@
 #include "modIniFile.h"
 
 #include "libraryfolders.h"
-#include "modSaveTextFile.h"
 #include "platform.h"
+#include "savefile.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -71,18 +71,18 @@ struct IniLine
 {
     enum class Kind
     {
-        Section, // "[name]"
-        Key,     // "name=value"
+        Section,     // "[name]"
+        Key,         // "name=value"
         OpenBracket, // "[" alone: the reader takes the next line that is not
                      // blank as the section's name, up to its "]"
-        Unclosed, // "[name" without "]": the reader files the keys after it,
-                  // up to the next section, under a name no one can ask for
-        Other,   // comments, blank lines, anything else
+        Unclosed,    // "[name" without "]": the reader files the keys after it,
+                     // up to the next section, under a name no one can ask for
+        Other,       // comments, blank lines, anything else
     };
 
     QByteArray bytes; // with its line end, if it has one
     Kind kind = Kind::Other;
-    QByteArray name; // the section's or the key's name, without surrounding blanks
+    QByteArray name;   // the section's or the key's name, without surrounding blanks
     bool mark = false; // the byte-order mark, a line of its own here
 
     bool blank() const { return !mark && withoutBlanks(text()).isEmpty(); }
@@ -90,8 +90,8 @@ struct IniLine
     QByteArray text() const // without the line end
     {
         qsizetype end = bytes.size();
-        while (end > 0 && (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' ||
-                           bytes.at(end - 1) == 0))
+        while (end > 0 &&
+               (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' || bytes.at(end - 1) == 0))
             --end;
         return bytes.left(end);
     }
@@ -299,9 +299,10 @@ QByteArray withValue(const QByteArray &earlier, const QString &section, const QS
             break;
     }
 
-    const auto header = std::find_if(lines.cbegin(), lines.cbegin() + end, [&](const IniLine &line) {
-        return line.kind == IniLine::Kind::Section && sameName(line.name, sectionName);
-    });
+    const auto header =
+        std::find_if(lines.cbegin(), lines.cbegin() + end, [&](const IniLine &line) {
+            return line.kind == IniLine::Kind::Section && sameName(line.name, sectionName);
+        });
     if (header == lines.cbegin() + end) {
         insertAfter(end - 1, '[' + sectionName + ']' + crlf);
         insertAfter(end, keyLine(keyName));
@@ -333,10 +334,10 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
     try {
         if (!usableName(section) || !usableName(key))
             return noValue;
-        tk::RegularFileContent file = tk::ReadRegularFile(fileName);
-        if (file.outcome != tk::FileReadOutcome::Read)
+        tk::Result<QByteArray> file = tk::ReadRegularFile(fileName);
+        if (!file)
             return noValue;
-        QByteArray &bytes = file.bytes;
+        QByteArray &bytes = *file;
         // SimpleIni reads a NUL as the end of the text; here it ends a line.
         bytes.replace('\0', '\n');
         // Multi-key mode keeps every duplicate in file order, so the first one
@@ -376,15 +377,15 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
         // A file that is there but cannot be read is left alone rather than
         // replaced by one that lacks its other keys; so is anything that is no
         // regular file, which is never read (a FIFO would block).
-        tk::RegularFileContent earlier = tk::ReadRegularFile(fileName);
-        if (earlier.outcome == tk::FileReadOutcome::Refused)
+        tk::Result<QByteArray> earlier = tk::ReadRegularFile(fileName);
+        if (earlier.error().kind == tk::ErrorKind::Refused)
             return false;
-        QByteArray text = std::move(earlier.bytes);
+        QByteArray text = std::move(*earlier);
         for (const IniSetting &setting : settings)
             text = withValue(text, setting.section, setting.key, setting.value);
         // The settings file is the user's own; a link under its name (kept by
         // a dotfile manager) is followed and stays a link.
-        return SaveBytesFile(text, fileName, tk::LinkAtTarget::Follow);
+        return tk::SaveFileAtomically(fileName, text, tk::LinkAtTarget::Follow).ok();
     } catch (...) {
         return false;
     }
