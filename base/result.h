@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace tk {
+namespace vbase {
 
 // The kinds of failure of the base library's own operations. Other parts
 // bring enumerations of their own; in each, the value 0 means "no failure".
@@ -81,4 +81,4 @@ private:
     Error<Kind> m_error;
 };
 
-} // namespace tk
+} // namespace vbase

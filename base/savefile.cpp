@@ -1,8 +1,24 @@
-#include "savefile.h"
+#include "atomicfile.h"
+#include "atomicfile_p.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
-namespace tk {
+namespace vbase {
+
+namespace detail {
+
+QString FollowLinks(const QString &path)
+{
+    QFileInfo file(path);
+    int depth = 128;
+    while (file.isSymLink() && --depth > 0)
+        file.setFile(file.symLinkTarget());
+    return depth > 0 ? file.filePath() : path;
+}
+
+} // namespace detail
 
 namespace {
 
@@ -45,4 +61,4 @@ Result<> SaveFileAtomically(const QString &path, const QByteArray &bytes, const 
     return saved;
 }
 
-} // namespace tk
+} // namespace vbase

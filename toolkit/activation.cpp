@@ -1,7 +1,7 @@
 #include "activation.h"
 
+#include "modulefile.h"
 #include "oletypes.h"
-#include "platform.h"
 #include "server.h"
 #include "typelibjson.h"
 #include "usercontrol.h"
@@ -41,16 +41,16 @@ public:
 
     // Loads the file and resolves DllGetClassObject. LoadFailed or
     // MissingEntryPoint with a reason on failure.
-    Result<void, ActivationError> load()
+    vbase::Result<void, ActivationError> load()
     {
         if (!m_library.load())
-            return Error<ActivationError>{ActivationError::LoadFailed,
-                                          QStringLiteral("Cannot load the library %1: %2")
-                                              .arg(m_file, m_library.errorString())};
+            return vbase::Error<ActivationError>{ActivationError::LoadFailed,
+                                                 QStringLiteral("Cannot load the library %1: %2")
+                                                     .arg(m_file, m_library.errorString())};
         m_getClassObject =
             reinterpret_cast<DllGetClassObjectFn>(m_library.resolve("DllGetClassObject"));
         if (!m_getClassObject)
-            return Error<ActivationError>{
+            return vbase::Error<ActivationError>{
                 ActivationError::MissingEntryPoint,
                 QStringLiteral("The library %1 does not export DllGetClassObject.").arg(m_file)};
         return {};
@@ -75,16 +75,16 @@ QMutex g_librariesLock;
 // Every library loaded so far, by canonical path; never emptied.
 std::map<QString, std::shared_ptr<LoadedLibrary>> g_libraries;
 
-using Opened = Result<std::shared_ptr<LoadedLibrary>, ActivationError>;
+using Opened = vbase::Result<std::shared_ptr<LoadedLibrary>, ActivationError>;
 
-Error<ActivationError> failure(ActivationError code, QString error)
+vbase::Error<ActivationError> failure(ActivationError code, QString error)
 {
     return {code, std::move(error)};
 }
 
 Opened openLibrary(const QString &file)
 {
-    if (!IsAbsoluteFilePath(file))
+    if (!vbase::IsAbsoluteFilePath(file))
         return failure(
             ActivationError::RelativePath,
             QStringLiteral("The library file %1 is not an absolute path; it is not loaded.")
@@ -108,8 +108,8 @@ Opened openLibrary(const QString &file)
 // library name also matches the file named after the type library's major
 // version, as a shared library's runtime name carries it (libFadewell.so.1):
 // that is what a library package installs without its development link.
-Result<QString, ActivationError> sideBySideFile(const QString &folder, const QString &fileName,
-                                                quint16 majorVersion)
+vbase::Result<QString, ActivationError>
+sideBySideFile(const QString &folder, const QString &fileName, quint16 majorVersion)
 {
     const QString name = fileName.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
@@ -147,16 +147,16 @@ Result<QString, ActivationError> sideBySideFile(const QString &folder, const QSt
 QStringList referenceFolders(const QString &hostFolder)
 {
     if (!hostFolder.isEmpty())
-        return IsAbsoluteFilePath(hostFolder) ? QStringList{hostFolder} : QStringList{};
-    return ProgramLibraryFolders(ExecutableFolder());
+        return vbase::IsAbsoluteFilePath(hostFolder) ? QStringList{hostFolder} : QStringList{};
+    return vbase::ProgramLibraryFolders(vbase::ExecutableFolder());
 }
 
 // The first of folders that holds the referenced file; otherwise the reason
 // the first folder gave.
-Result<QString, ActivationError> referencedFile(const QStringList &folders,
-                                                const ReferencedLibrary &reference)
+vbase::Result<QString, ActivationError> referencedFile(const QStringList &folders,
+                                                       const ReferencedLibrary &reference)
 {
-    Result<QString, ActivationError> first = Error<ActivationError>{};
+    vbase::Result<QString, ActivationError> first = vbase::Error<ActivationError>{};
     for (const QString &folder : folders) {
         auto found = sideBySideFile(folder, reference.fileName, reference.majorVersion);
         if (found)
@@ -250,7 +250,7 @@ Activator::Activator(QString registryPath, QString sideBySideFolder)
 
 QString Activator::sideBySideFolder() const
 {
-    return m_folder.isEmpty() ? ExecutableFolder() : m_folder;
+    return m_folder.isEmpty() ? vbase::ExecutableFolder() : m_folder;
 }
 
 ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &library,
@@ -311,9 +311,9 @@ ActivationResult Activator::Create(const QString &classId,
     const auto requestedClsid = detail::ParseGuid(classId);
 
     // Failures that say more than "unknown class", best first.
-    Error<ActivationError> classFailure;    // the class was found but not created
-    Error<ActivationError> registryFailure; // the registered file could not serve
-    Error<ActivationError> fileFailure;     // a referenced file that could not be opened
+    vbase::Error<ActivationError> classFailure;    // the class was found but not created
+    vbase::Error<ActivationError> registryFailure; // the registered file could not serve
+    vbase::Error<ActivationError> fileFailure;     // a referenced file that could not be opened
 
     const ComponentRegistry registry(m_registryPath);
     if (const auto registered = registry.FindClass(classId)) {
@@ -339,7 +339,7 @@ ActivationResult Activator::Create(const QString &classId,
                                  "absolute path; no library is loaded from it.")
                       .arg(m_folder));
     for (const ReferencedLibrary &reference : references) {
-        const Result<QString, ActivationError> file = referencedFile(folders, reference);
+        const vbase::Result<QString, ActivationError> file = referencedFile(folders, reference);
         if (!file) {
             if (!fileFailure.failed())
                 fileFailure = file.error();
@@ -371,7 +371,8 @@ ActivationResult Activator::Create(const QString &classId,
             classFailure = r.error();
     }
 
-    for (const Error<ActivationError> *best : {&classFailure, &registryFailure, &fileFailure}) {
+    for (const vbase::Error<ActivationError> *best :
+         {&classFailure, &registryFailure, &fileFailure}) {
         if (best->failed())
             return *best;
     }

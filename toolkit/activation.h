@@ -92,7 +92,7 @@ enum class ActivationError
 };
 
 // The created control, or why there is none (an empty handle then).
-using ActivationResult = Result<ControlHandle, ActivationError>;
+using ActivationResult = vbase::Result<ControlHandle, ActivationError>;
 
 // Creates controls. Registered classes load from the file the registry
 // names; others from the referenced libraries in sideBySideFolder. Only

@@ -1,7 +1,7 @@
 #include "registry.h"
 
+#include "atomicfile.h"
 #include "libraryfolders.h"
-#include "savefile.h"
 #include "server.h"
 #include "typelibjson.h"
 
@@ -84,7 +84,7 @@ QString refusedPath(const QString &path)
 {
     if (path.isEmpty())
         return QStringLiteral("There is no component registry: the user has no home folder.");
-    if (!IsAbsoluteFilePath(path))
+    if (!vbase::IsAbsoluteFilePath(path))
         return QStringLiteral("The component registry %1 is not an absolute path.").arg(path);
     return {};
 }
@@ -92,21 +92,22 @@ QString refusedPath(const QString &path)
 // Reads the registry document. A missing file is an empty registry, and so
 // is no registry at all (no path); anything that is not a well-formed
 // registry is damaged, with the reason.
-Result<Document> load(const QString &path)
+vbase::Result<Document> load(const QString &path)
 {
     if (path.isEmpty())
         return Document{};
     if (const QString refused = refusedPath(path); !refused.isEmpty())
-        return Result<Document>::failure(refused);
+        return vbase::Result<Document>::failure(refused);
     QFile file(path);
     if (!file.exists())
         return Document{};
     if (!file.open(QIODevice::ReadOnly))
-        return Result<Document>::failure(QStringLiteral("Cannot read the component registry %1: %2")
-                                             .arg(path, file.errorString()));
+        return vbase::Result<Document>::failure(
+            QStringLiteral("Cannot read the component registry %1: %2")
+                .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     const auto damaged = [&](const QString &why) {
-        return Result<Document>::failure(
+        return vbase::Result<Document>::failure(
             QStringLiteral("The component registry %1 is damaged (%2); it is left as it is.")
                 .arg(path, why));
     };
@@ -147,7 +148,7 @@ Result<Document> load(const QString &path)
     return d;
 }
 
-Result<> save(const QString &path, const Document &d)
+vbase::Result<> save(const QString &path, const Document &d)
 {
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("classes"), d.classes},
@@ -155,13 +156,14 @@ Result<> save(const QString &path, const Document &d)
                            {QStringLiteral("interfaces"), d.interfaces},
                            {QStringLiteral("typeLibraries"), d.typeLibraries}};
     if (const QString refused = refusedPath(path); !refused.isEmpty())
-        return Result<>::failure(refused);
+        return vbase::Result<>::failure(refused);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return Result<>::failure(
+        return vbase::Result<>::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
     // The registry is the user's own file, which a dotfile manager may keep as a link.
-    return SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
-                              QStringLiteral("component registry"), LinkAtTarget::Follow);
+    return vbase::SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
+                                     QStringLiteral("component registry"),
+                                     vbase::LinkAtTarget::Follow);
 }
 
 // Removes every entry that belongs to libId.
@@ -200,26 +202,27 @@ void removeLibrary(Document &d, const QUuid &libId)
 
 QString ComponentRegistry::DefaultPath()
 {
-    const QString folder = UserFolder(QStandardPaths::GenericConfigLocation);
+    const QString folder = vbase::UserFolder(QStandardPaths::GenericConfigLocation);
     return folder.isEmpty() ? QString()
                             : folder + QLatin1String("/vantrel-toolkit/components.json");
 }
 
 ComponentRegistry::ComponentRegistry(QString path) : m_path(std::move(path)) {}
 
-template <typename T> Result<T> ComponentRegistry::fail(const QString &reason) const
+template <typename T> vbase::Result<T> ComponentRegistry::fail(const QString &reason) const
 {
     m_error = reason;
-    return Result<T>::failure(reason);
+    return vbase::Result<T>::failure(reason);
 }
 
-Result<> ComponentRegistry::failStatus(const QString &reason) const
+vbase::Result<> ComponentRegistry::failStatus(const QString &reason) const
 {
     m_error = reason;
-    return Result<>::failure(reason);
+    return vbase::Result<>::failure(reason);
 }
 
-Result<> ComponentRegistry::Register(const LibraryDescriptor &library, const QString &libraryFile)
+vbase::Result<> ComponentRegistry::Register(const LibraryDescriptor &library,
+                                            const QString &libraryFile)
 {
     auto loaded = load(m_path);
     if (!loaded)
@@ -276,31 +279,31 @@ Result<> ComponentRegistry::Register(const LibraryDescriptor &library, const QSt
     d.typeLibraries.insert(
         lib, QJsonObject{{QStringLiteral("file"), libraryFile},
                          {QStringLiteral("typeLibrary"), detail::TypeLibraryToJson(tl)}});
-    const Result<> saved = save(m_path, d);
+    const vbase::Result<> saved = save(m_path, d);
     if (!saved)
         return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
 
-Result<> ComponentRegistry::Unregister(const QUuid &libId)
+vbase::Result<> ComponentRegistry::Unregister(const QUuid &libId)
 {
     auto loaded = load(m_path);
     if (!loaded)
         return failStatus(loaded.error().text);
     if (!QFile::exists(m_path)) {
         m_error.clear();
-        return Result<>::success();
+        return vbase::Result<>::success();
     }
     removeLibrary(*loaded, libId);
-    const Result<> saved = save(m_path, *loaded);
+    const vbase::Result<> saved = save(m_path, *loaded);
     if (!saved)
         return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
 
-Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsid) const
+vbase::Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsid) const
 {
     if (const auto clsid = ParseGuid(progIdOrClsid))
         return FindClass(*clsid);
@@ -318,7 +321,7 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsi
         QStringLiteral("The class %1 is not registered.").arg(progIdOrClsid));
 }
 
-Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
+vbase::Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
@@ -330,7 +333,7 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
     return *classFromJson(key, loaded->classes.value(key));
 }
 
-Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) const
+vbase::Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
@@ -346,7 +349,7 @@ Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) c
                                o.value(QLatin1String("source")).toBool()};
 }
 
-Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
+vbase::Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
@@ -364,7 +367,7 @@ Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
     return std::move(*tl);
 }
 
-Result<QList<RegisteredClass>> ComponentRegistry::Classes() const
+vbase::Result<QList<RegisteredClass>> ComponentRegistry::Classes() const
 {
     const auto loaded = load(m_path);
     if (!loaded)

@@ -1,6 +1,6 @@
 #include "windowdescription.h"
 
-#include "savefile.h"
+#include "atomicfile.h"
 #include "typelibjson.h"
 
 #include <QFile>
@@ -192,7 +192,7 @@ int HimetricToTwips(int himetric)
     return int(std::lround(himetric * 1440.0 / 2540.0));
 }
 
-Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
+vbase::Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
 {
     QJsonArray references;
     for (const ReferencedLibrary &r : window.references) {
@@ -209,7 +209,7 @@ Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
         for (const auto &[name, value] : c.properties.entries()) {
             const auto entry = valueToJson(name, value);
             if (!entry)
-                return Result<QByteArray>::failure(
+                return vbase::Result<QByteArray>::failure(
                     QStringLiteral("%1: the property \"%2\" holds a value of type %3 that a "
                                    "window description cannot keep.")
                         .arg(controlLabel(c), name,
@@ -233,9 +233,9 @@ Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
+vbase::Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
 {
-    using R = Result<WindowDescription>;
+    using R = vbase::Result<WindowDescription>;
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -332,27 +332,28 @@ Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
     return w;
 }
 
-Result<WindowDescription> LoadWindowDescription(const QString &path)
+vbase::Result<WindowDescription> LoadWindowDescription(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result<WindowDescription>::failure(
+        return vbase::Result<WindowDescription>::failure(
             QStringLiteral("Cannot read the window description %1: %2")
                 .arg(path, file.errorString()));
     auto r = ReadWindowDescription(file.readAll());
     if (!r)
-        return Result<WindowDescription>::failure(path + QLatin1String(": ") + r.error().text);
+        return vbase::Result<WindowDescription>::failure(path + QLatin1String(": ") +
+                                                         r.error().text);
     return r;
 }
 
-Result<> SaveWindowDescription(const QString &path, const WindowDescription &window)
+vbase::Result<> SaveWindowDescription(const QString &path, const WindowDescription &window)
 {
     const auto text = WriteWindowDescription(window);
     if (!text)
-        return Result<>::failure(text.error().text);
+        return vbase::Result<>::failure(text.error().text);
     // A description is a file the user edits and may keep as a link.
-    return SaveFileAtomically(path, *text, QStringLiteral("window description"),
-                              LinkAtTarget::Follow);
+    return vbase::SaveFileAtomically(path, *text, QStringLiteral("window description"),
+                                     vbase::LinkAtTarget::Follow);
 }
 
 HostedWindow::HostedWindow(QWidget *parent, Activator activator)
@@ -373,7 +374,7 @@ void HostedWindow::clear()
     m_failures.clear();
 }
 
-Result<> HostedWindow::Create(const WindowDescription &window)
+vbase::Result<> HostedWindow::Create(const WindowDescription &window)
 {
     clear();
     m_name = window.name;
@@ -424,8 +425,8 @@ Result<> HostedWindow::Create(const WindowDescription &window)
         m_controls.push_back(std::move(hosted));
     }
     if (!problems.isEmpty())
-        return Result<>::failure(problems.join(QLatin1Char('\n')));
-    return Result<>::success();
+        return vbase::Result<>::failure(problems.join(QLatin1Char('\n')));
+    return vbase::Result<>::success();
 }
 
 WindowDescription HostedWindow::Describe() const

@@ -50,12 +50,13 @@ struct WindowDescription
 // The description as JSON text. Bag values must be qint32 (or another
 // integer that fits), bool, QString, double, FontDesc or Picture; anything
 // else fails with the control and key named.
-TOOLKIT_EXPORT Result<QByteArray> WriteWindowDescription(const WindowDescription &window);
+TOOLKIT_EXPORT vbase::Result<QByteArray> WriteWindowDescription(const WindowDescription &window);
 // Malformed or incomplete text fails with a reason.
-TOOLKIT_EXPORT Result<WindowDescription> ReadWindowDescription(const QByteArray &text);
+TOOLKIT_EXPORT vbase::Result<WindowDescription> ReadWindowDescription(const QByteArray &text);
 // The same on a file; saving replaces the file atomically.
-TOOLKIT_EXPORT Result<WindowDescription> LoadWindowDescription(const QString &path);
-TOOLKIT_EXPORT Result<> SaveWindowDescription(const QString &path, const WindowDescription &window);
+TOOLKIT_EXPORT vbase::Result<WindowDescription> LoadWindowDescription(const QString &path);
+TOOLKIT_EXPORT vbase::Result<> SaveWindowDescription(const QString &path,
+                                                     const WindowDescription &window);
 
 // Twips <-> HIMETRIC for the "_extentx" / "_extenty" entries.
 TOOLKIT_EXPORT int TwipsToHimetric(int twips);
@@ -90,7 +91,7 @@ public:
 struct ControlFailure
 {
     QString control;
-    Error<ActivationError> error;
+    vbase::Error<ActivationError> error;
 };
 
 // Creates the hosted controls of a window into a parent widget and writes
@@ -117,7 +118,7 @@ public:
     // created is skipped (and kept as stored, so Describe writes it back);
     // the result then fails and names every such control, one line each
     // ("cmd(1): reason"), and Failures() holds them as values.
-    Result<> Create(const WindowDescription &window);
+    vbase::Result<> Create(const WindowDescription &window);
 
     // The controls the last Create could not create, in description order.
     const QList<ControlFailure> &Failures() const { return m_failures; }

@@ -185,7 +185,7 @@ int main(int argc, char *argv[])
             std::printf("%s(%d): Click\n", qPrintable(event.control), event.index);
         std::fflush(stdout);
     };
-    const tk::Result<> created = host.Create(galleryWindow());
+    const vbase::Result<> created = host.Create(galleryWindow());
     if (!created) {
         const QString reason =
             QStringLiteral("The buttons could not be created: ") + created.error().text;

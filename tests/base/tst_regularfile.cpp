@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,27 +23,27 @@ private slots:
 void tst_regularfile::whatIsUnderTheName_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<tk::ErrorKind>("kind");
+    QTest::addColumn<vbase::ErrorKind>("kind");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("regular file") << "file" << tk::ErrorKind::None << QByteArray("a\0b", 3);
-    QTest::newRow("empty file") << "empty" << tk::ErrorKind::None << QByteArray();
-    QTest::newRow("link to a file") << "link" << tk::ErrorKind::None << QByteArray("a\0b", 3);
-    QTest::newRow("nothing") << "none" << tk::ErrorKind::Missing << QByteArray();
-    QTest::newRow("dangling link") << "dangling" << tk::ErrorKind::Missing << QByteArray();
-    QTest::newRow("folder") << "folder" << tk::ErrorKind::Refused << QByteArray();
+    QTest::newRow("regular file") << "file" << vbase::ErrorKind::None << QByteArray("a\0b", 3);
+    QTest::newRow("empty file") << "empty" << vbase::ErrorKind::None << QByteArray();
+    QTest::newRow("link to a file") << "link" << vbase::ErrorKind::None << QByteArray("a\0b", 3);
+    QTest::newRow("nothing") << "none" << vbase::ErrorKind::Missing << QByteArray();
+    QTest::newRow("dangling link") << "dangling" << vbase::ErrorKind::Missing << QByteArray();
+    QTest::newRow("folder") << "folder" << vbase::ErrorKind::Refused << QByteArray();
 #if defined(Q_OS_UNIX)
-    QTest::newRow("FIFO without a writer") << "fifo" << tk::ErrorKind::Refused << QByteArray();
+    QTest::newRow("FIFO without a writer") << "fifo" << vbase::ErrorKind::Refused << QByteArray();
 #endif
 #if defined(Q_OS_LINUX)
-    QTest::newRow("proc file") << "/proc/self/status" << tk::ErrorKind::Refused << QByteArray();
+    QTest::newRow("proc file") << "/proc/self/status" << vbase::ErrorKind::Refused << QByteArray();
 #endif
 }
 
 void tst_regularfile::whatIsUnderTheName()
 {
     QFETCH(QString, name);
-    QFETCH(tk::ErrorKind, kind);
+    QFETCH(vbase::ErrorKind, kind);
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -64,11 +64,11 @@ void tst_regularfile::whatIsUnderTheName()
              0);
 #endif
 
-    const tk::Result<QByteArray> read =
-        tk::ReadRegularFile(QDir::isAbsolutePath(name) ? name : dir.filePath(name));
-    QCOMPARE(read.ok(), kind == tk::ErrorKind::None);
+    const vbase::Result<QByteArray> read =
+        vbase::ReadRegularFile(QDir::isAbsolutePath(name) ? name : dir.filePath(name));
+    QCOMPARE(read.ok(), kind == vbase::ErrorKind::None);
     QCOMPARE(read.error().kind, kind);
-    QCOMPARE(read.error().text.isEmpty(), kind == tk::ErrorKind::None);
+    QCOMPARE(read.error().text.isEmpty(), kind == vbase::ErrorKind::None);
     QCOMPARE(*read, bytes);
 }
 

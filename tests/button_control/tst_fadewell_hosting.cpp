@@ -81,7 +81,7 @@ void FadewellHostingTest::valuesOutliveTheWindow()
         window->PropertyChangedSink = [&lastChange](tk::HostedControl &, const QString &name) {
             lastChange = name;
         };
-        const tk::Result<> created = window->Create(commandWindow());
+        const vbase::Result<> created = window->Create(commandWindow());
         QVERIFY2(created, qPrintable(created.error().text));
         QCOMPARE(window->controls().size(), std::size_t(4));
         const tk::HostedControl *first = window->control(QStringLiteral("Command1"), 0);
@@ -109,10 +109,10 @@ void FadewellHostingTest::valuesOutliveTheWindow()
         QCOMPARE(keys, (QStringList{QStringLiteral("_extentx"), QStringLiteral("_extenty"),
                                     QStringLiteral("Appearance")}));
     }
-    const tk::Result<QByteArray> saved = tk::WriteWindowDescription(described);
+    const vbase::Result<QByteArray> saved = tk::WriteWindowDescription(described);
     QVERIFY2(saved, qPrintable(saved.error().text));
     QVERIFY(saved->contains("\"Appearance\""));
-    const tk::Result<tk::WindowDescription> reread = tk::ReadWindowDescription(*saved);
+    const vbase::Result<tk::WindowDescription> reread = tk::ReadWindowDescription(*saved);
     QVERIFY2(reread, qPrintable(reread.error().text));
     QCOMPARE(*reread, described);
 
@@ -146,7 +146,7 @@ void FadewellHostingTest::accessKeysClickThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Result<> created =
+    const vbase::Result<> created =
         window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
                                      QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
     QVERIFY2(created, qPrintable(created.error().text));
@@ -214,7 +214,7 @@ void FadewellHostingTest::lateBindingKeepsAutomationTypes()
     QWidget form;
     tk::HostedWindow window(&form,
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
-    const tk::Result<> created = window.Create(commandWindow());
+    const vbase::Result<> created = window.Create(commandWindow());
     QVERIFY2(created, qPrintable(created.error().text));
     const tk::HostedControl *button = window.control(QStringLiteral("Command1"), 0);
     QVERIFY(button);
@@ -251,7 +251,7 @@ void FadewellHostingTest::screenReaderPressesThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Result<> created =
+    const vbase::Result<> created =
         window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
                                      QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
     QVERIFY2(created, qPrintable(created.error().text));

@@ -128,7 +128,8 @@ tk::TypeLibrary FadewellRegistrationTest::registeredTypeLibrary()
         qWarning("DllRegisterServer: %s", qPrintable(tk::ServerLastError()));
         return {};
     }
-    const tk::Result<tk::TypeLibrary> library = tk::ComponentRegistry().TypeLibraryOf(kLibraryId);
+    const vbase::Result<tk::TypeLibrary> library =
+        tk::ComponentRegistry().TypeLibraryOf(kLibraryId);
     if (!library) {
         qWarning("TypeLibraryOf: %s", qPrintable(library.error().text));
         return {};
@@ -304,10 +305,10 @@ void FadewellRegistrationTest::classEntry()
     QCOMPARE(m_register(), tk::kOk);
     const tk::ComponentRegistry registry;
 
-    const tk::Result<tk::RegisteredClass> byProgId =
+    const vbase::Result<tk::RegisteredClass> byProgId =
         registry.FindClass(QStringLiteral("QuavButton105c.QuavButton_c"));
     QVERIFY2(byProgId, qPrintable(byProgId.error().text));
-    const tk::Result<tk::RegisteredClass> byClsid = registry.FindClass(kClassId);
+    const vbase::Result<tk::RegisteredClass> byClsid = registry.FindClass(kClassId);
     QVERIFY2(byClsid, qPrintable(byClsid.error().text));
     QCOMPARE(*byClsid, *byProgId);
 
@@ -331,7 +332,7 @@ void FadewellRegistrationTest::classEntry()
     QCOMPARE(QImage::fromData(bitmap, "BMP").size(), QSize(16, 15));
 
     for (const QUuid &iid : {kDefaultInterfaceId, kEventInterfaceId}) {
-        const tk::Result<tk::RegisteredInterface> iface = registry.FindInterface(iid);
+        const vbase::Result<tk::RegisteredInterface> iface = registry.FindInterface(iid);
         QVERIFY2(iface, qPrintable(iface.error().text));
         QCOMPARE(iface->libId, kLibraryId);
         QCOMPARE(iface->isSource, iid == kEventInterfaceId);
@@ -349,7 +350,7 @@ void FadewellRegistrationTest::unregisterRemovesEntries()
     QVERIFY(!registry.FindInterface(kDefaultInterfaceId));
     QVERIFY(!registry.FindInterface(kEventInterfaceId));
     QVERIFY(!registry.TypeLibraryOf(kLibraryId));
-    const tk::Result<QList<tk::RegisteredClass>> classes = registry.Classes();
+    const vbase::Result<QList<tk::RegisteredClass>> classes = registry.Classes();
     QVERIFY(classes);
     QVERIFY(classes->isEmpty());
 }
@@ -428,7 +429,7 @@ void FadewellRegistrationTest::activationFailures()
                                     QStringLiteral("Fadewell"),
                                     QStringLiteral(":/fadewell/30000.bmp")};
         const QString gone = m_temp.filePath(QStringLiteral("moved/libFadewell.so"));
-        const tk::Result<> status = tk::ComponentRegistry().Register(moved, gone);
+        const vbase::Result<> status = tk::ComponentRegistry().Register(moved, gone);
         QVERIFY2(status, qPrintable(status.error().text));
     }
     QList<tk::ReferencedLibrary> references;

@@ -176,7 +176,7 @@ void TestRegistry::damagedFileIsReportedAndKept()
     ComponentRegistry registry;
     writeFile(registry.path(), content);
 
-    const tk::Result<> registered =
+    const vbase::Result<> registered =
         registry.Register(otherLibrary(), QStringLiteral("/x/libother.so"));
     QVERIFY(!registered);
     QVERIFY2(registered.error().text.contains(QStringLiteral("damaged")),
@@ -209,7 +209,7 @@ void TestRegistry::registryBehindALinkIsWrittenWhereItLeads()
     QVERIFY(QFileInfo(registry.path()).isSymLink());
     QVERIFY(!ComponentRegistry(kept).FindClass(kOtherClass));
 
-    const tk::Result<> registered =
+    const vbase::Result<> registered =
         registry.Register(otherLibrary(), QStringLiteral("/x/libother.so"));
     QVERIFY2(registered, qPrintable(registered.error().text));
     QVERIFY(QFileInfo(registry.path()).isSymLink());

@@ -156,7 +156,7 @@ void TestWindowDescription::savingThroughALinkWritesWhereItLeads()
     QVERIFY(QFile::link(kept, path));
 
     const WindowDescription w = everyKindOfValue();
-    const tk::Result<> saved = tk::SaveWindowDescription(path, w);
+    const vbase::Result<> saved = tk::SaveWindowDescription(path, w);
     QVERIFY2(saved, qPrintable(saved.error().text));
     QVERIFY(QFileInfo(path).isSymLink());
     const auto loaded = tk::LoadWindowDescription(kept);
@@ -282,7 +282,7 @@ void TestWindowDescription::createsControlsHookByHook()
     window.PropertyChangedSink = [&](tk::HostedControl &c, const QString &p) {
         changed << QStringLiteral("%1(%2).%3").arg(c.site.Name).arg(c.site.Index).arg(p);
     };
-    const tk::Result<> created = window.Create(w);
+    const vbase::Result<> created = window.Create(w);
     QVERIFY2(created, qPrintable(created.error().text));
     QCOMPARE(window.controls().size(), std::size_t(2));
 
@@ -382,7 +382,7 @@ void TestWindowDescription::keepsAControlThatFailedToLoad()
     w.controls = {probeControl(QStringLiteral("First"), -1, 0, 0, QStringLiteral("1")), lost,
                   probeControl(QStringLiteral("Last"), -1, 0, 450, QStringLiteral("3"))};
     tk::HostedWindow window(m_parent.get());
-    const tk::Result<> created = window.Create(w);
+    const vbase::Result<> created = window.Create(w);
     QVERIFY(!created);
     QVERIFY2(created.error().text.contains(QLatin1String("Lost")) &&
                  created.error().text.contains(QLatin1String("ToolkitTest.Nothing")),

@@ -1,5 +1,5 @@
+#include "atomicfile.h"
 #include "modSaveTextFile.h"
-#include "savefile.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -137,7 +137,7 @@ void tst_modSaveTextFile::linkAtTarget()
     const QString pointed = m_dir->filePath(QStringLiteral("dest/") + pointsTo);
 
     if (follow) {
-        QVERIFY(SaveTextFile(QStringLiteral("new"), path, tk::LinkAtTarget::Follow));
+        QVERIFY(SaveTextFile(QStringLiteral("new"), path, vbase::LinkAtTarget::Follow));
         QVERIFY(QFileInfo(path).isSymLink());
         QCOMPARE(readAll(pointed), QByteArray("new\r\n"));
     } else {
@@ -227,8 +227,8 @@ void tst_modSaveTextFile::inSteps()
     QVERIFY(writeBytes(path, "earlier"));
     const QByteArray bytes(10 << 20, 'p');
     QList<qint64> reports;
-    const tk::Result<> saved =
-        tk::SaveFileAtomically(path, bytes, tk::LinkAtTarget::Replace, [&](qint64 written) {
+    const vbase::Result<> saved =
+        vbase::SaveFileAtomically(path, bytes, vbase::LinkAtTarget::Replace, [&](qint64 written) {
             reports << written;
             return reports.size() != stopAfter;
         });
@@ -240,7 +240,7 @@ void tst_modSaveTextFile::inSteps()
     if (stopAfter == 0 || stopAfter == 3)
         QCOMPARE(reports.last(), bytes.size());
     QCOMPARE(readAll(path), ok ? bytes : QByteArray("earlier"));
-    QCOMPARE(saved.error().kind, ok ? tk::ErrorKind::None : tk::ErrorKind::Cancelled);
+    QCOMPARE(saved.error().kind, ok ? vbase::ErrorKind::None : vbase::ErrorKind::Cancelled);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("picture.png")});
 }
 
@@ -267,7 +267,7 @@ void tst_modSaveTextFile::longName()
         QSKIP("this file system does not take names of 255 characters");
 
     QVERIFY(SaveTextFile(QStringLiteral("later"), path,
-                         follow ? tk::LinkAtTarget::Follow : tk::LinkAtTarget::Replace));
+                         follow ? vbase::LinkAtTarget::Follow : vbase::LinkAtTarget::Replace));
     QCOMPARE(readAll(path), QByteArray("later\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{name});
 }
@@ -313,7 +313,7 @@ void tst_modSaveTextFile::followedToSpecialFile()
     };
     QVERIFY(::lstat(QFile::encodeName(special).constData(), &before) == 0);
 
-    QVERIFY(!SaveTextFile(QStringLiteral("log"), path, tk::LinkAtTarget::Follow));
+    QVERIFY(!SaveTextFile(QStringLiteral("log"), path, vbase::LinkAtTarget::Follow));
 
     struct stat after
     {

@@ -22,15 +22,16 @@ enum class FailureKind
 // "HTTP 404 Not Found" or "cannot write: No space left on device", in the
 // words of libcurl and of the system where they have them. An item that did
 // not fail has kind None and no text.
-using FailureReason = tk::Error<FailureKind>;
+using FailureReason = vbase::Error<FailureKind>;
 
 // An item's transfer: stored, or why not.
-using ItemResult = tk::Result<void, FailureKind>;
+using ItemResult = vbase::Result<void, FailureKind>;
 
 // A failed write of an item's file as an item's failure: Cancelled when the
 // write was cancelled, Target otherwise.
-inline FailureReason TargetFailure(const tk::Error<> &error)
+inline FailureReason TargetFailure(const vbase::Error<> &error)
 {
-    return {error.kind == tk::ErrorKind::Cancelled ? FailureKind::Cancelled : FailureKind::Target,
+    return {error.kind == vbase::ErrorKind::Cancelled ? FailureKind::Cancelled
+                                                      : FailureKind::Target,
             error.text};
 }

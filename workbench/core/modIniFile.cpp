@@ -1,8 +1,9 @@
 #include "modIniFile.h"
 
+#include "atomicfile.h"
 #include "libraryfolders.h"
-#include "platform.h"
-#include "savefile.h"
+#include "modulefile.h"
+#include "regularfile.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -334,7 +335,7 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
     try {
         if (!usableName(section) || !usableName(key))
             return noValue;
-        tk::Result<QByteArray> file = tk::ReadRegularFile(fileName);
+        vbase::Result<QByteArray> file = vbase::ReadRegularFile(fileName);
         if (!file)
             return noValue;
         QByteArray &bytes = *file;
@@ -377,15 +378,15 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
         // A file that is there but cannot be read is left alone rather than
         // replaced by one that lacks its other keys; so is anything that is no
         // regular file, which is never read (a FIFO would block).
-        tk::Result<QByteArray> earlier = tk::ReadRegularFile(fileName);
-        if (earlier.error().kind == tk::ErrorKind::Refused)
+        vbase::Result<QByteArray> earlier = vbase::ReadRegularFile(fileName);
+        if (earlier.error().kind == vbase::ErrorKind::Refused)
             return false;
         QByteArray text = std::move(*earlier);
         for (const IniSetting &setting : settings)
             text = withValue(text, setting.section, setting.key, setting.value);
         // The settings file is the user's own; a link under its name (kept by
         // a dotfile manager) is followed and stays a link.
-        return tk::SaveFileAtomically(fileName, text, tk::LinkAtTarget::Follow).ok();
+        return vbase::SaveFileAtomically(fileName, text, vbase::LinkAtTarget::Follow).ok();
     } catch (...) {
         return false;
     }
@@ -393,7 +394,7 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
 
 QString IniFilePathFor(const QString &exeFilePath)
 {
-    if (!tk::IsAbsoluteFilePath(exeFilePath))
+    if (!vbase::IsAbsoluteFilePath(exeFilePath))
         return {};
     const QFileInfo exe(exeFilePath);
     return exe.path() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
@@ -401,7 +402,7 @@ QString IniFilePathFor(const QString &exeFilePath)
 
 QString IniFilePath()
 {
-    return IniFilePathFor(tk::ExecutableFile());
+    return IniFilePathFor(vbase::ExecutableFile());
 }
 
 double LeadingNumber(const QString &text)

@@ -1,6 +1,6 @@
 #include "modSaveTextFile.h"
 
-#include "savefile.h"
+#include "atomicfile.h"
 
 QByteArray TextFileBytes(const QString &text)
 {
@@ -12,10 +12,10 @@ QByteArray TextFileBytes(const QString &text)
     return bytes;
 }
 
-bool SaveTextFile(const QString &text, const QString &path, tk::LinkAtTarget links)
+bool SaveTextFile(const QString &text, const QString &path, vbase::LinkAtTarget links)
 {
     try {
-        return tk::SaveFileAtomically(path, TextFileBytes(text), links).ok();
+        return vbase::SaveFileAtomically(path, TextFileBytes(text), links).ok();
     } catch (...) {
         return false;
     }

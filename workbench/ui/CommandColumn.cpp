@@ -69,7 +69,7 @@ CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
         if (m_presses.isPress(event) && m_actions[event.index])
             m_actions[event.index]->trigger();
     };
-    const tk::Result<tk::WindowDescription> stored = tk::LoadWindowDescription(description);
+    const vbase::Result<tk::WindowDescription> stored = tk::LoadWindowDescription(description);
     if (!stored) {
         qWarning("Vantrel: no command buttons: %s", qPrintable(stored.error().text));
         return;

@@ -78,7 +78,7 @@ void Commands::chooseDestination()
     const QString destination = m_targets.destination();
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line.
-    m_targets.appendLog(Collection::destinationLogText(destination));
+    m_targets.appendLog(DestinationLogText(destination));
     showDestination(destination);
     // The settings file gets the destination when the window unloads.
 }
@@ -106,7 +106,7 @@ void Commands::exitProgram()
     const QString beside = m_targets.programFolder.isEmpty()
                                ? QString()
                                : m_targets.programFolder + QStringLiteral("/dl.log");
-    SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, tk::LinkAtTarget::Follow);
+    SaveTextFile(m_targets.logText(), ProgramFile(beside).writeTo, vbase::LinkAtTarget::Follow);
     m_targets.unloadWindow();
     if (m_targets.endProgram) {
         m_targets.endProgram();
