@@ -33,7 +33,8 @@ template <typename Kind = ErrorKind> struct Error
 };
 
 // A value of type T, or the error why there is none. Result<> (T void) is
-// success or failure alone. A failed result holds T's empty value (an empty
+// success or failure alone. A result made from an Error of kind 0 is a
+// success. A failed result holds T's empty value (an empty
 // handle, an empty list), so reading it is never undefined.
 template <typename T = void, typename Kind = ErrorKind> class Result
 {

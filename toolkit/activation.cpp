@@ -156,7 +156,7 @@ QStringList referenceFolders(const QString &hostFolder)
 vbase::Result<QString, ActivationError> referencedFile(const QStringList &folders,
                                                        const ReferencedLibrary &reference)
 {
-    vbase::Result<QString, ActivationError> first = vbase::Error<ActivationError>{};
+    vbase::Result<QString, ActivationError> first = failure(ActivationError::MissingFile, {});
     for (const QString &folder : folders) {
         auto found = sideBySideFile(folder, reference.fileName, reference.majorVersion);
         if (found)

@@ -483,6 +483,9 @@ ItemResult clsDownload::Fetch(const QString &sURLFileName, const QString &sSaveF
     FailureReason failure;
     if (fetchInto(sURLFileName, sSaveFileName, &failure))
         return {};
+    // A failure always has a kind: a result of kind None would read as stored.
+    if (!failure.failed())
+        failure.kind = FailureKind::Source;
     return failure;
 }
 
