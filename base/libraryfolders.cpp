@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace tk {
+namespace vbase {
 
 namespace {
 
@@ -80,4 +80,4 @@ QString UserFolder(QStandardPaths::StandardLocation location)
     return IsAbsoluteFilePath(folder) ? QDir::cleanPath(folder) : QString();
 }
 
-} // namespace tk
+} // namespace vbase

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tk {
+namespace vbase {
 
 // True for a path that names the same file whatever the current folder is
 // (on Windows, whatever the current drive is too): "/usr/bin",
@@ -44,4 +44,4 @@ BASE_EXPORT bool IsInstalledProgramFolder(const QString &programFolder);
 // would resolve against the current one.
 BASE_EXPORT QString UserFolder(QStandardPaths::StandardLocation location);
 
-} // namespace tk
+} // namespace vbase

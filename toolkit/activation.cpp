@@ -1,7 +1,7 @@
 #include "activation.h"
 
+#include "modulefile.h"
 #include "oletypes.h"
-#include "platform.h"
 #include "server.h"
 #include "typelibjson.h"
 #include "usercontrol.h"
@@ -41,18 +41,19 @@ public:
 
     // Loads the file and resolves DllGetClassObject. LoadFailed or
     // MissingEntryPoint with a reason on failure.
-    std::pair<ActivationError, QString> load()
+    vbase::Result<void, ActivationError> load()
     {
         if (!m_library.load())
-            return {ActivationError::LoadFailed, QStringLiteral("Cannot load the library %1: %2")
+            return vbase::Error<ActivationError>{ActivationError::LoadFailed,
+                                                 QStringLiteral("Cannot load the library %1: %2")
                                                      .arg(m_file, m_library.errorString())};
         m_getClassObject =
             reinterpret_cast<DllGetClassObjectFn>(m_library.resolve("DllGetClassObject"));
         if (!m_getClassObject)
-            return {
+            return vbase::Error<ActivationError>{
                 ActivationError::MissingEntryPoint,
                 QStringLiteral("The library %1 does not export DllGetClassObject.").arg(m_file)};
-        return {ActivationError::None, {}};
+        return {};
     }
 
     HResult getClassObject(const QUuid &clsid, const QUuid &iid, void **object) const
@@ -74,40 +75,32 @@ QMutex g_librariesLock;
 // Every library loaded so far, by canonical path; never emptied.
 std::map<QString, std::shared_ptr<LoadedLibrary>> g_libraries;
 
-struct Opened
+using Opened = vbase::Result<std::shared_ptr<LoadedLibrary>, ActivationError>;
+
+vbase::Error<ActivationError> failure(ActivationError code, QString error)
 {
-    std::shared_ptr<LoadedLibrary> library;
-    ActivationError code = ActivationError::None;
-    QString error;
-};
+    return {code, std::move(error)};
+}
 
 Opened openLibrary(const QString &file)
 {
-    if (!IsAbsoluteFilePath(file))
-        return {nullptr, ActivationError::RelativePath,
-                QStringLiteral("The library file %1 is not an absolute path; it is not loaded.")
-                    .arg(file)};
+    if (!vbase::IsAbsoluteFilePath(file))
+        return failure(
+            ActivationError::RelativePath,
+            QStringLiteral("The library file %1 is not an absolute path; it is not loaded.")
+                .arg(file));
     const QString key = QFileInfo(file).canonicalFilePath();
     if (key.isEmpty())
-        return {nullptr, ActivationError::MissingFile,
-                QStringLiteral("The library file %1 does not exist.").arg(file)};
+        return failure(ActivationError::MissingFile,
+                       QStringLiteral("The library file %1 does not exist.").arg(file));
     QMutexLocker lock(&g_librariesLock);
     if (const auto found = g_libraries.find(key); found != g_libraries.end())
-        return {found->second, ActivationError::None, {}};
+        return found->second;
     auto library = std::make_shared<LoadedLibrary>(key);
-    auto [code, error] = library->load();
-    if (code != ActivationError::None)
-        return {nullptr, code, error};
+    if (const auto loaded = library->load(); !loaded)
+        return loaded.error();
     g_libraries.emplace(key, library);
-    return {library, ActivationError::None, {}};
-}
-
-ActivationResult failure(ActivationError code, QString error)
-{
-    ActivationResult r;
-    r.code = code;
-    r.error = std::move(error);
-    return r;
+    return library;
 }
 
 // The file a side-by-side reference names, inside folder. Only bare file
@@ -115,15 +108,15 @@ ActivationResult failure(ActivationError code, QString error)
 // library name also matches the file named after the type library's major
 // version, as a shared library's runtime name carries it (libFadewell.so.1):
 // that is what a library package installs without its development link.
-std::pair<QString, QString> sideBySideFile(const QString &folder, const QString &fileName,
-                                           quint16 majorVersion)
+vbase::Result<QString, ActivationError>
+sideBySideFile(const QString &folder, const QString &fileName, quint16 majorVersion)
 {
     const QString name = fileName.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String("..") || name == QLatin1String(".") || QDir::isAbsolutePath(name))
-        return {{},
-                QStringLiteral("The referenced library \"%1\" is not a file name in %2.")
-                    .arg(fileName, folder)};
+        return failure(ActivationError::MissingFile,
+                       QStringLiteral("The referenced library \"%1\" is not a file name in %2.")
+                           .arg(fileName, folder));
     const QDir dir(folder);
     QStringList candidates{name};
     const QString major = QString::number(majorVersion);
@@ -141,9 +134,10 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
     for (const QString &candidate : std::as_const(candidates)) {
         const QFileInfo info(dir.filePath(candidate));
         if (info.isFile())
-            return {info.absoluteFilePath(), {}};
+            return info.absoluteFilePath();
     }
-    return {{}, QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name))};
+    return failure(ActivationError::MissingFile,
+                   QStringLiteral("The library file %1 does not exist.").arg(dir.filePath(name)));
 }
 
 // The folders searched for a referenced library: the program's own (see
@@ -153,21 +147,21 @@ std::pair<QString, QString> sideBySideFile(const QString &folder, const QString 
 QStringList referenceFolders(const QString &hostFolder)
 {
     if (!hostFolder.isEmpty())
-        return IsAbsoluteFilePath(hostFolder) ? QStringList{hostFolder} : QStringList{};
-    return ProgramLibraryFolders(ExecutableFolder());
+        return vbase::IsAbsoluteFilePath(hostFolder) ? QStringList{hostFolder} : QStringList{};
+    return vbase::ProgramLibraryFolders(vbase::ExecutableFolder());
 }
 
 // The first of folders that holds the referenced file; otherwise the reason
 // the first folder gave.
-std::pair<QString, QString> referencedFile(const QStringList &folders,
-                                           const ReferencedLibrary &reference)
+vbase::Result<QString, ActivationError> referencedFile(const QStringList &folders,
+                                                       const ReferencedLibrary &reference)
 {
-    std::pair<QString, QString> first;
+    vbase::Result<QString, ActivationError> first = failure(ActivationError::MissingFile, {});
     for (const QString &folder : folders) {
         auto found = sideBySideFile(folder, reference.fileName, reference.majorVersion);
-        if (!found.first.isEmpty())
+        if (found)
             return found;
-        if (first.second.isEmpty())
+        if (first.error().text.isEmpty())
             first = std::move(found);
     }
     return first;
@@ -256,7 +250,7 @@ Activator::Activator(QString registryPath, QString sideBySideFolder)
 
 QString Activator::sideBySideFolder() const
 {
-    return m_folder.isEmpty() ? ExecutableFolder() : m_folder;
+    return m_folder.isEmpty() ? vbase::ExecutableFolder() : m_folder;
 }
 
 ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &library,
@@ -287,13 +281,13 @@ ActivationResult Activator::createFrom(const std::shared_ptr<LoadedLibrary> &lib
                            .arg(clsidText, library->file()));
     qCDebug(lcActivation, "created %s from %s (%s)", control->metaObject()->className(),
             qUtf8Printable(library->file()), fromRegistry ? "registered" : "referenced");
-    ActivationResult r;
-    r.handle.m_control = control;
-    r.handle.m_typeLibrary = std::move(typeLibrary);
-    r.handle.m_clsid = clsid;
-    r.handle.m_fromRegistry = fromRegistry;
-    r.handle.m_library = library;
-    return r;
+    ControlHandle handle;
+    handle.m_control = control;
+    handle.m_typeLibrary = std::move(typeLibrary);
+    handle.m_clsid = clsid;
+    handle.m_fromRegistry = fromRegistry;
+    handle.m_library = library;
+    return handle;
 }
 
 namespace {
@@ -317,20 +311,20 @@ ActivationResult Activator::Create(const QString &classId,
     const auto requestedClsid = detail::ParseGuid(classId);
 
     // Failures that say more than "unknown class", best first.
-    ActivationResult classFailure;    // the class was found but not created
-    ActivationResult registryFailure; // the registered file could not serve
-    ActivationResult fileFailure;     // a referenced file that could not be opened
+    vbase::Error<ActivationError> classFailure;    // the class was found but not created
+    vbase::Error<ActivationError> registryFailure; // the registered file could not serve
+    vbase::Error<ActivationError> fileFailure;     // a referenced file that could not be opened
 
     const ComponentRegistry registry(m_registryPath);
     if (const auto registered = registry.FindClass(classId)) {
         const Opened opened = openLibrary(registered->libraryFile);
-        if (opened.library) {
-            ActivationResult r = createFrom(opened.library, registered->clsid, true, parent);
+        if (opened) {
+            ActivationResult r = createFrom(*opened, registered->clsid, true, parent);
             if (r)
                 return r;
-            classFailure = std::move(r);
+            classFailure = r.error();
         } else {
-            registryFailure = failure(opened.code, opened.error);
+            registryFailure = opened.error();
         }
     }
 
@@ -345,20 +339,20 @@ ActivationResult Activator::Create(const QString &classId,
                                  "absolute path; no library is loaded from it.")
                       .arg(m_folder));
     for (const ReferencedLibrary &reference : references) {
-        const auto [file, fileError] = referencedFile(folders, reference);
-        if (file.isEmpty()) {
-            if (fileFailure.code == ActivationError::None)
-                fileFailure = failure(ActivationError::MissingFile, fileError);
+        const vbase::Result<QString, ActivationError> file = referencedFile(folders, reference);
+        if (!file) {
+            if (!fileFailure.failed())
+                fileFailure = file.error();
             continue;
         }
-        const Opened opened = openLibrary(file);
-        if (!opened.library) {
-            if (fileFailure.code == ActivationError::None)
-                fileFailure = failure(opened.code, opened.error);
+        const Opened opened = openLibrary(*file);
+        if (!opened) {
+            if (!fileFailure.failed())
+                fileFailure = opened.error();
             continue;
         }
         std::optional<QUuid> clsid = requestedClsid;
-        const TypeLibrary *carried = carriedTypeLibrary(*opened.library);
+        const TypeLibrary *carried = carriedTypeLibrary(**opened);
         if (carried) {
             const ClassDesc *desc =
                 clsid ? carried->findClass(*clsid) : carried->findClassByProgId(classId);
@@ -368,25 +362,26 @@ ActivationResult Activator::Create(const QString &classId,
         }
         if (!clsid)
             continue; // a programmatic identifier needs the type library
-        ActivationResult r = createFrom(opened.library, *clsid, false, parent);
+        ActivationResult r = createFrom(*opened, *clsid, false, parent);
         if (r)
             return r;
-        if (r.code == ActivationError::ClassNotAvailable && !carried)
+        if (r.error().kind == ActivationError::ClassNotAvailable && !carried)
             continue; // asked blindly, and this library does not have it
-        if (classFailure.code == ActivationError::None)
-            classFailure = std::move(r);
+        if (!classFailure.failed())
+            classFailure = r.error();
     }
 
-    for (ActivationResult *best : {&classFailure, &registryFailure, &fileFailure}) {
-        if (best->code != ActivationError::None)
-            return std::move(*best);
+    for (const vbase::Error<ActivationError> *best :
+         {&classFailure, &registryFailure, &fileFailure}) {
+        if (best->failed())
+            return *best;
     }
     QString reason = QStringLiteral("The class %1 is not registered and no referenced library "
                                     "provides it.")
                          .arg(classId);
     // A registry that cannot be read is worth knowing about when nothing was found.
     if (const auto listed = registry.Classes(); !listed)
-        reason += QLatin1Char(' ') + listed.error;
+        reason += QLatin1Char(' ') + listed.error().text;
     return failure(ActivationError::UnknownClass, reason);
 }
 

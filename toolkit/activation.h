@@ -6,6 +6,7 @@
 
 #include "libraryfolders.h"
 #include "registry.h"
+#include "result.h"
 #include "toolkit_export.h"
 #include "typelib.h"
 
@@ -90,14 +91,8 @@ enum class ActivationError
     RelativePath,      // a library file or folder that is no absolute path: never loaded
 };
 
-struct ActivationResult
-{
-    ControlHandle handle;
-    ActivationError code = ActivationError::None;
-    QString error; // empty on success; a text a host can show otherwise
-
-    explicit operator bool() const { return code == ActivationError::None; }
-};
+// The created control, or why there is none (an empty handle then).
+using ActivationResult = vbase::Result<ControlHandle, ActivationError>;
 
 // Creates controls. Registered classes load from the file the registry
 // names; others from the referenced libraries in sideBySideFolder. Only

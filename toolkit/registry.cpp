@@ -1,7 +1,7 @@
 #include "registry.h"
 
+#include "atomicfile.h"
 #include "libraryfolders.h"
-#include "savefile.h"
 #include "server.h"
 #include "typelibjson.h"
 
@@ -84,7 +84,7 @@ QString refusedPath(const QString &path)
 {
     if (path.isEmpty())
         return QStringLiteral("There is no component registry: the user has no home folder.");
-    if (!IsAbsoluteFilePath(path))
+    if (!vbase::IsAbsoluteFilePath(path))
         return QStringLiteral("The component registry %1 is not an absolute path.").arg(path);
     return {};
 }
@@ -92,21 +92,22 @@ QString refusedPath(const QString &path)
 // Reads the registry document. A missing file is an empty registry, and so
 // is no registry at all (no path); anything that is not a well-formed
 // registry is damaged, with the reason.
-Result<Document> load(const QString &path)
+vbase::Result<Document> load(const QString &path)
 {
     if (path.isEmpty())
         return Document{};
     if (const QString refused = refusedPath(path); !refused.isEmpty())
-        return Result<Document>::failure(refused);
+        return vbase::Result<Document>::failure(refused);
     QFile file(path);
     if (!file.exists())
         return Document{};
     if (!file.open(QIODevice::ReadOnly))
-        return Result<Document>::failure(QStringLiteral("Cannot read the component registry %1: %2")
-                                             .arg(path, file.errorString()));
+        return vbase::Result<Document>::failure(
+            QStringLiteral("Cannot read the component registry %1: %2")
+                .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     const auto damaged = [&](const QString &why) {
-        return Result<Document>::failure(
+        return vbase::Result<Document>::failure(
             QStringLiteral("The component registry %1 is damaged (%2); it is left as it is.")
                 .arg(path, why));
     };
@@ -147,7 +148,7 @@ Result<Document> load(const QString &path)
     return d;
 }
 
-Status save(const QString &path, const Document &d)
+vbase::Result<> save(const QString &path, const Document &d)
 {
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("classes"), d.classes},
@@ -155,13 +156,14 @@ Status save(const QString &path, const Document &d)
                            {QStringLiteral("interfaces"), d.interfaces},
                            {QStringLiteral("typeLibraries"), d.typeLibraries}};
     if (const QString refused = refusedPath(path); !refused.isEmpty())
-        return Status::failure(refused);
+        return vbase::Result<>::failure(refused);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return Status::failure(
+        return vbase::Result<>::failure(
             QStringLiteral("Cannot create the folder of the component registry %1").arg(path));
     // The registry is the user's own file, which a dotfile manager may keep as a link.
-    return SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
-                              QStringLiteral("component registry"), LinkAtTarget::Follow);
+    return vbase::SaveFileAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented),
+                                     QStringLiteral("component registry"),
+                                     vbase::LinkAtTarget::Follow);
 }
 
 // Removes every entry that belongs to libId.
@@ -200,30 +202,31 @@ void removeLibrary(Document &d, const QUuid &libId)
 
 QString ComponentRegistry::DefaultPath()
 {
-    const QString folder = UserFolder(QStandardPaths::GenericConfigLocation);
+    const QString folder = vbase::UserFolder(QStandardPaths::GenericConfigLocation);
     return folder.isEmpty() ? QString()
                             : folder + QLatin1String("/vantrel-toolkit/components.json");
 }
 
 ComponentRegistry::ComponentRegistry(QString path) : m_path(std::move(path)) {}
 
-template <typename T> Result<T> ComponentRegistry::fail(const QString &reason) const
+template <typename T> vbase::Result<T> ComponentRegistry::fail(const QString &reason) const
 {
     m_error = reason;
-    return Result<T>::failure(reason);
+    return vbase::Result<T>::failure(reason);
 }
 
-Status ComponentRegistry::failStatus(const QString &reason) const
+vbase::Result<> ComponentRegistry::failStatus(const QString &reason) const
 {
     m_error = reason;
-    return Status::failure(reason);
+    return vbase::Result<>::failure(reason);
 }
 
-Status ComponentRegistry::Register(const LibraryDescriptor &library, const QString &libraryFile)
+vbase::Result<> ComponentRegistry::Register(const LibraryDescriptor &library,
+                                            const QString &libraryFile)
 {
     auto loaded = load(m_path);
     if (!loaded)
-        return failStatus(loaded.error);
+        return failStatus(loaded.error().text);
     const TypeLibrary &tl = library.typeLibrary;
     if (tl.libId.isNull())
         return failStatus(QStringLiteral("The library declares no library identifier."));
@@ -276,37 +279,37 @@ Status ComponentRegistry::Register(const LibraryDescriptor &library, const QStri
     d.typeLibraries.insert(
         lib, QJsonObject{{QStringLiteral("file"), libraryFile},
                          {QStringLiteral("typeLibrary"), detail::TypeLibraryToJson(tl)}});
-    const Status saved = save(m_path, d);
+    const vbase::Result<> saved = save(m_path, d);
     if (!saved)
-        return failStatus(saved.error);
+        return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
 
-Status ComponentRegistry::Unregister(const QUuid &libId)
+vbase::Result<> ComponentRegistry::Unregister(const QUuid &libId)
 {
     auto loaded = load(m_path);
     if (!loaded)
-        return failStatus(loaded.error);
+        return failStatus(loaded.error().text);
     if (!QFile::exists(m_path)) {
         m_error.clear();
-        return Status::success();
+        return vbase::Result<>::success();
     }
     removeLibrary(*loaded, libId);
-    const Status saved = save(m_path, *loaded);
+    const vbase::Result<> saved = save(m_path, *loaded);
     if (!saved)
-        return failStatus(saved.error);
+        return failStatus(saved.error().text);
     m_error.clear();
     return saved;
 }
 
-Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsid) const
+vbase::Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsid) const
 {
     if (const auto clsid = ParseGuid(progIdOrClsid))
         return FindClass(*clsid);
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredClass>(loaded.error);
+        return fail<RegisteredClass>(loaded.error().text);
     // Programmatic identifiers are matched without regard to case.
     for (auto it = loaded->progIds.begin(); it != loaded->progIds.end(); ++it) {
         if (it.key().compare(progIdOrClsid, Qt::CaseInsensitive) == 0) {
@@ -318,11 +321,11 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QString &progIdOrClsi
         QStringLiteral("The class %1 is not registered.").arg(progIdOrClsid));
 }
 
-Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
+vbase::Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredClass>(loaded.error);
+        return fail<RegisteredClass>(loaded.error().text);
     const QString key = GuidText(clsid);
     if (!loaded->classes.contains(key))
         return fail<RegisteredClass>(QStringLiteral("The class %1 is not registered.").arg(key));
@@ -330,11 +333,11 @@ Result<RegisteredClass> ComponentRegistry::FindClass(const QUuid &clsid) const
     return *classFromJson(key, loaded->classes.value(key));
 }
 
-Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) const
+vbase::Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<RegisteredInterface>(loaded.error);
+        return fail<RegisteredInterface>(loaded.error().text);
     const QString key = GuidText(iid);
     const QJsonObject o = loaded->interfaces.value(key).toObject();
     const auto libId = ParseGuid(o.value(QLatin1String("libId")).toString());
@@ -346,11 +349,11 @@ Result<RegisteredInterface> ComponentRegistry::FindInterface(const QUuid &iid) c
                                o.value(QLatin1String("source")).toBool()};
 }
 
-Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
+vbase::Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<TypeLibrary>(loaded.error);
+        return fail<TypeLibrary>(loaded.error().text);
     const QString key = GuidText(libId);
     if (!loaded->typeLibraries.contains(key))
         return fail<TypeLibrary>(QStringLiteral("The type library %1 is not registered.").arg(key));
@@ -364,11 +367,11 @@ Result<TypeLibrary> ComponentRegistry::TypeLibraryOf(const QUuid &libId) const
     return std::move(*tl);
 }
 
-Result<QList<RegisteredClass>> ComponentRegistry::Classes() const
+vbase::Result<QList<RegisteredClass>> ComponentRegistry::Classes() const
 {
     const auto loaded = load(m_path);
     if (!loaded)
-        return fail<QList<RegisteredClass>>(loaded.error);
+        return fail<QList<RegisteredClass>>(loaded.error().text);
     QList<RegisteredClass> out;
     for (auto it = loaded->classes.begin(); it != loaded->classes.end(); ++it)
         out.append(*classFromJson(it.key(), it.value()));

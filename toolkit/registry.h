@@ -63,27 +63,27 @@ public:
     // of the same class or interface identifiers); leaves every other entry
     // alone. Fails without touching the file when the file is damaged or the
     // toolbox picture cannot be read.
-    Status Register(const LibraryDescriptor &library, const QString &libraryFile);
+    vbase::Result<> Register(const LibraryDescriptor &library, const QString &libraryFile);
     // Removes exactly the entries registered for that library. Unregistering a
     // library that is not registered succeeds. Fails, without writing, on a
     // damaged file.
-    Status Unregister(const QUuid &libId);
+    vbase::Result<> Unregister(const QUuid &libId);
 
     // A class by programmatic identifier or by class identifier as "{...}" text.
-    Result<RegisteredClass> FindClass(const QString &progIdOrClsid) const;
-    Result<RegisteredClass> FindClass(const QUuid &clsid) const;
-    Result<RegisteredInterface> FindInterface(const QUuid &iid) const;
+    vbase::Result<RegisteredClass> FindClass(const QString &progIdOrClsid) const;
+    vbase::Result<RegisteredClass> FindClass(const QUuid &clsid) const;
+    vbase::Result<RegisteredInterface> FindInterface(const QUuid &iid) const;
     // The type library as registered, whole.
-    Result<TypeLibrary> TypeLibraryOf(const QUuid &libId) const;
+    vbase::Result<TypeLibrary> TypeLibraryOf(const QUuid &libId) const;
     // Every registered class; an empty list for a missing file.
-    Result<QList<RegisteredClass>> Classes() const;
+    vbase::Result<QList<RegisteredClass>> Classes() const;
 
     // The reason of the last failed call; empty after a call that succeeded.
     QString error() const { return m_error; }
 
 private:
-    template <typename T> Q_DECL_HIDDEN Result<T> fail(const QString &reason) const;
-    Q_DECL_HIDDEN Status failStatus(const QString &reason) const;
+    template <typename T> Q_DECL_HIDDEN vbase::Result<T> fail(const QString &reason) const;
+    Q_DECL_HIDDEN vbase::Result<> failStatus(const QString &reason) const;
 
     QString m_path;
     mutable QString m_error;

@@ -1,6 +1,6 @@
 #include "server.h"
 
-#include "platform.h"
+#include "modulefile.h"
 #include "registry.h"
 #include "usercontrol.h"
 
@@ -69,23 +69,23 @@ QUuid FromGuidC(const GuidC &guid)
 HResult ServerRegister(const LibraryDescriptor &library)
 {
     // The descriptor is a static of the library, so its address names the file.
-    const QString file = ModuleFileOf(&library);
+    const QString file = vbase::ModuleFileOf(&library);
     if (file.isEmpty()) {
         g_lastServerError =
             QStringLiteral("Cannot find the file of the library %1.").arg(library.typeLibrary.name);
         return kRegistryWriteFailed;
     }
     ComponentRegistry registry;
-    const Status status = registry.Register(library, file);
-    g_lastServerError = status.error;
+    const vbase::Result<> status = registry.Register(library, file);
+    g_lastServerError = status.error().text;
     return status ? kOk : kRegistryWriteFailed;
 }
 
 HResult ServerUnregister(const LibraryDescriptor &library)
 {
     ComponentRegistry registry;
-    const Status status = registry.Unregister(library.typeLibrary.libId);
-    g_lastServerError = status.error;
+    const vbase::Result<> status = registry.Unregister(library.typeLibrary.libId);
+    g_lastServerError = status.error().text;
     return status ? kOk : kRegistryWriteFailed;
 }
 

@@ -1,6 +1,6 @@
 #include "windowdescription.h"
 
-#include "savefile.h"
+#include "atomicfile.h"
 #include "typelibjson.h"
 
 #include <QFile>
@@ -192,7 +192,7 @@ int HimetricToTwips(int himetric)
     return int(std::lround(himetric * 1440.0 / 2540.0));
 }
 
-Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
+vbase::Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
 {
     QJsonArray references;
     for (const ReferencedLibrary &r : window.references) {
@@ -209,7 +209,7 @@ Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
         for (const auto &[name, value] : c.properties.entries()) {
             const auto entry = valueToJson(name, value);
             if (!entry)
-                return Result<QByteArray>::failure(
+                return vbase::Result<QByteArray>::failure(
                     QStringLiteral("%1: the property \"%2\" holds a value of type %3 that a "
                                    "window description cannot keep.")
                         .arg(controlLabel(c), name,
@@ -233,9 +233,9 @@ Result<QByteArray> WriteWindowDescription(const WindowDescription &window)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
+vbase::Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
 {
-    using R = Result<WindowDescription>;
+    using R = vbase::Result<WindowDescription>;
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -332,27 +332,28 @@ Result<WindowDescription> ReadWindowDescription(const QByteArray &text)
     return w;
 }
 
-Result<WindowDescription> LoadWindowDescription(const QString &path)
+vbase::Result<WindowDescription> LoadWindowDescription(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result<WindowDescription>::failure(
+        return vbase::Result<WindowDescription>::failure(
             QStringLiteral("Cannot read the window description %1: %2")
                 .arg(path, file.errorString()));
     auto r = ReadWindowDescription(file.readAll());
     if (!r)
-        r.error = path + QLatin1String(": ") + r.error;
+        return vbase::Result<WindowDescription>::failure(path + QLatin1String(": ") +
+                                                         r.error().text);
     return r;
 }
 
-Status SaveWindowDescription(const QString &path, const WindowDescription &window)
+vbase::Result<> SaveWindowDescription(const QString &path, const WindowDescription &window)
 {
     const auto text = WriteWindowDescription(window);
     if (!text)
-        return Status::failure(text.error);
+        return vbase::Result<>::failure(text.error().text);
     // A description is a file the user edits and may keep as a link.
-    return SaveFileAtomically(path, *text, QStringLiteral("window description"),
-                              LinkAtTarget::Follow);
+    return vbase::SaveFileAtomically(path, *text, QStringLiteral("window description"),
+                                     vbase::LinkAtTarget::Follow);
 }
 
 HostedWindow::HostedWindow(QWidget *parent, Activator activator)
@@ -370,9 +371,10 @@ void HostedWindow::clear()
     m_controls.clear();
     m_failed.clear();
     m_failedPositions.clear();
+    m_failures.clear();
 }
 
-Status HostedWindow::Create(const WindowDescription &window)
+vbase::Result<> HostedWindow::Create(const WindowDescription &window)
 {
     clear();
     m_name = window.name;
@@ -382,7 +384,8 @@ Status HostedWindow::Create(const WindowDescription &window)
         const HostedControlDesc &desc = window.controls[i];
         ActivationResult activated = m_activator.Create(desc.classId, window.references, m_parent);
         if (!activated) {
-            problems << QStringLiteral("%1: %2").arg(controlLabel(desc), activated.error);
+            problems << QStringLiteral("%1: %2").arg(controlLabel(desc), activated.error().text);
+            m_failures.append({controlLabel(desc), activated.error()});
             m_failed.append(desc);
             m_failedPositions.append(int(i));
             continue;
@@ -390,7 +393,7 @@ Status HostedWindow::Create(const WindowDescription &window)
         auto hosted = std::make_unique<HostedControl>();
         HostedControl *raw = hosted.get();
         raw->stored = desc;
-        raw->handle = std::move(activated.handle);
+        raw->handle = std::move(*activated);
         ControlSite &site = raw->site;
         site.Name = desc.name;
         site.Index = desc.index;
@@ -422,8 +425,8 @@ Status HostedWindow::Create(const WindowDescription &window)
         m_controls.push_back(std::move(hosted));
     }
     if (!problems.isEmpty())
-        return Status::failure(problems.join(QLatin1Char('\n')));
-    return Status::success();
+        return vbase::Result<>::failure(problems.join(QLatin1Char('\n')));
+    return vbase::Result<>::success();
 }
 
 WindowDescription HostedWindow::Describe() const

@@ -50,12 +50,13 @@ struct WindowDescription
 // The description as JSON text. Bag values must be qint32 (or another
 // integer that fits), bool, QString, double, FontDesc or Picture; anything
 // else fails with the control and key named.
-TOOLKIT_EXPORT Result<QByteArray> WriteWindowDescription(const WindowDescription &window);
+TOOLKIT_EXPORT vbase::Result<QByteArray> WriteWindowDescription(const WindowDescription &window);
 // Malformed or incomplete text fails with a reason.
-TOOLKIT_EXPORT Result<WindowDescription> ReadWindowDescription(const QByteArray &text);
+TOOLKIT_EXPORT vbase::Result<WindowDescription> ReadWindowDescription(const QByteArray &text);
 // The same on a file; saving replaces the file atomically.
-TOOLKIT_EXPORT Result<WindowDescription> LoadWindowDescription(const QString &path);
-TOOLKIT_EXPORT Status SaveWindowDescription(const QString &path, const WindowDescription &window);
+TOOLKIT_EXPORT vbase::Result<WindowDescription> LoadWindowDescription(const QString &path);
+TOOLKIT_EXPORT vbase::Result<> SaveWindowDescription(const QString &path,
+                                                     const WindowDescription &window);
 
 // Twips <-> HIMETRIC for the "_extentx" / "_extenty" entries.
 TOOLKIT_EXPORT int TwipsToHimetric(int twips);
@@ -85,6 +86,14 @@ public:
     UserControl *control() const { return handle.get(); }
 };
 
+// A control of a window that could not be created: its name as the window
+// names it ("cmd(1)", "Label1") and why.
+struct ControlFailure
+{
+    QString control;
+    vbase::Error<ActivationError> error;
+};
+
 // Creates the hosted controls of a window into a parent widget and writes
 // the description back. Owns the controls: destroying it releases them.
 class TOOLKIT_EXPORT HostedWindow
@@ -107,8 +116,12 @@ public:
     // site (name, index, tooltip, ambient properties, the sink), run Initialize,
     // then ReadProperties with its bag, then place it. A control that cannot be
     // created is skipped (and kept as stored, so Describe writes it back);
-    // the result then fails and names every such control.
-    Status Create(const WindowDescription &window);
+    // the result then fails and names every such control, one line each
+    // ("cmd(1): reason"), and Failures() holds them as values.
+    vbase::Result<> Create(const WindowDescription &window);
+
+    // The controls the last Create could not create, in description order.
+    const QList<ControlFailure> &Failures() const { return m_failures; }
 
     // The window as it stands: references, and per control its place, tooltip,
     // "_extentx" and "_extenty" and what its WriteProperties writes.
@@ -130,6 +143,7 @@ private:
     std::vector<std::unique_ptr<HostedControl>> m_controls;
     QList<HostedControlDesc> m_failed; // entries kept as stored, with their positions
     QList<int> m_failedPositions;
+    QList<ControlFailure> m_failures;
 };
 
 } // namespace tk

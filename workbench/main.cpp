@@ -1,7 +1,7 @@
 #include "DisplayPlatform.h"
 #include "Form1.h"
 #include "ProgramEnd.h"
-#include "platform.h"
+#include "endrequests.h"
 
 #include <QApplication>
 
@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(window.windowIcon());
     // A request to end closes the window as its close box would, so the
     // settings are written at once, and leaves any dialog that is open.
-    tk::WatchEndRequests(&window, [&window] {
+    vbase::WatchEndRequests(&window, [&window] {
         window.close();
         QCoreApplication::quit();
     });

@@ -185,9 +185,10 @@ int main(int argc, char *argv[])
             std::printf("%s(%d): Click\n", qPrintable(event.control), event.index);
         std::fflush(stdout);
     };
-    const tk::Status created = host.Create(galleryWindow());
+    const vbase::Result<> created = host.Create(galleryWindow());
     if (!created) {
-        const QString reason = QStringLiteral("The buttons could not be created: ") + created.error;
+        const QString reason =
+            QStringLiteral("The buttons could not be created: ") + created.error().text;
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         if (!parser.isSet(screenshot))
             QMessageBox::critical(nullptr, window.windowTitle(), reason);

@@ -5,7 +5,7 @@
 // library's constructor would ask.
 
 #include "libraryfolders.h"
-#include "platform.h"
+#include "modulefile.h"
 
 #include <cstdio>
 
@@ -22,10 +22,10 @@ void say(const QString &text)
 
 int main()
 {
-    say(tk::ExecutableFile());
-    say(tk::ModuleFileOf(&anchor));
-    say(tk::ModuleFileOf(
-        reinterpret_cast<const void *>(reinterpret_cast<quintptr>(&tk::ExecutableFile))));
-    say(tk::ProgramLibraryFolders(tk::ExecutableFolder()).join(u'|'));
+    say(vbase::ExecutableFile());
+    say(vbase::ModuleFileOf(&anchor));
+    say(vbase::ModuleFileOf(
+        reinterpret_cast<const void *>(reinterpret_cast<quintptr>(&vbase::ExecutableFile))));
+    say(vbase::ProgramLibraryFolders(vbase::ExecutableFolder()).join(u'|'));
     return 0;
 }

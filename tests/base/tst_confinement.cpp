@@ -1,4 +1,5 @@
-#include "platform.h"
+#include "atomicfile.h"
+#include "confinement.h"
 #include "workbench/testfiles.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ QStringList tree(const QString &root)
 
 bool atomicWrite(const QString &path, const QByteArray &bytes)
 {
-    tk::AtomicFile file(path);
+    vbase::AtomicFile file(path);
     return file.open() && file.write(bytes) && file.commit();
 }
 
@@ -88,13 +89,13 @@ private slots:
 
 void tst_confinement::initTestCase()
 {
-    if (!tk::ThreadWriteConfinementOffered())
+    if (!vbase::ThreadWriteConfinementOffered())
         QSKIP("the system offers no Landlock: transfers are not confined here");
 }
 
 void tst_confinement::cleanup()
 {
-    tk::SetNamedTemporariesForTests(false);
+    vbase::SetNamedTemporariesForTests(false);
 }
 
 void tst_confinement::confinedThread_data()
@@ -164,7 +165,7 @@ void tst_confinement::confinedThread()
     QVERIFY(QFile::link(QStringLiteral("../beside/kept.txt"), dest + QStringLiteral("/link.zip")));
     const QStringList before = tree(root.path());
     if (action == Action::NamedNew || action == Action::NamedReplace)
-        tk::SetNamedTemporariesForTests(true);
+        vbase::SetNamedTemporariesForTests(true);
 
     const std::function<bool()> act = [&]() -> bool {
         switch (action) {
@@ -177,7 +178,7 @@ void tst_confinement::confinedThread()
         case Action::ReplaceLink:
             return atomicWrite(dest + QStringLiteral("/link.zip"), "new");
         case Action::StartOver: {
-            tk::AtomicFile file(dest + QStringLiteral("/new.zip"));
+            vbase::AtomicFile file(dest + QStringLiteral("/new.zip"));
             return file.open() && file.write("the first try") && file.startOver() &&
                    file.write("new") && file.commit();
         }
@@ -216,13 +217,13 @@ void tst_confinement::confinedThread()
         }
         return false;
     };
-    tk::Status confined;
+    vbase::Result<> confined;
     bool done = false;
     std::thread([&] {
-        confined = tk::ConfineThreadWritesTo(dest);
+        confined = vbase::ConfineThreadWritesTo(dest);
         done = confined && act();
     }).join();
-    QVERIFY2(confined, qPrintable(confined.error));
+    QVERIFY2(confined, qPrintable(confined.error().text));
     QCOMPARE(done, ok);
 
     const QString linkEntry = QStringLiteral("dest/link.zip -> ") +
@@ -247,7 +248,7 @@ void tst_confinement::otherThreadsStayFree()
     QVERIFY(QDir().mkpath(dest));
     bool refusedThere = false;
     std::thread([&] {
-        refusedThere = tk::ConfineThreadWritesTo(dest) &&
+        refusedThere = vbase::ConfineThreadWritesTo(dest) &&
                        !writeBytes(root.filePath(QStringLiteral("from the confined thread")), "x");
     }).join();
     QVERIFY(refusedThere);

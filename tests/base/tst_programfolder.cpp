@@ -1,5 +1,4 @@
 #include "libraryfolders.h"
-#include "platform.h"
 #include "startbyname.h"
 
 #include <QCoreApplication>
@@ -107,7 +106,7 @@ void tst_programfolder::libraryFolders()
 {
     QFETCH(QString, programFolder);
     QFETCH(QStringList, folders);
-    QCOMPARE(tk::ProgramLibraryFolders(programFolder), folders);
+    QCOMPARE(vbase::ProgramLibraryFolders(programFolder), folders);
 }
 
 void tst_programfolder::absolutePaths_data()
@@ -129,7 +128,7 @@ void tst_programfolder::absolutePaths()
 {
     QFETCH(QString, path);
     QFETCH(bool, absolute);
-    QCOMPARE(tk::IsAbsoluteFilePath(path), absolute);
+    QCOMPARE(vbase::IsAbsoluteFilePath(path), absolute);
 }
 
 QTEST_GUILESS_MAIN(tst_programfolder)

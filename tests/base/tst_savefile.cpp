@@ -1,4 +1,4 @@
-#include "savefile.h"
+#include "atomicfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,11 +56,12 @@ void tst_savefile::linkUnderTheName()
 
     const QByteArray bytes("{\"new\": true}\n");
     const QString what = QStringLiteral("test file");
-    const tk::Status saved = byDefault ? tk::SaveFileAtomically(name, bytes, what)
-                                       : tk::SaveFileAtomically(name, bytes, what,
-                                                                follow ? tk::LinkAtTarget::Follow
-                                                                       : tk::LinkAtTarget::Replace);
-    QVERIFY2(saved, qPrintable(saved.error));
+    const vbase::Result<> saved =
+        byDefault ? vbase::SaveFileAtomically(name, bytes, what)
+                  : vbase::SaveFileAtomically(name, bytes, what,
+                                              follow ? vbase::LinkAtTarget::Follow
+                                                     : vbase::LinkAtTarget::Replace);
+    QVERIFY2(saved, qPrintable(saved.error().text));
 
     QCOMPARE(readFile(name), bytes);
     QCOMPARE(QFileInfo(name).isSymLink(), follow);
@@ -72,12 +73,12 @@ void tst_savefile::failureNamesWhatAndWhere()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString name = dir.filePath(QStringLiteral("missing/file.json"));
-    const tk::Status saved =
-        tk::SaveFileAtomically(name, "x", QStringLiteral("component registry"));
+    const vbase::Result<> saved =
+        vbase::SaveFileAtomically(name, "x", QStringLiteral("component registry"));
     QVERIFY(!saved);
-    QVERIFY2(saved.error.startsWith(QStringLiteral("Cannot write the component registry ") + name +
-                                    QStringLiteral(": ")),
-             qPrintable(saved.error));
+    QVERIFY2(saved.error().text.startsWith(QStringLiteral("Cannot write the component registry ") +
+                                           name + QStringLiteral(": ")),
+             qPrintable(saved.error().text));
     QVERIFY(!QFileInfo::exists(name));
 }
 

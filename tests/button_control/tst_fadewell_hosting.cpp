@@ -81,8 +81,8 @@ void FadewellHostingTest::valuesOutliveTheWindow()
         window->PropertyChangedSink = [&lastChange](tk::HostedControl &, const QString &name) {
             lastChange = name;
         };
-        const tk::Status created = window->Create(commandWindow());
-        QVERIFY2(created, qPrintable(created.error));
+        const vbase::Result<> created = window->Create(commandWindow());
+        QVERIFY2(created, qPrintable(created.error().text));
         QCOMPARE(window->controls().size(), std::size_t(4));
         const tk::HostedControl *first = window->control(QStringLiteral("Command1"), 0);
         QVERIFY(first);
@@ -109,11 +109,11 @@ void FadewellHostingTest::valuesOutliveTheWindow()
         QCOMPARE(keys, (QStringList{QStringLiteral("_extentx"), QStringLiteral("_extenty"),
                                     QStringLiteral("Appearance")}));
     }
-    const tk::Result<QByteArray> saved = tk::WriteWindowDescription(described);
-    QVERIFY2(saved, qPrintable(saved.error));
+    const vbase::Result<QByteArray> saved = tk::WriteWindowDescription(described);
+    QVERIFY2(saved, qPrintable(saved.error().text));
     QVERIFY(saved->contains("\"Appearance\""));
-    const tk::Result<tk::WindowDescription> reread = tk::ReadWindowDescription(*saved);
-    QVERIFY2(reread, qPrintable(reread.error));
+    const vbase::Result<tk::WindowDescription> reread = tk::ReadWindowDescription(*saved);
+    QVERIFY2(reread, qPrintable(reread.error().text));
     QCOMPARE(*reread, described);
 
     QCOMPARE(canUnloadNow(), tk::kOk);
@@ -146,10 +146,10 @@ void FadewellHostingTest::accessKeysClickThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Status created =
+    const vbase::Result<> created =
         window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
                                      QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
-    QVERIFY2(created, qPrintable(created.error));
+    QVERIFY2(created, qPrintable(created.error().text));
     const tk::HostedControl *disabled = window.control(QStringLiteral("Command1"), 3);
     QVERIFY(disabled);
     QVERIFY(tk::DispLet(disabled->handle, dispid::Enabled, false));
@@ -214,13 +214,12 @@ void FadewellHostingTest::lateBindingKeepsAutomationTypes()
     QWidget form;
     tk::HostedWindow window(&form,
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
-    const tk::Status created = window.Create(commandWindow());
-    QVERIFY2(created, qPrintable(created.error));
+    const vbase::Result<> created = window.Create(commandWindow());
+    QVERIFY2(created, qPrintable(created.error().text));
     const tk::HostedControl *button = window.control(QStringLiteral("Command1"), 0);
     QVERIFY(button);
-    const tk::DispatchResult set =
-        tk::Invoke(button->handle, dispId,
-                   byReference ? tk::InvokeKind::SetRef : tk::InvokeKind::Let, {let});
+    const tk::DispatchResult set = tk::Invoke(
+        button->handle, dispId, byReference ? tk::InvokeKind::SetRef : tk::InvokeKind::Let, {let});
     QVERIFY2(set, qPrintable(set.error));
     const tk::DispatchResult read = tk::DispGet(button->handle, dispId);
     QVERIFY2(read, qPrintable(read.error));
@@ -252,10 +251,10 @@ void FadewellHostingTest::screenReaderPressesThroughTheWindow()
                             tk::Activator(tk::ComponentRegistry::DefaultPath(), binFolder()));
     QList<tk::HostedEvent> events;
     window.EventSink = [&events](const tk::HostedEvent &event) { events.append(event); };
-    const tk::Status created = window.Create(
-        commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
-                       QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
-    QVERIFY2(created, qPrintable(created.error));
+    const vbase::Result<> created =
+        window.Create(commandWindow({QStringLiteral("&Quit"), QStringLiteral("Sa&ve"),
+                                     QStringLiteral("Save && Load"), QStringLiteral("&Exit")}));
+    QVERIFY2(created, qPrintable(created.error().text));
     tk::HostedControl *button = window.control(QStringLiteral("Command1"), index);
     QVERIFY(button);
     QVERIFY(

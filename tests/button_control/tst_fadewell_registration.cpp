@@ -128,9 +128,10 @@ tk::TypeLibrary FadewellRegistrationTest::registeredTypeLibrary()
         qWarning("DllRegisterServer: %s", qPrintable(tk::ServerLastError()));
         return {};
     }
-    const tk::Result<tk::TypeLibrary> library = tk::ComponentRegistry().TypeLibraryOf(kLibraryId);
+    const vbase::Result<tk::TypeLibrary> library =
+        tk::ComponentRegistry().TypeLibraryOf(kLibraryId);
     if (!library) {
-        qWarning("TypeLibraryOf: %s", qPrintable(library.error));
+        qWarning("TypeLibraryOf: %s", qPrintable(library.error().text));
         return {};
     }
     return *library;
@@ -304,11 +305,11 @@ void FadewellRegistrationTest::classEntry()
     QCOMPARE(m_register(), tk::kOk);
     const tk::ComponentRegistry registry;
 
-    const tk::Result<tk::RegisteredClass> byProgId =
+    const vbase::Result<tk::RegisteredClass> byProgId =
         registry.FindClass(QStringLiteral("QuavButton105c.QuavButton_c"));
-    QVERIFY2(byProgId, qPrintable(byProgId.error));
-    const tk::Result<tk::RegisteredClass> byClsid = registry.FindClass(kClassId);
-    QVERIFY2(byClsid, qPrintable(byClsid.error));
+    QVERIFY2(byProgId, qPrintable(byProgId.error().text));
+    const vbase::Result<tk::RegisteredClass> byClsid = registry.FindClass(kClassId);
+    QVERIFY2(byClsid, qPrintable(byClsid.error().text));
     QCOMPARE(*byClsid, *byProgId);
 
     const tk::RegisteredClass &entry = *byProgId;
@@ -331,8 +332,8 @@ void FadewellRegistrationTest::classEntry()
     QCOMPARE(QImage::fromData(bitmap, "BMP").size(), QSize(16, 15));
 
     for (const QUuid &iid : {kDefaultInterfaceId, kEventInterfaceId}) {
-        const tk::Result<tk::RegisteredInterface> iface = registry.FindInterface(iid);
-        QVERIFY2(iface, qPrintable(iface.error));
+        const vbase::Result<tk::RegisteredInterface> iface = registry.FindInterface(iid);
+        QVERIFY2(iface, qPrintable(iface.error().text));
         QCOMPARE(iface->libId, kLibraryId);
         QCOMPARE(iface->isSource, iid == kEventInterfaceId);
     }
@@ -349,7 +350,7 @@ void FadewellRegistrationTest::unregisterRemovesEntries()
     QVERIFY(!registry.FindInterface(kDefaultInterfaceId));
     QVERIFY(!registry.FindInterface(kEventInterfaceId));
     QVERIFY(!registry.TypeLibraryOf(kLibraryId));
-    const tk::Result<QList<tk::RegisteredClass>> classes = registry.Classes();
+    const vbase::Result<QList<tk::RegisteredClass>> classes = registry.Classes();
     QVERIFY(classes);
     QVERIFY(classes->isEmpty());
 }
@@ -380,15 +381,15 @@ void FadewellRegistrationTest::activation()
 
     const tk::Activator activator(tk::ComponentRegistry::DefaultPath(), binFolder());
     tk::ActivationResult created = activator.Create(classId, references);
-    QVERIFY2(created, qPrintable(created.error));
-    QCOMPARE(created.code, tk::ActivationError::None);
-    QVERIFY(created.handle);
-    QCOMPARE(created.handle.fromRegistry(), registered);
-    QCOMPARE(canonical(created.handle.libraryFile()), canonical(m_library.fileName()));
-    QCOMPARE(created.handle->metaObject()->className(), "QuavButton_c");
-    QVERIFY(created.handle->inherits("tk::UserControl"));
-    QVERIFY(created.handle.classDesc());
-    QCOMPARE(created.handle.classDesc()->clsid, kClassId);
+    QVERIFY2(created, qPrintable(created.error().text));
+    QCOMPARE(created.error().kind, tk::ActivationError::None);
+    QVERIFY(*created);
+    QCOMPARE(created->fromRegistry(), registered);
+    QCOMPARE(canonical(created->libraryFile()), canonical(m_library.fileName()));
+    QCOMPARE((*created)->metaObject()->className(), "QuavButton_c");
+    QVERIFY((*created)->inherits("tk::UserControl"));
+    QVERIFY(created->classDesc());
+    QCOMPARE(created->classDesc()->clsid, kClassId);
 }
 
 void FadewellRegistrationTest::activationFailures_data()
@@ -428,8 +429,8 @@ void FadewellRegistrationTest::activationFailures()
                                     QStringLiteral("Fadewell"),
                                     QStringLiteral(":/fadewell/30000.bmp")};
         const QString gone = m_temp.filePath(QStringLiteral("moved/libFadewell.so"));
-        const tk::Status status = tk::ComponentRegistry().Register(moved, gone);
-        QVERIFY2(status, qPrintable(status.error));
+        const vbase::Result<> status = tk::ComponentRegistry().Register(moved, gone);
+        QVERIFY2(status, qPrintable(status.error().text));
     }
     QList<tk::ReferencedLibrary> references;
     if (!referencedFile.isEmpty())
@@ -438,9 +439,9 @@ void FadewellRegistrationTest::activationFailures()
     const tk::Activator activator(tk::ComponentRegistry::DefaultPath(), binFolder());
     const tk::ActivationResult created = activator.Create(classId, references);
     QVERIFY(!created);
-    QCOMPARE(created.code, code);
-    QVERIFY(!created.error.isEmpty());
-    QVERIFY(!created.handle);
+    QCOMPARE(created.error().kind, code);
+    QVERIFY(!created.error().text.isEmpty());
+    QVERIFY(!(*created));
 }
 
 void FadewellRegistrationTest::captionByDispatch()
@@ -448,14 +449,14 @@ void FadewellRegistrationTest::captionByDispatch()
     const tk::Activator activator(tk::ComponentRegistry::DefaultPath(), binFolder());
     tk::ActivationResult created =
         activator.Create(QString::fromLatin1(kProgId), {fadewellReference()});
-    QVERIFY2(created, qPrintable(created.error));
-    tk::UserControl *control = created.handle.get();
+    QVERIFY2(created, qPrintable(created.error().text));
+    tk::UserControl *control = created->get();
     QVERIFY(control);
 
     const tk::DispatchResult let =
-        tk::DispLet(created.handle, dispid::Caption, QStringLiteral("Destination"));
+        tk::DispLet((*created), dispid::Caption, QStringLiteral("Destination"));
     QVERIFY2(let, qPrintable(let.error));
-    const tk::DispatchResult get = tk::DispGet(created.handle, dispid::Caption);
+    const tk::DispatchResult get = tk::DispGet((*created), dispid::Caption);
     QVERIFY2(get, qPrintable(get.error));
     QCOMPARE(get.value.toString(), QStringLiteral("Destination"));
 }
@@ -467,9 +468,9 @@ void FadewellRegistrationTest::unloadOnlyAfterRelease()
         const tk::Activator activator(tk::ComponentRegistry::DefaultPath(), binFolder());
         tk::ActivationResult created =
             activator.Create(QString::fromLatin1(kProgId), {fadewellReference()});
-        QVERIFY2(created, qPrintable(created.error));
+        QVERIFY2(created, qPrintable(created.error().text));
         QCOMPARE(m_canUnloadNow(), tk::kFalse);
-        created.handle.reset();
+        created->reset();
     }
     QCOMPARE(m_canUnloadNow(), tk::kOk);
 }

@@ -476,10 +476,12 @@ devdeb)
     # The toolkit and the base library export their own interface: names of
     # theirs that are not inner helpers, and none of the templates of Qt or
     # of the standard library that their code instantiates.
-    for name in libvtoolkit libvbase; do
+    for name in libvtoolkit:tk libvbase:vbase; do
+        space=${name#*:}
+        name=${name%:*}
         others=$(unexpected_exports "$work/root$lib/$name.so.1" \
-            '^((non-virtual |virtual )?thunk to |(typeinfo|typeinfo name|vtable) for )?tk::')
-        others+=$(nm -DC --defined-only "$work/root$lib/$name.so.1" | grep -E 'tk::detail::|anonymous namespace' || true)
+            "^((non-virtual |virtual )?thunk to |(typeinfo|typeinfo name|vtable) for )?$space::")
+        others+=$(nm -DC --defined-only "$work/root$lib/$name.so.1" | grep -E "$space::detail::|anonymous namespace" || true)
         [ -z "$others" ] || fail "$name exports more than its interface: $others"
         echo "$name exports $(nm -D --defined-only "$work/root$lib/$name.so.1" | wc -l) symbols"
     done

@@ -85,18 +85,18 @@ void TestActivation::createsByIdentifier()
 
     QWidget parent;
     tk::ActivationResult r = Activator().Create(classId, references, &parent);
-    QVERIFY2(r, qPrintable(r.error));
-    QVERIFY(r.error.isEmpty());
-    QVERIFY(r.handle);
-    QCOMPARE(r.handle.fromRegistry(), registered);
-    QCOMPARE(r.handle->parentWidget(), &parent);
-    QCOMPARE(QByteArray(r.handle->metaObject()->className()), QByteArray("ProbeControl"));
-    QCOMPARE(r.handle.libraryFile(), fixture::probeFile());
-    QVERIFY(r.handle.typeLibrary());
-    QCOMPARE(*r.handle.typeLibrary(), probe::TypeLibrary());
-    QCOMPARE(r.handle.classDesc()->clsid, probe::kClassId);
-    QCOMPARE(r.handle.defaultInterface()->name, QStringLiteral("_Probe"));
-    QCOMPARE(r.handle.eventInterface()->name, QStringLiteral("__Probe"));
+    QVERIFY2(r, qPrintable(r.error().text));
+    QVERIFY(r.error().text.isEmpty());
+    QVERIFY(*r);
+    QCOMPARE(r->fromRegistry(), registered);
+    QCOMPARE((*r)->parentWidget(), &parent);
+    QCOMPARE(QByteArray((*r)->metaObject()->className()), QByteArray("ProbeControl"));
+    QCOMPARE(r->libraryFile(), fixture::probeFile());
+    QVERIFY(r->typeLibrary());
+    QCOMPARE(*r->typeLibrary(), probe::TypeLibrary());
+    QCOMPARE(r->classDesc()->clsid, probe::kClassId);
+    QCOMPARE(r->defaultInterface()->name, QStringLiteral("_Probe"));
+    QCOMPARE(r->eventInterface()->name, QStringLiteral("__Probe"));
 }
 
 void TestActivation::failsCleanly_data()
@@ -146,10 +146,10 @@ void TestActivation::failsCleanly()
     for (const QString &file : files)
         references.append(reference(file));
     const tk::ActivationResult r = Activator().Create(classId, references);
-    QCOMPARE(r.code, code);
-    QCOMPARE(bool(r.handle), code == ActivationError::None);
-    QVERIFY2(r.error.contains(reasonHas), qPrintable(r.error));
-    QCOMPARE(r.error.isEmpty(), code == ActivationError::None);
+    QCOMPARE(r.error().kind, code);
+    QCOMPARE(bool(*r), code == ActivationError::None);
+    QVERIFY2(r.error().text.contains(reasonHas), qPrintable(r.error().text));
+    QCOMPARE(r.error().text.isEmpty(), code == ActivationError::None);
 }
 
 void TestActivation::findsTheFileOfABareName_data()
@@ -192,9 +192,9 @@ void TestActivation::findsTheFileOfABareName()
     tk::ActivationResult r = activator.Create(QString::fromLatin1(probe::kProgId), {ref});
     QCOMPARE(bool(r), found);
     if (found)
-        QCOMPARE(r.handle.libraryFile(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(r->libraryFile(), QFileInfo(path).canonicalFilePath());
     else
-        QCOMPARE(r.code, ActivationError::MissingFile);
+        QCOMPARE(r.error().kind, ActivationError::MissingFile);
 }
 
 void TestActivation::damagedRegistryFallsBackToSideBySide()
@@ -208,12 +208,13 @@ void TestActivation::damagedRegistryFallsBackToSideBySide()
 
     const tk::ActivationResult found =
         Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
-    QVERIFY2(found, qPrintable(found.error));
-    QVERIFY(!found.handle.fromRegistry());
+    QVERIFY2(found, qPrintable(found.error().text));
+    QVERIFY(!found->fromRegistry());
     const tk::ActivationResult missing =
         Activator().Create(QStringLiteral("ToolkitTest.Nothing"), {});
-    QCOMPARE(missing.code, ActivationError::UnknownClass);
-    QVERIFY2(missing.error.contains(QLatin1String("damaged")), qPrintable(missing.error));
+    QCOMPARE(missing.error().kind, ActivationError::UnknownClass);
+    QVERIFY2(missing.error().text.contains(QLatin1String("damaged")),
+             qPrintable(missing.error().text));
 }
 
 void TestActivation::onlyAbsolutePlacesAreLoaded_data()
@@ -270,9 +271,10 @@ void TestActivation::onlyAbsolutePlacesAreLoaded()
     const tk::ActivationResult r = activator.Create(
         QString::fromLatin1(probe::kProgId),
         relative == u"host folder" ? kProbeReference : QList<tk::ReferencedLibrary>{});
-    QCOMPARE(r.code, code);
-    QVERIFY(!r.handle);
-    QVERIFY2(r.error.contains(QLatin1String("not an absolute path")), qPrintable(r.error));
+    QCOMPARE(r.error().kind, code);
+    QVERIFY(!(*r));
+    QVERIFY2(r.error().text.contains(QLatin1String("not an absolute path")),
+             qPrintable(r.error().text));
 }
 
 // The library answers DllCanUnloadNow from its live instances, and the
@@ -291,12 +293,12 @@ void TestActivation::staysLoadedAfterTheLastInstance()
             fixture::borrowedEntry<DllCanUnloadNowFn>(fixture::probeFile(), "DllCanUnloadNow");
         QVERIFY(canUnloadNow);
         // An enum the library declares passes through Qt's meta types.
-        QVERIFY(tk::DispLet(b.handle, probe::dispid::Tone, 1));
-        a.handle.reset();
+        QVERIFY(tk::DispLet((*b), probe::dispid::Tone, 1));
+        a->reset();
         QCOMPARE(canUnloadNow(), tk::kFalse);
         // A moved handle still owns the control.
-        tk::ControlHandle moved = std::move(b.handle);
-        QVERIFY(!b.handle);
+        tk::ControlHandle moved = std::move(*b);
+        QVERIFY(!(*b));
         QVERIFY(moved);
         QCOMPARE(canUnloadNow(), tk::kFalse);
     }
@@ -306,10 +308,10 @@ void TestActivation::staysLoadedAfterTheLastInstance()
     tk::ActivationResult again =
         Activator().Create(QString::fromLatin1(probe::kProgId), kProbeReference);
     QVERIFY(again);
-    QVERIFY(tk::DispLet(again.handle, probe::dispid::Tone, 1));
-    QCOMPARE(tk::DispGet(again.handle, probe::dispid::Tone).value.toInt(), 1);
+    QVERIFY(tk::DispLet((*again), probe::dispid::Tone, 1));
+    QCOMPARE(tk::DispGet((*again), probe::dispid::Tone).value.toInt(), 1);
     QCOMPARE(canUnloadNow(), tk::kFalse);
-    again.handle.reset();
+    again->reset();
     QCOMPARE(canUnloadNow(), tk::kOk);
 }
 
@@ -325,9 +327,9 @@ void TestActivation::survivesTheParentDeletingTheControl()
     QVERIFY(canUnloadNow);
     QCOMPARE(canUnloadNow(), tk::kFalse);
     parent.reset();
-    QVERIFY(!r.handle);
+    QVERIFY(!(*r));
     QCOMPARE(canUnloadNow(), tk::kOk);
-    r.handle.reset();
+    r->reset();
     QCOMPARE(canUnloadNow(), tk::kOk);
 }
 

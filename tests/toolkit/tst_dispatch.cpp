@@ -44,8 +44,8 @@ void TestDispatch::init()
                                                    0, QString::fromLatin1(probe::kFileName)}};
     tk::ActivationResult r =
         tk::Activator().Create(QString::fromLatin1(probe::kProgId), references);
-    QVERIFY2(r, qPrintable(r.error));
-    m_probe = std::move(r.handle);
+    QVERIFY2(r, qPrintable(r.error().text));
+    m_probe = std::move(*r);
 }
 
 void TestDispatch::cleanup()

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "endrequests.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -51,13 +51,13 @@ void tst_endrequests::request()
 
     auto context = std::make_unique<QObject>();
     int requests = 0;
-    QVERIFY(tk::WatchEndRequests(context.get(), [&] { ++requests; }));
+    QVERIFY(vbase::WatchEndRequests(context.get(), [&] { ++requests; }));
     QVERIFY(sendToSelf(signal));
     QTRY_COMPARE(requests, 1);
     // A second watcher takes over from the first.
     auto later = std::make_unique<QObject>();
     int laterRequests = 0;
-    QVERIFY(tk::WatchEndRequests(later.get(), [&] { ++laterRequests; }));
+    QVERIFY(vbase::WatchEndRequests(later.get(), [&] { ++laterRequests; }));
     QVERIFY(sendToSelf(signal));
     QTRY_COMPARE(laterRequests, 1);
     QCOMPARE(requests, 1);

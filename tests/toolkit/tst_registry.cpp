@@ -88,11 +88,11 @@ void TestRegistry::registrationRecordsClassesInterfacesAndTypeLibrary()
 
     const ComponentRegistry registry;
     const auto lib = registry.TypeLibraryOf(probe::kLibId);
-    QVERIFY2(lib, qPrintable(lib.error));
+    QVERIFY2(lib, qPrintable(lib.error().text));
     QCOMPARE(*lib, probe::TypeLibrary());
 
     const auto byProgId = registry.FindClass(QStringLiteral("toolkittest.PROBE"));
-    QVERIFY2(byProgId, qPrintable(byProgId.error));
+    QVERIFY2(byProgId, qPrintable(byProgId.error().text));
     QCOMPARE(byProgId->clsid, probe::kClassId);
     QCOMPARE(byProgId->libraryFile, fixture::probeFile());
     QCOMPARE(byProgId->libId, probe::kLibId);
@@ -122,8 +122,8 @@ void TestRegistry::registrationRecordsClassesInterfacesAndTypeLibrary()
 
     const auto unknown = registry.FindClass(QStringLiteral("ToolkitTest.Nothing"));
     QVERIFY(!unknown);
-    QVERIFY(unknown.error.contains(QStringLiteral("not registered")));
-    QCOMPARE(registry.error(), unknown.error);
+    QVERIFY(unknown.error().text.contains(QStringLiteral("not registered")));
+    QCOMPARE(registry.error(), unknown.error().text);
 }
 
 void TestRegistry::unregistrationRemovesOnlyThatLibrary()
@@ -141,7 +141,7 @@ void TestRegistry::unregistrationRemovesOnlyThatLibrary()
     QVERIFY(!registry.TypeLibraryOf(probe::kLibId));
 
     const auto other = registry.FindClass(QStringLiteral("Other.Thing"));
-    QVERIFY2(other, qPrintable(other.error));
+    QVERIFY2(other, qPrintable(other.error().text));
     QCOMPARE(other->libraryFile, QStringLiteral("/opt/other/libother.so"));
     QVERIFY(registry.FindInterface(kOtherIface));
     QCOMPARE(*registry.TypeLibraryOf(kOtherLib), otherLibrary().typeLibrary);
@@ -176,11 +176,12 @@ void TestRegistry::damagedFileIsReportedAndKept()
     ComponentRegistry registry;
     writeFile(registry.path(), content);
 
-    const tk::Status registered =
+    const vbase::Result<> registered =
         registry.Register(otherLibrary(), QStringLiteral("/x/libother.so"));
     QVERIFY(!registered);
-    QVERIFY2(registered.error.contains(QStringLiteral("damaged")), qPrintable(registered.error));
-    QCOMPARE(registry.error(), registered.error);
+    QVERIFY2(registered.error().text.contains(QStringLiteral("damaged")),
+             qPrintable(registered.error().text));
+    QCOMPARE(registry.error(), registered.error().text);
 
     QCOMPARE(fixture::runProbeEntry("DllRegisterServer"), tk::kRegistryWriteFailed);
     QVERIFY(tk::ServerLastError().contains(QStringLiteral("damaged")));
@@ -189,7 +190,7 @@ void TestRegistry::damagedFileIsReportedAndKept()
 
     const auto found = registry.FindClass(QString::fromLatin1(probe::kProgId));
     QVERIFY(!found);
-    QVERIFY(found.error.contains(QStringLiteral("damaged")));
+    QVERIFY(found.error().text.contains(QStringLiteral("damaged")));
     QVERIFY(!registry.Classes());
 
     QCOMPARE(readFile(registry.path()), content);
@@ -208,9 +209,9 @@ void TestRegistry::registryBehindALinkIsWrittenWhereItLeads()
     QVERIFY(QFileInfo(registry.path()).isSymLink());
     QVERIFY(!ComponentRegistry(kept).FindClass(kOtherClass));
 
-    const tk::Status registered =
+    const vbase::Result<> registered =
         registry.Register(otherLibrary(), QStringLiteral("/x/libother.so"));
-    QVERIFY2(registered, qPrintable(registered.error));
+    QVERIFY2(registered, qPrintable(registered.error().text));
     QVERIFY(QFileInfo(registry.path()).isSymLink());
     QVERIFY(ComponentRegistry(kept).FindClass(kOtherClass));
 }

@@ -91,6 +91,7 @@ private slots:
     void eventsReachTheHostWithNameAndIndex();
     void describesTheWindowBack();
     void keepsAControlThatFailedToLoad();
+    void answersForEachControlThatFailed();
 
 private:
     QTemporaryDir m_home;
@@ -119,9 +120,9 @@ void TestWindowDescription::writeThenReadGivesTheSameWindow()
 {
     const WindowDescription w = everyKindOfValue();
     const auto text = tk::WriteWindowDescription(w);
-    QVERIFY2(text, qPrintable(text.error));
+    QVERIFY2(text, qPrintable(text.error().text));
     const auto back = tk::ReadWindowDescription(*text);
-    QVERIFY2(back, qPrintable(back.error));
+    QVERIFY2(back, qPrintable(back.error().text));
     QCOMPARE(*back, w);
     // Value types survive exactly, not just as equal-looking values.
     const tk::PropertyBag &bag = back->controls.front().properties;
@@ -138,11 +139,11 @@ void TestWindowDescription::writeThenReadGivesTheSameWindow()
     const QString path = dir.filePath(QStringLiteral("Form1.json"));
     QVERIFY(tk::SaveWindowDescription(path, w));
     const auto loaded = tk::LoadWindowDescription(path);
-    QVERIFY2(loaded, qPrintable(loaded.error));
+    QVERIFY2(loaded, qPrintable(loaded.error().text));
     QCOMPARE(*loaded, w);
     const auto missing = tk::LoadWindowDescription(dir.filePath(QStringLiteral("none.json")));
     QVERIFY(!missing);
-    QVERIFY(missing.error.contains(QLatin1String("none.json")));
+    QVERIFY(missing.error().text.contains(QLatin1String("none.json")));
 }
 
 void TestWindowDescription::savingThroughALinkWritesWhereItLeads()
@@ -155,11 +156,11 @@ void TestWindowDescription::savingThroughALinkWritesWhereItLeads()
     QVERIFY(QFile::link(kept, path));
 
     const WindowDescription w = everyKindOfValue();
-    const tk::Status saved = tk::SaveWindowDescription(path, w);
-    QVERIFY2(saved, qPrintable(saved.error));
+    const vbase::Result<> saved = tk::SaveWindowDescription(path, w);
+    QVERIFY2(saved, qPrintable(saved.error().text));
     QVERIFY(QFileInfo(path).isSymLink());
     const auto loaded = tk::LoadWindowDescription(kept);
-    QVERIFY2(loaded, qPrintable(loaded.error));
+    QVERIFY2(loaded, qPrintable(loaded.error().text));
     QCOMPARE(*loaded, w);
 }
 
@@ -234,7 +235,7 @@ void TestWindowDescription::malformedTextFails()
     QFETCH(QString, reasonHas);
     const auto r = tk::ReadWindowDescription(text);
     QVERIFY(!r);
-    QVERIFY2(r.error.contains(reasonHas), qPrintable(r.error));
+    QVERIFY2(r.error().text.contains(reasonHas), qPrintable(r.error().text));
 }
 
 void TestWindowDescription::unsupportedValueIsNotWritten()
@@ -243,9 +244,9 @@ void TestWindowDescription::unsupportedValueIsNotWritten()
     w.controls[1].properties.set(QStringLiteral("Where"), QPoint(1, 2));
     const auto text = tk::WriteWindowDescription(w);
     QVERIFY(!text);
-    QVERIFY2(text.error.contains(QLatin1String("Label1")) &&
-                 text.error.contains(QLatin1String("Where")),
-             qPrintable(text.error));
+    QVERIFY2(text.error().text.contains(QLatin1String("Label1")) &&
+                 text.error().text.contains(QLatin1String("Where")),
+             qPrintable(text.error().text));
     QTemporaryDir dir;
     QVERIFY(!tk::SaveWindowDescription(dir.filePath(QStringLiteral("f.json")), w));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("f.json"))));
@@ -281,8 +282,8 @@ void TestWindowDescription::createsControlsHookByHook()
     window.PropertyChangedSink = [&](tk::HostedControl &c, const QString &p) {
         changed << QStringLiteral("%1(%2).%3").arg(c.site.Name).arg(c.site.Index).arg(p);
     };
-    const tk::Status created = window.Create(w);
-    QVERIFY2(created, qPrintable(created.error));
+    const vbase::Result<> created = window.Create(w);
+    QVERIFY2(created, qPrintable(created.error().text));
     QCOMPARE(window.controls().size(), std::size_t(2));
 
     tk::HostedControl *second = window.control(QStringLiteral("cmd"), 1);
@@ -381,11 +382,11 @@ void TestWindowDescription::keepsAControlThatFailedToLoad()
     w.controls = {probeControl(QStringLiteral("First"), -1, 0, 0, QStringLiteral("1")), lost,
                   probeControl(QStringLiteral("Last"), -1, 0, 450, QStringLiteral("3"))};
     tk::HostedWindow window(m_parent.get());
-    const tk::Status created = window.Create(w);
+    const vbase::Result<> created = window.Create(w);
     QVERIFY(!created);
-    QVERIFY2(created.error.contains(QLatin1String("Lost")) &&
-                 created.error.contains(QLatin1String("ToolkitTest.Nothing")),
-             qPrintable(created.error));
+    QVERIFY2(created.error().text.contains(QLatin1String("Lost")) &&
+                 created.error().text.contains(QLatin1String("ToolkitTest.Nothing")),
+             qPrintable(created.error().text));
     QCOMPARE(window.controls().size(), std::size_t(2));
     QVERIFY(window.control(QStringLiteral("Last")));
 
@@ -393,6 +394,37 @@ void TestWindowDescription::keepsAControlThatFailedToLoad()
     QCOMPARE(back.controls.size(), 3);
     QCOMPARE(back.controls[1], lost);
     QCOMPARE(back.controls[2].name, QStringLiteral("Last"));
+}
+
+// Each control that cannot be created is named with its own reason, in
+// description order, a control array's element with its index; a second
+// Create forgets the first one's failures.
+void TestWindowDescription::answersForEachControlThatFailed()
+{
+    WindowDescription w;
+    w.references = {probeReference()};
+    HostedControlDesc unknown = probeControl(QStringLiteral("cmd"), 1, 0, 0, QStringLiteral("?"));
+    unknown.classId = QStringLiteral("ToolkitTest.Nothing");
+    HostedControlDesc unreferenced =
+        probeControl(QStringLiteral("Lost"), -1, 0, 450, QStringLiteral("?"));
+    unreferenced.classId = QStringLiteral("ToolkitTest.Other");
+    w.controls = {probeControl(QStringLiteral("cmd"), 0, 0, 0, QStringLiteral("1")), unknown,
+                  unreferenced};
+    tk::HostedWindow window(m_parent.get());
+    QVERIFY(!window.Create(w));
+    const QList<tk::ControlFailure> failures = window.Failures();
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(failures[0].control, QStringLiteral("cmd(1)"));
+    QCOMPARE(failures[0].error.kind, tk::ActivationError::UnknownClass);
+    QVERIFY2(failures[0].error.text.contains(QLatin1String("ToolkitTest.Nothing")),
+             qPrintable(failures[0].error.text));
+    QCOMPARE(failures[1].control, QStringLiteral("Lost"));
+    QVERIFY2(failures[1].error.text.contains(QLatin1String("ToolkitTest.Other")),
+             qPrintable(failures[1].error.text));
+
+    w.controls = {w.controls.first()};
+    QVERIFY(window.Create(w));
+    QVERIFY(window.Failures().isEmpty());
 }
 
 QTEST_MAIN(TestWindowDescription)

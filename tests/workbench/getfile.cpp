@@ -14,11 +14,11 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3)
         return 2;
-    FailureReason failure;
     QTextStream out(stdout);
-    if (clsDownload().Get_File(args.at(1), args.at(2), &failure))
+    const ItemResult fetched = clsDownload().Fetch(args.at(1), args.at(2));
+    if (fetched)
         out << "stored" << Qt::endl;
     else
-        out << int(failure.kind) << Qt::endl << failure.text << Qt::endl;
+        out << int(fetched.error().kind) << Qt::endl << fetched.error().text << Qt::endl;
     return 0;
 }

@@ -20,7 +20,8 @@ int main(int argc, char *argv[])
         if (ok)
             out << "stored" << Qt::endl;
         else
-            out << int(job.failure().kind) << Qt::endl << job.failure().text << Qt::endl;
+            out << int(job.result().error().kind) << Qt::endl
+                << job.result().error().text << Qt::endl;
         app.quit();
     });
     job.start();

@@ -4,8 +4,8 @@
 // report. Usage: killedfetch SOURCE FILE [named]; "named" makes the writer use
 // a named temporary file, as on a file system without unnamed ones.
 
+#include "atomicfile.h"
 #include "clsDownload.h"
-#include "platform.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     if (args.size() < 3)
         return 2;
     if (args.size() > 3 && args.at(3) == QLatin1String("named"))
-        tk::SetNamedTemporariesForTests(true);
+        vbase::SetNamedTemporariesForTests(true);
     clsDownload download;
     download.setProgressFunction([](const TransferProgress &now) {
         if (now.bytesDone == 0)

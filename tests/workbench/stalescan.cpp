@@ -1,7 +1,7 @@
 // Removes the stale temporaries of a folder as a strip's start does, and
 // prints how many it removed. Usage: stalescan FOLDER.
 
-#include "platform.h"
+#include "atomicfile.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -12,6 +12,6 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2)
         return 2;
-    QTextStream(stdout) << tk::RemoveStaleTemporaries(args.at(1)) << Qt::endl;
+    QTextStream(stdout) << vbase::RemoveStaleTemporaries(args.at(1)) << Qt::endl;
     return 0;
 }

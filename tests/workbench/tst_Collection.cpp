@@ -387,15 +387,15 @@ void tst_Collection::itemPath()
 
 void tst_Collection::destinationAndHeaderLines()
 {
-    QCOMPARE(Collection::destinationLogText(QStringLiteral("/a\nb\u2029c")),
+    QCOMPARE(DestinationLogText(QStringLiteral("/a\nb\u2029c")),
              QStringLiteral("Dest.path: /abc\r\n"));
-    QCOMPARE(Collection::destinationLogText(QString::fromUtf16(u"/d/\u202Ecod.exe/Cafe\u0301")),
+    QCOMPARE(DestinationLogText(QString::fromUtf16(u"/d/\u202Ecod.exe/Cafe\u0301")),
              QString::fromUtf16(u"Dest.path: /d/cod.exe/Caf\u00E9\r\n"));
-    QCOMPARE(Collection::destinationLogText(QString()), QStringLiteral("Dest.path: \r\n"));
+    QCOMPARE(DestinationLogText(QString()), QStringLiteral("Dest.path: \r\n"));
     const QDate date(2026, 3, 7);
     const QString day = QLocale::system().toString(date, QStringLiteral("dd-MMM-yyyy"));
     QVERIFY(day.startsWith(QLatin1String("07-")) && day.endsWith(QLatin1String("-2026")));
-    QCOMPARE(Collection::headerLogText(date, QStringLiteral("/d\r\ne")),
+    QCOMPARE(HeaderLogText(date, QStringLiteral("/d\r\ne")),
              day + QStringLiteral("\r\nDest.path=/de\r\n"));
 }
 

@@ -2,10 +2,10 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "ProgressWindow.h"
+#include "atomicfile.h"
 #include "buttonclick.h"
 #include "dropfixture.h"
 #include "modIniFile.h"
-#include "platform.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
 
@@ -1004,9 +1004,9 @@ void tst_Form1::staleTemporariesRemovedAtStart()
     // What this machine is called in a temporary's name, as a named one shows.
     QString machine;
     {
-        tk::SetNamedTemporariesForTests(true);
-        const auto unnamedAgain = qScopeGuard([] { tk::SetNamedTemporariesForTests(false); });
-        tk::AtomicFile probe(m_root->dest + QStringLiteral("/probe"));
+        vbase::SetNamedTemporariesForTests(true);
+        const auto unnamedAgain = qScopeGuard([] { vbase::SetNamedTemporariesForTests(false); });
+        vbase::AtomicFile probe(m_root->dest + QStringLiteral("/probe"));
         QVERIFY(probe.open());
         const QStringList made = QDir(m_root->dest).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(made.size(), 1);
@@ -1316,7 +1316,7 @@ void tst_Form1::missingControlLibrary()
         QVERIFY(!m_form->cmd(i));
     QCOMPARE(m_form->PlaceOf(QStringLiteral("cmd"), 3), (Place{0, 1730, 2625, 285}));
     QCOMPARE(m_form->PlaceOf(QStringLiteral("Text2")).top, 2305);
-    const tk::Result<tk::WindowDescription> stored =
+    const vbase::Result<tk::WindowDescription> stored =
         tk::LoadWindowDescription(QStringLiteral(":/Form1.json"));
     QVERIFY(stored);
     QCOMPARE(m_form->Describe(), *stored);

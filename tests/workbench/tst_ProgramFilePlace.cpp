@@ -210,7 +210,7 @@ void tst_ProgramFilePlace::installedDecision()
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(root.path()));
     const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
-    QCOMPARE(tk::IsInstalledProgramFolder(relative ? folder : root.filePath(folder)), installed);
+    QCOMPARE(vbase::IsInstalledProgramFolder(relative ? folder : root.filePath(folder)), installed);
 }
 
 void tst_ProgramFilePlace::probe_data()

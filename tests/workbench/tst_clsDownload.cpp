@@ -1,6 +1,7 @@
+#include "atomicfile.h"
 #include "clsDownload.h"
+#include "confinement.h"
 #include "planted.h"
-#include "platform.h"
 #include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
@@ -180,7 +181,7 @@ void tst_clsDownload::init()
 void tst_clsDownload::cleanup()
 {
     QDir::setCurrent(m_startDir);
-    tk::SetNamedTemporariesForTests(false);
+    vbase::SetNamedTemporariesForTests(false);
 }
 
 void tst_clsDownload::remote_data()
@@ -251,8 +252,9 @@ void tst_clsDownload::remote()
     const QStringList before = entries(m_dir->path());
 
     // First into an empty place: a failure leaves nothing under the name.
-    FailureReason failure;
-    QCOMPARE(clsDownload().Get_File(expand(url), target, &failure), ok);
+    const ItemResult fetched = clsDownload().Fetch(expand(url), target);
+    const FailureReason failure = fetched.error();
+    QCOMPARE(fetched.ok(), ok);
     QCOMPARE(failure.kind, kind);
     QCOMPARE(failure.text.isEmpty(), ok);
     if (ok) {
@@ -459,8 +461,9 @@ void tst_clsDownload::rejectedSource()
     const int requests = m_servers.plain->requests();
 
     const QString target = m_dir->filePath(QStringLiteral("out.gif"));
-    FailureReason failure;
-    QVERIFY(!clsDownload().Get_File(expand(source), target, &failure));
+    const ItemResult fetched = clsDownload().Fetch(expand(source), target);
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure.kind, FailureKind::Source);
     QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
@@ -494,8 +497,9 @@ void tst_clsDownload::unusableTarget()
     QFETCH(QString, target);
     const QStringList before = entries(m_dir->path());
 
-    FailureReason failure;
-    QVERIFY(!clsDownload().Get_File(expand(source), expand(target), &failure));
+    const ItemResult fetched = clsDownload().Fetch(expand(source), expand(target));
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure.kind, FailureKind::Target);
     QVERIFY(!failure.text.isEmpty());
     QCOMPARE(entries(m_dir->path()), before);
@@ -588,8 +592,9 @@ void tst_clsDownload::cancelled()
         if (now.bytesDone > 0)
             cancel = true;
     });
-    FailureReason failure;
-    QVERIFY(!download.Get_File(expand(source), target, &failure));
+    const ItemResult fetched = download.Fetch(expand(source), target);
+    const FailureReason failure = fetched.error();
+    QVERIFY(!fetched);
     QCOMPARE(failure, (FailureReason{FailureKind::Cancelled, QStringLiteral("cancelled")}));
     QCOMPARE(readAll(target), kEarlier);
     QCOMPARE(entries(m_dir->path()), before);
@@ -625,7 +630,7 @@ void tst_clsDownload::permissions()
     QFETCH(int, earlierMode);
     QFETCH(bool, named);
     QFETCH(int, stored);
-    tk::SetNamedTemporariesForTests(named);
+    vbase::SetNamedTemporariesForTests(named);
     const QString source = m_dir->filePath(QStringLiteral("logo.gif"));
     QVERIFY(::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)) == 0);
     const QString target = m_dir->filePath(QStringLiteral("copy.gif"));
@@ -675,7 +680,7 @@ void tst_clsDownload::longName()
     QFETCH(bool, earlier);
     QFETCH(bool, named);
     QCOMPARE(QFile::encodeName(name).size(), 255);
-    tk::SetNamedTemporariesForTests(named);
+    vbase::SetNamedTemporariesForTests(named);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dest")));
     const QString dest = m_dir->filePath(QStringLiteral("dest"));
     const QString target = dest + u'/' + name;
@@ -755,7 +760,7 @@ void tst_clsDownload::killedMidTransfer()
             .arg(pid));
     QVERIFY2(form.match(partial).hasMatch(), qPrintable(partial));
 
-    QCOMPARE(tk::RemoveStaleTemporaries(dest), 1);
+    QCOMPARE(vbase::RemoveStaleTemporaries(dest), 1);
     QCOMPARE(entries(dest), before);
 }
 
@@ -878,7 +883,7 @@ void tst_clsDownload::staleTemporaries()
         QCOMPARE(scan.exitCode(), 0);
         count = scan.readAllStandardOutput().trimmed().toInt();
     } else {
-        count = tk::RemoveStaleTemporaries(dest);
+        count = vbase::RemoveStaleTemporaries(dest);
     }
     QCOMPARE(count, removed ? 1 : 0);
     QCOMPARE(entries(dest), removed ? QStringList() : before);
@@ -978,7 +983,7 @@ void tst_clsDownload::jobOnKernels()
     QFETCH(QString, kernel);
     QFETCH(QString, source);
     QFETCH(QStringList, printed);
-    if (kernel == QLatin1String("broken") && !tk::ThreadWriteConfinementOffered())
+    if (kernel == QLatin1String("broken") && !vbase::ThreadWriteConfinementOffered())
         QSKIP("the kernel offers no Landlock that could fail to confine");
 
     const QString dest = m_dir->filePath(QStringLiteral("dest"));

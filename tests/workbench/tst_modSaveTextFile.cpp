@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "modSaveTextFile.h"
 #include "testfiles.h"
 
@@ -136,7 +137,7 @@ void tst_modSaveTextFile::linkAtTarget()
     const QString pointed = m_dir->filePath(QStringLiteral("dest/") + pointsTo);
 
     if (follow) {
-        QVERIFY(SaveTextFile(QStringLiteral("new"), path, tk::LinkAtTarget::Follow));
+        QVERIFY(SaveTextFile(QStringLiteral("new"), path, vbase::LinkAtTarget::Follow));
         QVERIFY(QFileInfo(path).isSymLink());
         QCOMPARE(readAll(pointed), QByteArray("new\r\n"));
     } else {
@@ -226,12 +227,12 @@ void tst_modSaveTextFile::inSteps()
     QVERIFY(writeBytes(path, "earlier"));
     const QByteArray bytes(10 << 20, 'p');
     QList<qint64> reports;
-    FailureReason failure;
-    const bool ok =
-        SaveBytesFile(bytes, path, tk::LinkAtTarget::Replace, &failure, [&](qint64 written) {
+    const vbase::Result<> saved =
+        vbase::SaveFileAtomically(path, bytes, vbase::LinkAtTarget::Replace, [&](qint64 written) {
             reports << written;
             return reports.size() != stopAfter;
         });
+    const bool ok = saved.ok();
     QCOMPARE(ok, stopAfter == 0);
     QCOMPARE(reports.size(), stopAfter == 0 ? 3 : stopAfter);
     for (qsizetype i = 1; i < reports.size(); ++i)
@@ -239,7 +240,7 @@ void tst_modSaveTextFile::inSteps()
     if (stopAfter == 0 || stopAfter == 3)
         QCOMPARE(reports.last(), bytes.size());
     QCOMPARE(readAll(path), ok ? bytes : QByteArray("earlier"));
-    QCOMPARE(failure.kind, ok ? FailureKind::None : FailureKind::Cancelled);
+    QCOMPARE(saved.error().kind, ok ? vbase::ErrorKind::None : vbase::ErrorKind::Cancelled);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("picture.png")});
 }
 
@@ -266,7 +267,7 @@ void tst_modSaveTextFile::longName()
         QSKIP("this file system does not take names of 255 characters");
 
     QVERIFY(SaveTextFile(QStringLiteral("later"), path,
-                         follow ? tk::LinkAtTarget::Follow : tk::LinkAtTarget::Replace));
+                         follow ? vbase::LinkAtTarget::Follow : vbase::LinkAtTarget::Replace));
     QCOMPARE(readAll(path), QByteArray("later\r\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{name});
 }
@@ -312,7 +313,7 @@ void tst_modSaveTextFile::followedToSpecialFile()
     };
     QVERIFY(::lstat(QFile::encodeName(special).constData(), &before) == 0);
 
-    QVERIFY(!SaveTextFile(QStringLiteral("log"), path, tk::LinkAtTarget::Follow));
+    QVERIFY(!SaveTextFile(QStringLiteral("log"), path, vbase::LinkAtTarget::Follow));
 
     struct stat after
     {

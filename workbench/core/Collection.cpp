@@ -4,14 +4,11 @@
 #include "modLogText.h"
 #include "modStringTrim.h"
 
-#include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace {
-
-const QString crlf = QStringLiteral("\r\n");
 
 // Removes leading and trailing spaces (code 32 only; tabs and line breaks stay).
 QString trimSpaces(const QString &text)
@@ -101,7 +98,7 @@ LogEntry Collection::takeName(const QString &droppedText)
     // A new name does not reset the flags: items of the earlier name count
     // towards the end of this collection.
     m_nameSet = true;
-    return {{crlf + u'<', LogLineText(m_baseName), QStringLiteral(">")}};
+    return NameLogEntry(m_baseName);
 }
 
 QString Collection::textItemName() const
@@ -136,8 +133,7 @@ QString Collection::endItem(CollectionItem item, const QString &itemName, bool o
         reset();
     if (resetNow)
         *resetNow = completed;
-    return crlf + u' ' + LogLineText(itemName) + crlf +
-           (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!"));
+    return ItemLogText(itemName, ok);
 }
 
 void Collection::reset()
@@ -173,18 +169,4 @@ QString Collection::lastSegment(const QString &source)
         return segment.isEmpty() ? usable(tail(url.host())) : segment;
     }
     return usable(tail(source));
-}
-
-QString Collection::headerLogText(const QDate &date, const QString &destination)
-{
-    // The header's last line break is the one before the first entry's own
-    // leading CR LF.
-    return LogLineText(QLocale::system().toString(date, QStringLiteral("dd-MMM-yyyy"))) + crlf +
-           QStringLiteral("Dest.path=") + LogLineText(destination) + crlf;
-}
-
-QString Collection::destinationLogText(const QString &destination)
-{
-    // A folder's name may hold line breaks, which must not forge log lines.
-    return QStringLiteral("Dest.path: ") + LogLineText(destination) + crlf;
 }

@@ -1,17 +1,8 @@
 #pragma once
 
-#include <QDate>
-#include <QString>
-#include <QStringList>
+#include "modLogText.h"
 
-// A log entry as the texts it is made of, in order; a long part stays shared
-// with where it came from instead of being copied into one string.
-struct LogEntry
-{
-    QStringList parts;
-    // The whole entry as one text.
-    QString text() const { return parts.join(QString()); }
-};
+#include <QString>
 
 // The three items a collection gathers under its name.
 enum class CollectionItem
@@ -45,9 +36,7 @@ public:
     // Takes a dropped text as the collection's name: leading and trailing
     // spaces trimmed, cleaned as a file name (each space an underscore), and
     // no name at all when only full stops are left. The item flags stay as
-    // they are. Returns the log entry: CR LF and the name in angle brackets,
-    // as its parts, so that a very long name is not copied on its way into
-    // the log.
+    // they are. Returns the log entry: NameLogEntry of the name.
     LogEntry takeName(const QString &droppedText);
 
     // The item names, each one path component or empty (which itemPath
@@ -62,9 +51,9 @@ public:
     QString imageItemName(const QString &source) const;
     QString zipItemName(const QString &source) const;
 
-    // Records that item ended, stored or not. Returns its log entry: CR LF,
-    // a space, the name, CR LF and "> Succes!" or ">>>> Failure!". When that
-    // completes the collection it is reset, and resetNow (if given) is set.
+    // Records that item ended, stored or not. Returns its log entry
+    // (ItemLogText). When that completes the collection it is reset, and
+    // resetNow (if given) is set.
     QString endItem(CollectionItem item, const QString &itemName, bool ok,
                     bool *resetNow = nullptr);
 
@@ -82,14 +71,6 @@ public:
     // is never "." or "..". For an address whose path ends in a separator it
     // is the host. Empty when nothing is left.
     static QString lastSegment(const QString &source);
-
-    // The log's header, which replaces the whole log at start-up: the date as
-    // "dd-MMM-yyyy" in the system's language, CR LF, "Dest.path=", the
-    // destination, CR LF.
-    static QString headerLogText(const QDate &date, const QString &destination);
-    // What the Destination command appends: "Dest.path: ", the destination,
-    // CR LF. After an entry it continues that entry's last line.
-    static QString destinationLogText(const QString &destination);
 
 private:
     static bool Collection::*flagOf(CollectionItem item);

@@ -1,15 +1,13 @@
 #include "DownloadJob.h"
 
-#include "modSaveTextFile.h"
-#include "platform.h"
+#include "atomicfile.h"
+#include "confinement.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMetaObject>
 
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -35,8 +33,7 @@ struct DownloadJob::Transfer
     // Under the mutex: the result, once done, and the job that is told of
     // it, nullptr once the job has ended or gone.
     bool done = false;
-    bool ok = false;
-    FailureReason failure;
+    ItemResult result;
     DownloadJob *job = nullptr;
 };
 
@@ -145,12 +142,10 @@ void DownloadJob::start()
     }
     auto left = std::make_shared<std::atomic<bool>>(false);
     const auto run = [transfer = m_transfer, left] {
-        FailureReason failure;
-        const bool ok = transferOf(*transfer, &failure);
+        ItemResult result = transferOf(*transfer);
         {
             const std::lock_guard lock(transfer->mutex);
-            transfer->ok = ok;
-            transfer->failure = std::move(failure);
+            transfer->result = std::move(result);
             transfer->done = true;
             // The job cannot go while the lock is held.
             if (transfer->job)
@@ -168,8 +163,9 @@ void DownloadJob::start()
     } catch (const std::system_error &error) {
         {
             const std::lock_guard lock(m_transfer->mutex);
-            m_transfer->failure = {FailureKind::Source, QStringLiteral("cannot start: ") +
-                                                            QString::fromLocal8Bit(error.what())};
+            m_transfer->result =
+                ItemResult::failure(FailureKind::Source, QStringLiteral("cannot start: ") +
+                                                             QString::fromLocal8Bit(error.what()));
             m_transfer->done = true;
         }
         transferEnded();
@@ -178,7 +174,7 @@ void DownloadJob::start()
 }
 
 // Runs on the transfer's thread.
-bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
+ItemResult DownloadJob::transferOf(Transfer &transfer)
 {
     const auto report = [&transfer](const TransferProgress &now) {
         const std::lock_guard lock(transfer.progressLock);
@@ -187,24 +183,26 @@ bool DownloadJob::transferOf(Transfer &transfer, FailureReason *failure)
     if (transfer.bytes) {
         const qint64 total = transfer.bytes->size();
         report({0, total});
-        return SaveBytesFile(*transfer.bytes, transfer.target, tk::LinkAtTarget::Replace, failure,
-                             [&transfer, &report, total](qint64 written) {
-                                 report({written, total});
-                                 return !transfer.cancel.load(std::memory_order_relaxed);
-                             });
+        const vbase::Result<> saved = vbase::SaveFileAtomically(
+            transfer.target, *transfer.bytes, vbase::LinkAtTarget::Replace,
+            [&transfer, &report, total](qint64 written) {
+                report({written, total});
+                return !transfer.cancel.load(std::memory_order_relaxed);
+            });
+        if (!saved)
+            return TargetFailure(saved.error());
+        return {};
     }
     clsDownload download;
     download.setCancelFlag(&transfer.cancel);
     download.setProgressFunction(report);
     // Whatever a reply or a fault in the transfer code makes this thread do,
     // it writes nothing outside the item's folder.
-    const tk::Status confined =
-        tk::ConfineThreadWritesTo(QFileInfo(transfer.target).absolutePath());
-    if (!confined) {
-        *failure = {FailureKind::Confinement, confined.error};
-        return false;
-    }
-    return download.Get_File(transfer.source, transfer.target, failure);
+    const vbase::Result<> confined =
+        vbase::ConfineThreadWritesTo(QFileInfo(transfer.target).absolutePath());
+    if (!confined)
+        return ItemResult::failure(FailureKind::Confinement, confined.error().text);
+    return download.Fetch(transfer.source, transfer.target);
 }
 
 void DownloadJob::cancel()
@@ -214,23 +212,21 @@ void DownloadJob::cancel()
 
 bool DownloadJob::endNow()
 {
-    if (!m_started || m_delivered)
-        return m_ok;
+    if (!m_started)
+        return false;
+    if (m_delivered)
+        return m_result.ok();
     cancel();
     {
         const std::lock_guard lock(m_transfer->mutex);
         m_transfer->job = nullptr;
-        if (m_transfer->done) {
-            m_ok = m_transfer->ok;
-            m_failure = m_transfer->failure;
-        } else {
-            m_ok = false;
-            m_failure = {FailureKind::Cancelled, QStringLiteral("cancelled")};
-        }
+        m_result = m_transfer->done
+                       ? m_transfer->result
+                       : ItemResult::failure(FailureKind::Cancelled, QStringLiteral("cancelled"));
     }
     m_delivered = true;
-    emit finished(m_ok);
-    return m_ok;
+    emit finished(m_result.ok());
+    return m_result.ok();
 }
 
 TransferProgress DownloadJob::progress() const
@@ -247,11 +243,10 @@ void DownloadJob::deliver()
         const std::lock_guard lock(m_transfer->mutex);
         if (!m_transfer->done)
             return;
-        m_ok = m_transfer->ok;
-        m_failure = m_transfer->failure;
+        m_result = m_transfer->result;
     }
     m_delivered = true;
-    emit finished(m_ok);
+    emit finished(m_result.ok());
 }
 
 int DownloadJob::TransfersRunning()
@@ -266,109 +261,4 @@ bool DownloadJob::WaitForTransfers(std::chrono::milliseconds timeout)
     RunningTransfers &running = runningTransfers();
     std::unique_lock lock(running.mutex);
     return running.ended.wait_for(lock, timeout, [&] { return running.count == 0; });
-}
-
-namespace {
-
-QString dataSize(qint64 bytes)
-{
-    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-}
-
-} // namespace
-
-QString TransferredText(const TransferProgress &progress)
-{
-    if (progress.bytesTotal < 0)
-        return dataSize(progress.bytesDone);
-    return dataSize(progress.bytesDone) + QStringLiteral(" of ") + dataSize(progress.bytesTotal);
-}
-
-QString RateText(qint64 bytes, qint64 msecs)
-{
-    if (msecs <= 0)
-        return {};
-    return dataSize(bytes * 1000 / msecs) + QStringLiteral("/s");
-}
-
-namespace {
-
-// The rate is measured over this much of the latest transfer ...
-constexpr qint64 kRateWindowMs = 6000;
-// ... and is steady once its samples span at least this long and the rate of
-// its newer half is within this factor of its older half's.
-constexpr qint64 kSteadySpanMs = 2000;
-constexpr double kSteadyFactor = 1.5;
-
-double rateBetween(qint64 fromMs, qint64 fromBytes, qint64 toMs, qint64 toBytes)
-{
-    return toMs > fromMs ? double(toBytes - fromBytes) * 1000.0 / double(toMs - fromMs) : 0.0;
-}
-
-} // namespace
-
-void TransferRate::add(qint64 msecs, qint64 bytesDone)
-{
-    if (!m_samples.empty() && msecs <= m_samples.back().msecs)
-        return;
-    m_samples.push_back({msecs, bytesDone});
-    while (m_samples.size() > 2 && msecs - m_samples[1].msecs >= kRateWindowMs)
-        m_samples.pop_front();
-    if (m_steady)
-        return;
-    const Sample &first = m_samples.front();
-    const Sample &last = m_samples.back();
-    if (last.msecs - first.msecs < kSteadySpanMs)
-        return;
-    // The sample nearest the middle of the span divides it.
-    const qint64 middleMs = (first.msecs + last.msecs) / 2;
-    const Sample *middle = &first;
-    for (const Sample &sample : m_samples) {
-        if (std::abs(sample.msecs - middleMs) < std::abs(middle->msecs - middleMs))
-            middle = &sample;
-    }
-    const double older = rateBetween(first.msecs, first.bytes, middle->msecs, middle->bytes);
-    const double newer = rateBetween(middle->msecs, middle->bytes, last.msecs, last.bytes);
-    m_steady =
-        older > 0 && newer > 0 && newer <= older * kSteadyFactor && older <= newer * kSteadyFactor;
-}
-
-double TransferRate::bytesPerSecond() const
-{
-    if (m_samples.size() < 2)
-        return 0.0;
-    const Sample &first = m_samples.front();
-    const Sample &last = m_samples.back();
-    return rateBetween(first.msecs, first.bytes, last.msecs, last.bytes);
-}
-
-qint64 TransferRate::secondsLeft(qint64 total) const
-{
-    const double rate = bytesPerSecond();
-    if (!m_steady || total < 0 || rate <= 0)
-        return -1;
-    const qint64 left = std::max<qint64>(0, total - m_samples.back().bytes);
-    return qint64(std::ceil(double(left) / rate));
-}
-
-QString TimeLeftText(qint64 seconds)
-{
-    if (seconds < 0)
-        return {};
-    const auto count = [](qint64 n, const char *one, const char *many) {
-        return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
-    };
-    // Whole minutes from a minute on, to the nearest.
-    const qint64 minutes = (seconds + 30) / 60;
-    QString amount;
-    if (seconds < 60) {
-        amount = count(std::max<qint64>(seconds, 1), "second", "seconds");
-    } else if (minutes < 60) {
-        amount = count(minutes, "minute", "minutes");
-    } else {
-        amount = count(minutes / 60, "hour", "hours");
-        if (minutes % 60 != 0)
-            amount += u' ' + count(minutes % 60, "minute", "minutes");
-    }
-    return QStringLiteral("About ") + amount + QStringLiteral(" left");
 }

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 
 // One item's transfer: Get_File of a clsDownload, or the writing of bytes
@@ -15,7 +14,7 @@
 // long the target's file system takes to answer. Before a download touches
 // the network or the source, its thread confines itself so that it can write
 // only inside the target's folder (where the system offers that; see
-// tk::ConfineThreadWritesTo). Progress can be read at any time; the end is
+// vbase::ConfineThreadWritesTo). Progress can be read at any time; the end is
 // reported once, as a value, through finished().
 //
 // The transfer's thread is never waited for by the job: a transfer held up
@@ -31,8 +30,8 @@ class DownloadJob : public QObject
 public:
     // source and target as Get_File takes them.
     DownloadJob(const QString &source, const QString &target, QObject *parent = nullptr);
-    // Writes bytes to target as SaveBytesFile does, a link under the name
-    // replaced itself.
+    // Writes bytes to target as vbase::SaveFileAtomically does, a link under the
+    // name replaced itself.
     static std::unique_ptr<DownloadJob> writing(const QByteArray &bytes, const QString &target,
                                                 QObject *parent = nullptr);
     // A transfer still running is cancelled and left to end on its own;
@@ -54,9 +53,9 @@ public:
     // Started, and finished() not yet delivered.
     bool isRunning() const { return m_started && !m_delivered; }
     TransferProgress progress() const;
-    // Why the transfer failed, once finished(false) was emitted; no failure
-    // before that and after a success.
-    const FailureReason &failure() const { return m_failure; }
+    // How the transfer ended, once finished() was emitted: why it failed
+    // after finished(false); no failure before that and after a success.
+    const ItemResult &result() const { return m_result; }
 
     // How many transfers' threads have not ended yet, those of jobs ended or
     // destroyed meanwhile among them. Any thread.
@@ -74,7 +73,7 @@ private:
     struct Transfer;
 
     // The transfer itself, on its own thread.
-    static bool transferOf(Transfer &transfer, FailureReason *failure);
+    static ItemResult transferOf(Transfer &transfer);
 
     // Takes the transfer's result once its thread has left it.
     void deliver();
@@ -83,45 +82,5 @@ private:
     const std::shared_ptr<Transfer> m_transfer;
     bool m_started = false;
     bool m_delivered = false;
-    bool m_ok = false;
-    FailureReason m_failure;
+    ItemResult m_result;
 };
-
-// "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.
-QString TransferredText(const TransferProgress &progress);
-// The mean rate of bytes moved in msecs, as "45.2 MiB/s"; "" before any time
-// has passed.
-QString RateText(qint64 bytes, qint64 msecs);
-
-// The rate of a transfer over its last few seconds, from samples of its
-// bytes so far, and the time left at that rate. The rate counts as steady
-// once the samples span a few seconds and their older and newer halves moved
-// at much the same rate; from then on the time left is known whenever the
-// total is and bytes keep moving.
-class TransferRate
-{
-public:
-    // bytesDone bytes had been moved after msecs milliseconds; samples come
-    // in the order of time.
-    void add(qint64 msecs, qint64 bytesDone);
-    bool steady() const { return m_steady; }
-    // Bytes per second over the last few seconds; 0 before two samples.
-    double bytesPerSecond() const;
-    // Whole seconds (rounded up) until total bytes are done at the current
-    // rate; -1 while that is not known: the rate not steady yet, no bytes
-    // moving, or the total unknown (negative).
-    qint64 secondsLeft(qint64 total) const;
-
-private:
-    struct Sample
-    {
-        qint64 msecs;
-        qint64 bytes;
-    };
-    std::deque<Sample> m_samples;
-    bool m_steady = false;
-};
-
-// "About 5 seconds left", "About 3 minutes left", "About 2 hours 5 minutes
-// left"; "" for a negative number of seconds (unknown).
-QString TimeLeftText(qint64 seconds);

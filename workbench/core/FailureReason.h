@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "result.h"
 
-#include <utility>
+#include <QString>
 
 // What kind of fault ended an item.
 enum class FailureKind
@@ -22,20 +22,16 @@ enum class FailureKind
 // "HTTP 404 Not Found" or "cannot write: No space left on device", in the
 // words of libcurl and of the system where they have them. An item that did
 // not fail has kind None and no text.
-struct FailureReason
-{
-    FailureKind kind = FailureKind::None;
-    QString text;
+using FailureReason = vbase::Error<FailureKind>;
 
-    bool failed() const { return kind != FailureKind::None; }
-    friend bool operator==(const FailureReason &, const FailureReason &) = default;
-};
+// An item's transfer: stored, or why not.
+using ItemResult = vbase::Result<void, FailureKind>;
 
-// Stores kind and text in *reason when reason is not nullptr; returns false, so
-// that a failing path can end with "return failBecause(...)".
-inline bool failBecause(FailureReason *reason, FailureKind kind, QString text)
+// A failed write of an item's file as an item's failure: Cancelled when the
+// write was cancelled, Target otherwise.
+inline FailureReason TargetFailure(const vbase::Error<> &error)
 {
-    if (reason)
-        *reason = {kind, std::move(text)};
-    return false;
+    return {error.kind == vbase::ErrorKind::Cancelled ? FailureKind::Cancelled
+                                                      : FailureKind::Target,
+            error.text};
 }

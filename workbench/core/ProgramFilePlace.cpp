@@ -36,12 +36,12 @@ ProgramFilePlace PlaceOfProgramFile(const QString &besidePath, const QString &us
 
 ProgramFilePlace ProgramFile(const QString &besidePath)
 {
-    if (!tk::IsAbsoluteFilePath(besidePath))
+    if (!vbase::IsAbsoluteFilePath(besidePath))
         return {};
-    const ProgramKind kind = tk::IsInstalledProgramFolder(QFileInfo(besidePath).path())
+    const ProgramKind kind = vbase::IsInstalledProgramFolder(QFileInfo(besidePath).path())
                                  ? ProgramKind::Installed
                                  : ProgramKind::Portable;
-    const QString userFolder = tk::UserFolder(QStandardPaths::AppConfigLocation);
+    const QString userFolder = vbase::UserFolder(QStandardPaths::AppConfigLocation);
     ProgramFilePlace place = PlaceOfProgramFile(besidePath, userFolder, kind);
     if (!place.writeTo.isEmpty() && place.writeTo != besidePath)
         QDir().mkpath(userFolder);

@@ -16,7 +16,7 @@ struct ProgramFilePlace
     friend bool operator==(const ProgramFilePlace &, const ProgramFilePlace &) = default;
 };
 
-// How a program was put where it runs from (see tk::IsInstalledProgramFolder).
+// How a program was put where it runs from (see vbase::IsInstalledProgramFolder).
 enum class ProgramKind
 {
     // The build tree, or a folder of its own that holds it with its libraries.
@@ -47,7 +47,7 @@ PlaceOfProgramFile(const QString &besidePath, const QString &userFolder, Program
 // The same for the running program, whose executable lies in the folder of
 // besidePath: installed or not as that folder says, with its per-user
 // configuration folder (QStandardPaths::AppConfigLocation, see
-// tk::UserFolder), which is created when it is the one to write in. A
+// vbase::UserFolder), which is created when it is the one to write in. A
 // besidePath that is not absolute (the executable is unknown) gives the
 // empty place.
 ProgramFilePlace ProgramFile(const QString &besidePath);

@@ -2,9 +2,10 @@
 
 #include "RetryRules.h"
 #include "VisibleText.h"
+#include "atomicfile.h"
 #include "curlfetch.h"
 #include "libraryfolders.h"
-#include "platform.h"
+#include "modulefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,16 @@ std::atomic<qint64> retrySecondMs{1000};
 
 // A link someone planted in the folder is replaced by the item, never written
 // through.
-constexpr tk::LinkAtTarget kLinks = tk::LinkAtTarget::Replace;
+constexpr vbase::LinkAtTarget kLinks = vbase::LinkAtTarget::Replace;
+
+// Stores kind and text in *reason when reason is not nullptr; returns false, so
+// that a failing path can end with "return failBecause(...)".
+bool failBecause(FailureReason *reason, FailureKind kind, QString text)
+{
+    if (reason)
+        *reason = {kind, std::move(text)};
+    return false;
+}
 
 // Who follows one transfer: the caller's progress function and cancel flag,
 // and where the reason of a failure goes.
@@ -54,7 +64,7 @@ struct Watch
     bool failCancelled() const { return fail(FailureKind::Cancelled, QStringLiteral("cancelled")); }
     // The reason for a failure of target: a cancel, the source it copied from,
     // or the target itself.
-    bool failFile(const tk::AtomicFile &target) const
+    bool failFile(const vbase::AtomicFile &target) const
     {
         if (cancelled())
             return failCancelled();
@@ -81,7 +91,7 @@ QString oneLine(const QString &text)
 // A copy or download stores nothing unless it delivered at least one byte: no
 // picture or archive is empty, and an empty answer must not replace an earlier
 // file. A transfer cancelled at its very end is not stored either.
-bool commitNonEmpty(tk::AtomicFile &target, const Watch &watch, const QString &whatIsEmpty)
+bool commitNonEmpty(vbase::AtomicFile &target, const Watch &watch, const QString &whatIsEmpty)
 {
     if (watch.cancelled())
         return watch.failCancelled();
@@ -99,7 +109,7 @@ bool copyLocalFile(const QString &source, const QString &saveFileName, const Wat
     const qint64 total = reported > 0 ? reported : -1;
     if (!watch.report(0, total))
         return watch.failCancelled();
-    tk::AtomicFile out(saveFileName, kLinks);
+    vbase::AtomicFile out(saveFileName, kLinks);
     const auto step = [&](qint64 copied) { return watch.report(copied, total); };
     if (!out.open() || out.appendFile(source, step) < 0)
         return watch.failFile(out);
@@ -124,7 +134,7 @@ const CurlModule &curlModule()
         // as the system reports it, then an installed copy's library folder.
         // Never a folder relative to the current one, where anyone may have
         // left a library of that name.
-        const QStringList folders = tk::ProgramLibraryFolders(tk::ExecutableFolder());
+        const QStringList folders = vbase::ProgramLibraryFolders(vbase::ExecutableFolder());
         if (folders.isEmpty())
             reasons << QStringLiteral("the program's own folder is not known");
         for (const QString &folder : folders) {
@@ -230,7 +240,7 @@ struct TryOutcome
 class Download
 {
 public:
-    Download(CurlFetchFunction fetch, const QUrl &url, tk::AtomicFile &out, const Watch &watch)
+    Download(CurlFetchFunction fetch, const QUrl &url, vbase::AtomicFile &out, const Watch &watch)
         : m_fetch(fetch), m_url(url.toEncoded()),
           m_http(url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ||
                  url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0),
@@ -420,7 +430,7 @@ private:
     const CurlFetchFunction m_fetch;
     const QByteArray m_url;
     const bool m_http;
-    tk::AtomicFile &m_out;
+    vbase::AtomicFile &m_out;
     const Watch &m_watch;
     // What the file is bound to: the validator of the reply it began with
     // (empty: none, so it cannot be resumed), and the resource's length once
@@ -448,7 +458,7 @@ bool fetchUrl(const QUrl &url, const QString &saveFileName, const Watch &watch)
     const CurlModule &module = curlModule();
     if (!module.fetch)
         return watch.fail(FailureKind::Module, module.error);
-    tk::AtomicFile out(saveFileName, kLinks);
+    vbase::AtomicFile out(saveFileName, kLinks);
     if (!out.open())
         return watch.failFile(out);
     if (!Download(module.fetch, url, out, watch).run())
@@ -463,8 +473,24 @@ bool unusableSource(const Watch &watch, const QString &why)
 
 } // namespace
 
-bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName,
-                           FailureReason *failure)
+bool clsDownload::Get_File(const QString &sURLFileName, const QString &sSaveFileName)
+{
+    return Fetch(sURLFileName, sSaveFileName).ok();
+}
+
+ItemResult clsDownload::Fetch(const QString &sURLFileName, const QString &sSaveFileName)
+{
+    FailureReason failure;
+    if (fetchInto(sURLFileName, sSaveFileName, &failure))
+        return {};
+    // A failure always has a kind: a result of kind None would read as stored.
+    if (!failure.failed())
+        failure.kind = FailureKind::Source;
+    return failure;
+}
+
+bool clsDownload::fetchInto(const QString &sURLFileName, const QString &sSaveFileName,
+                            FailureReason *failure) const
 {
     try {
         const Watch watch{m_progress, m_cancel, failure};

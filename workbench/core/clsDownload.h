@@ -48,12 +48,15 @@ public:
     // last error and the number of tries.
     // A symbolic link under the target name is replaced, never followed. Only
     // regular files are copied, to the end of their data; a FIFO or a device
-    // fails at once. On a failure, *failure (when given) says why; it is left
-    // alone on success. Never throws.
-    bool Get_File(const QString &sURLFileName, const QString &sSaveFileName,
-                  FailureReason *failure = nullptr);
+    // fails at once. Never throws.
+    bool Get_File(const QString &sURLFileName, const QString &sSaveFileName);
+    // Get_File with the reason of a failure.
+    ItemResult Fetch(const QString &sURLFileName, const QString &sSaveFileName);
 
 private:
+    bool fetchInto(const QString &sURLFileName, const QString &sSaveFileName,
+                   FailureReason *failure) const;
+
     ProgressFunction m_progress;
     const std::atomic<bool> *m_cancel = nullptr;
 };

@@ -1,8 +1,9 @@
 #include "modIniFile.h"
 
+#include "atomicfile.h"
 #include "libraryfolders.h"
-#include "modSaveTextFile.h"
-#include "platform.h"
+#include "modulefile.h"
+#include "regularfile.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -71,18 +72,18 @@ struct IniLine
 {
     enum class Kind
     {
-        Section, // "[name]"
-        Key,     // "name=value"
+        Section,     // "[name]"
+        Key,         // "name=value"
         OpenBracket, // "[" alone: the reader takes the next line that is not
                      // blank as the section's name, up to its "]"
-        Unclosed, // "[name" without "]": the reader files the keys after it,
-                  // up to the next section, under a name no one can ask for
-        Other,   // comments, blank lines, anything else
+        Unclosed,    // "[name" without "]": the reader files the keys after it,
+                     // up to the next section, under a name no one can ask for
+        Other,       // comments, blank lines, anything else
     };
 
     QByteArray bytes; // with its line end, if it has one
     Kind kind = Kind::Other;
-    QByteArray name; // the section's or the key's name, without surrounding blanks
+    QByteArray name;   // the section's or the key's name, without surrounding blanks
     bool mark = false; // the byte-order mark, a line of its own here
 
     bool blank() const { return !mark && withoutBlanks(text()).isEmpty(); }
@@ -90,8 +91,8 @@ struct IniLine
     QByteArray text() const // without the line end
     {
         qsizetype end = bytes.size();
-        while (end > 0 && (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' ||
-                           bytes.at(end - 1) == 0))
+        while (end > 0 &&
+               (bytes.at(end - 1) == '\n' || bytes.at(end - 1) == '\r' || bytes.at(end - 1) == 0))
             --end;
         return bytes.left(end);
     }
@@ -299,9 +300,10 @@ QByteArray withValue(const QByteArray &earlier, const QString &section, const QS
             break;
     }
 
-    const auto header = std::find_if(lines.cbegin(), lines.cbegin() + end, [&](const IniLine &line) {
-        return line.kind == IniLine::Kind::Section && sameName(line.name, sectionName);
-    });
+    const auto header =
+        std::find_if(lines.cbegin(), lines.cbegin() + end, [&](const IniLine &line) {
+            return line.kind == IniLine::Kind::Section && sameName(line.name, sectionName);
+        });
     if (header == lines.cbegin() + end) {
         insertAfter(end - 1, '[' + sectionName + ']' + crlf);
         insertAfter(end, keyLine(keyName));
@@ -333,10 +335,10 @@ QString ReadIniValue(const QString &section, const QString &key, const QString &
     try {
         if (!usableName(section) || !usableName(key))
             return noValue;
-        tk::RegularFileContent file = tk::ReadRegularFile(fileName);
-        if (file.outcome != tk::FileReadOutcome::Read)
+        vbase::Result<QByteArray> file = vbase::ReadRegularFile(fileName);
+        if (!file)
             return noValue;
-        QByteArray &bytes = file.bytes;
+        QByteArray &bytes = *file;
         // SimpleIni reads a NUL as the end of the text; here it ends a line.
         bytes.replace('\0', '\n');
         // Multi-key mode keeps every duplicate in file order, so the first one
@@ -376,15 +378,15 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
         // A file that is there but cannot be read is left alone rather than
         // replaced by one that lacks its other keys; so is anything that is no
         // regular file, which is never read (a FIFO would block).
-        tk::RegularFileContent earlier = tk::ReadRegularFile(fileName);
-        if (earlier.outcome == tk::FileReadOutcome::Refused)
+        vbase::Result<QByteArray> earlier = vbase::ReadRegularFile(fileName);
+        if (earlier.error().kind == vbase::ErrorKind::Refused)
             return false;
-        QByteArray text = std::move(earlier.bytes);
+        QByteArray text = std::move(*earlier);
         for (const IniSetting &setting : settings)
             text = withValue(text, setting.section, setting.key, setting.value);
         // The settings file is the user's own; a link under its name (kept by
         // a dotfile manager) is followed and stays a link.
-        return SaveBytesFile(text, fileName, tk::LinkAtTarget::Follow);
+        return vbase::SaveFileAtomically(fileName, text, vbase::LinkAtTarget::Follow).ok();
     } catch (...) {
         return false;
     }
@@ -392,7 +394,7 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName)
 
 QString IniFilePathFor(const QString &exeFilePath)
 {
-    if (!tk::IsAbsoluteFilePath(exeFilePath))
+    if (!vbase::IsAbsoluteFilePath(exeFilePath))
         return {};
     const QFileInfo exe(exeFilePath);
     return exe.path() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
@@ -400,7 +402,7 @@ QString IniFilePathFor(const QString &exeFilePath)
 
 QString IniFilePath()
 {
-    return IniFilePathFor(tk::ExecutableFile());
+    return IniFilePathFor(vbase::ExecutableFile());
 }
 
 double LeadingNumber(const QString &text)

@@ -56,7 +56,7 @@ bool WriteIniValues(const QList<IniSetting> &settings, const QString &fileName);
 // separator, its name without extension, ".ini". Empty for a path that is
 // not absolute.
 QString IniFilePathFor(const QString &exeFilePath);
-// The settings file beside the running executable (tk::ExecutableFile());
+// The settings file beside the running executable (vbase::ExecutableFile());
 // empty when the executable is unknown.
 QString IniFilePath();
 

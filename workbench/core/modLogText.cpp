@@ -2,6 +2,8 @@
 
 #include "VisibleText.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
@@ -79,4 +81,35 @@ QString LogPaneLines::shown(QStringView appended)
             result.append(appended.at(to));
     });
     return result;
+}
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+} // namespace
+
+QString HeaderLogText(const QDate &date, const QString &destination)
+{
+    // The header's last line break is the one before the first entry's own
+    // leading CR LF.
+    return LogLineText(QLocale::system().toString(date, QStringLiteral("dd-MMM-yyyy"))) + crlf +
+           QStringLiteral("Dest.path=") + LogLineText(destination) + crlf;
+}
+
+QString DestinationLogText(const QString &destination)
+{
+    // A folder's name may hold line breaks, which must not forge log lines.
+    return QStringLiteral("Dest.path: ") + LogLineText(destination) + crlf;
+}
+
+LogEntry NameLogEntry(const QString &name)
+{
+    return {{crlf + u'<', LogLineText(name), QStringLiteral(">")}};
+}
+
+QString ItemLogText(const QString &itemName, bool ok)
+{
+    return crlf + u' ' + LogLineText(itemName) + crlf +
+           (ok ? QStringLiteral("> Succes!") : QStringLiteral(">>>> Failure!"));
 }

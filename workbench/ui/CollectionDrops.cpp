@@ -231,8 +231,8 @@ void CollectionDrops::dropImage(const DropData &data)
     const QString itemName = m_collection.imageItemName(source);
     const QString target = Collection::itemPath(destination(), itemName);
     if (target.isEmpty()) {
-        endItem(CollectionItem::Image, itemName, false,
-                {FailureKind::Target, QStringLiteral("no usable file name")});
+        endItem(CollectionItem::Image, itemName,
+                ItemResult::failure(FailureKind::Target, QStringLiteral("no usable file name")));
         return;
     }
     storeItem(CollectionItem::Image, std::make_unique<DownloadJob>(source, target), itemName);
@@ -259,24 +259,25 @@ void CollectionDrops::storeItem(CollectionItem item, std::unique_ptr<DownloadJob
                                 const QString &itemName)
 {
     m_fetch = new ItemDownload(std::move(job), itemName, m_window);
-    connect(m_fetch, &ItemDownload::finished, this, [this, item, itemName](bool ok) {
-        const FailureReason failure = m_fetch->failure();
+    connect(m_fetch, &ItemDownload::finished, this, [this, item, itemName] {
+        const ItemResult result = m_fetch->result();
         // Deleted later: the item is still emitting.
         m_fetch->deleteLater();
         m_fetch = nullptr;
         m_strip.setItemRunning(false);
         emit fetching(false);
-        endItem(item, itemName, ok, failure);
+        endItem(item, itemName, result);
     });
     m_strip.setItemRunning(true);
     emit fetching(true);
     m_fetch->start();
 }
 
-void CollectionDrops::endItem(CollectionItem item, const QString &itemName, bool ok,
-                              const FailureReason &failure)
+void CollectionDrops::endItem(CollectionItem item, const QString &itemName,
+                              const ItemResult &result)
 {
-    const QString reason = ok ? QString() : reasonText(failure);
+    const bool ok = result.ok();
+    const QString reason = ok ? QString() : reasonText(result.error());
     const DropTarget target = DropStrip::targetOf(item);
     m_strip.showEnded(target, ok, reason);
     announce(target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Collection.h"
+#include "FailureReason.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,6 @@ enum class DropTarget;
 class ItemDownload;
 class QWidget;
 struct DropData;
-struct FailureReason;
 
 // What the drop strip's drops do to the current collection: a name opens it,
 // a text or a picture given as bytes is written, a picture or an archive is
@@ -72,8 +72,7 @@ private:
     void dropImage(const DropData &data);
     void dropZip(const DropData &data);
     void storeItem(CollectionItem item, std::unique_ptr<DownloadJob> job, const QString &itemName);
-    void endItem(CollectionItem item, const QString &itemName, bool ok,
-                 const FailureReason &failure);
+    void endItem(CollectionItem item, const QString &itemName, const ItemResult &result);
 
     QWidget *m_window;
     DropStrip &m_strip;

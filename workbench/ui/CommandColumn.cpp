@@ -69,27 +69,24 @@ CommandColumn::CommandColumn(QWidget *window, const tk::Activator &activator,
         if (m_presses.isPress(event) && m_actions[event.index])
             m_actions[event.index]->trigger();
     };
-    const tk::Result<tk::WindowDescription> stored = tk::LoadWindowDescription(description);
+    const vbase::Result<tk::WindowDescription> stored = tk::LoadWindowDescription(description);
     if (!stored) {
-        qWarning("Vantrel: no command buttons: %s", qPrintable(stored.error));
+        qWarning("Vantrel: no command buttons: %s", qPrintable(stored.error().text));
         return;
     }
     for (const tk::HostedControlDesc &control : stored->controls) {
         if (isCommandButton(control.name, control.index))
             m_places[control.index] = {control.left, control.top, control.width, control.height};
     }
-    const tk::Status created = m_hosted->Create(*stored);
-    if (!created) {
+    if (!m_hosted->Create(*stored)) {
         // One line: the controls that are missing, then each distinct reason once
         // (it names the file and where it was looked for).
         QStringList controls;
         QStringList reasons;
-        for (const QString &line : created.error.split(u'\n', Qt::SkipEmptyParts)) {
-            const qsizetype colon = line.indexOf(QLatin1String(": "));
-            controls << line.left(colon);
-            const QString reason = colon < 0 ? line : line.mid(colon + 2);
-            if (!reasons.contains(reason))
-                reasons << reason;
+        for (const tk::ControlFailure &failure : m_hosted->Failures()) {
+            controls << failure.control;
+            if (!reasons.contains(failure.error.text))
+                reasons << failure.error.text;
         }
         qWarning("Vantrel: cannot create %s: %s", qPrintable(controls.join(QLatin1String(", "))),
                  qPrintable(reasons.join(QLatin1String("; "))));

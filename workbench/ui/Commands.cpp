@@ -79,7 +79,7 @@ void Commands::chooseDestination()
     const QString destination = m_targets.destination();
     // Right after whatever the log ends with: after a drop entry, which has no
     // closing line break, this continues its last line.
-    m_targets.appendLog(Collection::destinationLogText(destination));
+    m_targets.appendLog(DestinationLogText(destination));
     showDestination(destination);
     // The settings file gets the destination when the window unloads.
 }
@@ -110,7 +110,7 @@ void Commands::exitProgram()
     // The log is written beside the settings that the unload writes, so that
     // the disk makes both durable in one wait rather than one after the other.
     const auto saveLog = [text = m_targets.logText(), path = ProgramFile(beside).writeTo] {
-        SaveTextFile(text, path, tk::LinkAtTarget::Follow);
+        SaveTextFile(text, path, vbase::LinkAtTarget::Follow);
     };
     std::thread logWriter;
     try {

@@ -10,7 +10,7 @@
 #include "StripLayout.h"
 #include "WorkbenchAccessible.h"
 #include "modIniFile.h"
-#include "platform.h"
+#include "modulefile.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -93,7 +93,7 @@ void Form1::buildCommands(Form1Setup &setup)
         unload(); // should the window not have been open
     };
     targets.programFolder =
-        setup.programFolder.isEmpty() ? tk::ExecutableFolder() : setup.programFolder;
+        setup.programFolder.isEmpty() ? vbase::ExecutableFolder() : setup.programFolder;
     targets.endProgram = std::move(setup.endProgram);
     targets.busy = [this] { return Busy(); };
     targets.cancelItem = [this] { CancelItem(); };

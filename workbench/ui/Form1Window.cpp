@@ -13,9 +13,9 @@
 #include "StripLayout.h"
 #include "SvgPicture.h"
 #include "WindowMotion.h"
+#include "atomicfile.h"
 #include "basAlwaysOnTop.h"
 #include "modIniFile.h"
-#include "platform.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,7 +91,7 @@ void Form1::startUp()
     MakeTopmost(*this);
 
     // The header replaces the whole log.
-    logPane->replace(Collection::headerLogText(QDate::currentDate(), destinationPath));
+    logPane->replace(HeaderLogText(QDate::currentDate(), destinationPath));
     stripLayout->placeControls(nullptr);
     showOnlyWhatFits();
 
@@ -143,7 +143,7 @@ void Form1::arrowPressed()
 // program may wait for it.
 static void removeStaleTemporariesAside(const QString &folder)
 {
-    std::thread([folder] { tk::RemoveStaleTemporaries(folder); }).detach();
+    std::thread([folder] { vbase::RemoveStaleTemporaries(folder); }).detach();
 }
 
 void Form1::showEvent(QShowEvent *event)

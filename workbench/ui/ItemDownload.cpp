@@ -59,9 +59,9 @@ bool ItemDownload::isRunning() const
     return m_job->isRunning();
 }
 
-const FailureReason &ItemDownload::failure() const
+const ItemResult &ItemDownload::result() const
 {
-    return m_job->failure();
+    return m_job->result();
 }
 
 void ItemDownload::showProgressWindow()

@@ -55,8 +55,9 @@ public:
 
     // Started, and finished() not yet delivered.
     bool isRunning() const;
-    // Why the item failed, once finished(false) was emitted.
-    const FailureReason &failure() const;
+    // How the item ended, once finished() was emitted: why it failed after
+    // finished(false).
+    const ItemResult &result() const;
     // The progress window once it was shown, until the end; nullptr before
     // and from finished() on.
     ProgressWindow *progressWindow() const { return m_window; }

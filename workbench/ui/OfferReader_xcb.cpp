@@ -11,7 +11,7 @@
 #if defined(VANTREL_HAVE_XCB) && QT_CONFIG(xcb)
 
 #include "BusyCursor.h"
-#include "platform.h"
+#include "waitforinput.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -382,7 +382,7 @@ template <typename Matches> Event Transfer::waitFor(Matches matches)
             std::chrono::ceil<std::chrono::milliseconds>(m_request.deadline - Clock::now());
         if (left.count() <= 0)
             return {};
-        tk::WaitForInput(xcb_get_file_descriptor(m_x), int(left.count()));
+        vbase::WaitForInput(xcb_get_file_descriptor(m_x), int(left.count()));
     }
 }
 

@@ -5,9 +5,50 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <deque>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+// "12.5 MiB of 1 GiB", or "12.5 MiB" while the total is unknown.
+QString TransferredText(const TransferProgress &progress);
+// The mean rate of bytes moved in msecs, as "45.2 MiB/s"; "" before any time
+// has passed.
+QString RateText(qint64 bytes, qint64 msecs);
+
+// The rate of a transfer over its last few seconds, from samples of its
+// bytes so far, and the time left at that rate. The rate counts as steady
+// once the samples span a few seconds and their older and newer halves moved
+// at much the same rate; from then on the time left is known whenever the
+// total is and bytes keep moving.
+class TransferRate
+{
+public:
+    // bytesDone bytes had been moved after msecs milliseconds; samples come
+    // in the order of time.
+    void add(qint64 msecs, qint64 bytesDone);
+    bool steady() const { return m_steady; }
+    // Bytes per second over the last few seconds; 0 before two samples.
+    double bytesPerSecond() const;
+    // Whole seconds (rounded up) until total bytes are done at the current
+    // rate; -1 while that is not known: the rate not steady yet, no bytes
+    // moving, or the total unknown (negative).
+    qint64 secondsLeft(qint64 total) const;
+
+private:
+    struct Sample
+    {
+        qint64 msecs;
+        qint64 bytes;
+    };
+    std::deque<Sample> m_samples;
+    bool m_steady = false;
+};
+
+// "About 5 seconds left", "About 3 minutes left", "About 2 hours 5 minutes
+// left"; "" for a negative number of seconds (unknown).
+QString TimeLeftText(qint64 seconds);
 
 // The small window that follows one item's transfer: the item's name, a
 // progress bar (showing the share done when the total is known, else only

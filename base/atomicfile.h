@@ -1,40 +1,18 @@
 #pragma once
 
-// The only calls into the operating system of what the toolkit and the core
-// share.
+// Atomic file writing and copying of regular files: a file appears under its
+// name whole or not at all.
 
 #include "base_export.h"
-
-#include <QString>
-
-namespace tk {
-
-// The canonical path of the running executable as the system reports it (on
-// Linux /proc/self/exe), whatever name or folder the program was started by:
-// never resolved against the current folder. Empty when the system cannot
-// tell. Needs no QCoreApplication and may be called from any thread.
-BASE_EXPORT QString ExecutableFile();
-
-// The folder of ExecutableFile(); empty when that is unknown.
-BASE_EXPORT QString ExecutableFolder();
-
-// The canonical path of the executable or shared library whose image holds
-// address (any function or static object of it): ExecutableFile() for the
-// main program, the file the loader mapped for a library. Empty when it
-// cannot be found, and when the loader knows the library only by a relative
-// name: never a path relative to the current folder.
-BASE_EXPORT QString ModuleFileOf(const void *address);
-
-} // namespace tk
-
-// ---------------------------------------------------------------------------
-// Atomic file writing and copying of regular files.
+#include "result.h"
 
 #include <QByteArray>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
-namespace tk {
+namespace vbase {
 
 // What an atomic writer does with a symbolic link found under the target name.
 enum class LinkAtTarget
@@ -64,6 +42,10 @@ enum class LinkAtTarget
 // With LinkAtTarget::Follow, what the links lead to must be a regular file or
 // nothing: a FIFO, a device or a socket there (or directly under the name),
 // or a chain of links that never ends, makes open() fail and stays as it is.
+// Where the system offers no POSIX calls (Windows), QSaveFile does the work:
+// every commit flushes, a link under the name is written through whatever
+// links says, there are no named temporaries to remove, and appendFile reads
+// any regular file the way Qt does.
 class BASE_EXPORT AtomicFile
 {
 public:
@@ -127,85 +109,24 @@ BASE_EXPORT int RemoveStaleTemporaries(const QString &folder);
 // as on a file system that cannot make unnamed ones. Process-wide.
 BASE_EXPORT void SetNamedTemporariesForTests(bool named);
 
-} // namespace tk
+// Called with the bytes written so far after each step of a write; false
+// stops the write as Cancelled.
+using WriteProgress = std::function<bool(qint64 written)>;
 
-// ---- Requests to end the program ------------------------------------------
+// Writes bytes to path through an AtomicFile and replaces path only when
+// everything was written; a failure leaves an earlier file as it was. A link
+// under the name is replaced itself unless links says it is to be followed.
+// Fails as Cancelled ("cancelled") when progress stops it, else as Failed in
+// the system's words ("cannot write: No space left on device"). With
+// progress, the bytes go in steps of a few MiB, each reported.
+BASE_EXPORT Result<> SaveFileAtomically(const QString &path, const QByteArray &bytes,
+                                        LinkAtTarget links = LinkAtTarget::Replace,
+                                        const WriteProgress &progress = {});
 
-#include <QObject>
-#include <functional>
+// The same for one of the toolkit's files: a failure names what (e.g.
+// "component registry") and the path.
+BASE_EXPORT Result<> SaveFileAtomically(const QString &path, const QByteArray &bytes,
+                                        const QString &what,
+                                        LinkAtTarget links = LinkAtTarget::Replace);
 
-namespace tk {
-
-// From now on a request to end the process (SIGTERM, SIGINT or SIGHUP on
-// Unix) no longer ends it at once: onRequest runs on context's thread, from
-// its event loop (requests close together may run it once). When context
-// goes, watching stops and a request ends the process again. One watcher at
-// a time; a new call replaces the earlier one. False when the requests
-// cannot be watched here (the system's default then holds).
-BASE_EXPORT bool WatchEndRequests(QObject *context, std::function<void()> onRequest);
-
-} // namespace tk
-
-// ---- Reading regular files ------------------------------------------------
-
-#include <QByteArray>
-
-namespace tk {
-
-// What ReadRegularFile found under a name.
-enum class FileReadOutcome
-{
-    Read,    // a regular file, read to its end
-    Missing, // nothing, or a link that leads to nothing
-    Refused, // something that is no regular file, or that could not be read
-};
-
-struct RegularFileContent
-{
-    FileReadOutcome outcome = FileReadOutcome::Missing;
-    QByteArray bytes; // empty unless Read
-};
-
-// The whole content of the regular file at path, a link followed to it. It
-// never blocks and never reads without end: a FIFO, a device, a socket or a
-// folder under the name (or at the end of a link) is Refused without being
-// read, as is a file of the kernel's pseudo-file systems (proc, sysfs,
-// debugfs, tracefs); the file is opened without waiting for a writer.
-BASE_EXPORT RegularFileContent ReadRegularFile(const QString &path);
-
-} // namespace tk
-
-// ---- Waiting for input -----------------------------------------------------
-
-namespace tk {
-
-// Waits until the open descriptor (a socket or a pipe) has something to read
-// or has been closed by its other end, for at most milliseconds (0: only
-// looks). True when it has; false on a timeout and where descriptors cannot
-// be waited for so (Windows).
-BASE_EXPORT bool WaitForInput(int descriptor, int milliseconds);
-
-} // namespace tk
-
-// ---- Confining a thread's writes ------------------------------------------
-
-#include "result.h"
-
-namespace tk {
-
-// True when the system can confine a thread's writes (Linux 5.13 and later
-// with Landlock enabled); ConfineThreadWritesTo does nothing elsewhere.
-BASE_EXPORT bool ThreadWriteConfinementOffered();
-
-// From now on the calling thread, and every thread it starts later, can
-// create, write, truncate, rename and remove regular files only inside
-// folder (its subfolders included), and can make no folder, link, FIFO,
-// socket or device node anywhere; reading and running programs stay as they
-// were, as do the other threads of the process. It cannot be undone: call it
-// on a thread of its own that ends with its task. A folder that cannot be
-// opened leaves the thread able to write nowhere. Succeeds without doing
-// anything where the system offers no confinement; fails, with the system's
-// words, when it offers one that cannot be set up.
-BASE_EXPORT Status ConfineThreadWritesTo(const QString &folder);
-
-} // namespace tk
+} // namespace vbase
