@@ -42,10 +42,10 @@ int floorPixel(double v)
 constexpr int kNewWidth = 2610;
 constexpr int kNewHeight = 390;
 
-// The pixels an extent in twips covers, truncated as the toolkit does.
+// The pixels an extent in twips covers, as the toolkit converts every place.
 int pixelsOf(int twips, double twipsPerPixel)
 {
-    return twips <= 0 ? 0 : static_cast<int>(std::floor(twips / twipsPerPixel));
+    return twips <= 0 ? 0 : tk::PixelOfTwips(twips, twipsPerPixel);
 }
 
 // The smallest extent in twips that still covers pixels.
