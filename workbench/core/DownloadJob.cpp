@@ -90,6 +90,17 @@ void transferEnded()
 // A process that ends the ordinary way (its application object destroyed)
 // first lets a cancelled transfer notice and leave its thread, so that no
 // thread is inside libcurl or a file while the libraries are torn down.
+// A copy of result that shares no text with it: the transfer's thread may
+// drop its own copy at any time, and the counts of shared texts live in Qt,
+// where a race check cannot see them.
+ItemResult unshared(const ItemResult &result)
+{
+    if (result.ok())
+        return result;
+    const QString &text = result.error().text;
+    return ItemResult::failure(result.error().kind, QString(text.constData(), text.size()));
+}
+
 void waitForTransfersAtExit()
 {
     DownloadJob::WaitForTransfers(std::chrono::seconds(10));
@@ -221,7 +232,7 @@ bool DownloadJob::endNow()
         const std::lock_guard lock(m_transfer->mutex);
         m_transfer->job = nullptr;
         m_result = m_transfer->done
-                       ? m_transfer->result
+                       ? unshared(m_transfer->result)
                        : ItemResult::failure(FailureKind::Cancelled, QStringLiteral("cancelled"));
     }
     m_delivered = true;
@@ -243,7 +254,7 @@ void DownloadJob::deliver()
         const std::lock_guard lock(m_transfer->mutex);
         if (!m_transfer->done)
             return;
-        m_result = m_transfer->result;
+        m_result = unshared(m_transfer->result);
     }
     m_delivered = true;
     emit finished(m_result.ok());
