@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,8 +43,10 @@ namespace {
 using testfiles::readAll;
 using testfiles::writeBytes;
 
-// Orca speaks within a fraction of a second; the bound is only the test's own.
-const int kHeardWithin = testlimit::untilTheTestEnds();
+// Orca speaks within a fraction of a second; the bound is for a fault only
+// (an Orca that stopped hearing the program), so that it fails and does not
+// hang.
+const int kHeardWithin = std::min(testlimit::untilTheTestEnds(), 120000);
 
 // Whether an Orca of this user runs, which a new one would not start beside.
 bool orcaRuns()
@@ -208,9 +211,11 @@ void tst_Vantrel_orca::init()
         std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("tst_Vantrel_orca.lock")));
     // Only a lock whose holder has gone counts as left over.
     m_orcaTurn->setStaleLockTime(0);
-    // Half the time the test may run at most, so that the other half is
-    // left for its own run however long the others took.
-    if (!m_orcaTurn->tryLock(testlimit::untilTheTestEnds() / 2))
+    // For all the functions together at most half the time the test may
+    // run, so that the other half is left for its own run however long the
+    // others took; once the turn did not come, the later functions skip too.
+    static QDeadlineTimer turnWait(testlimit::untilTheTestEnds() / 2);
+    if (!m_orcaTurn->tryLock(int(std::max<qint64>(turnWait.remainingTime(), 0))))
         QSKIP("the runs of this test in other build trees kept their turn too long");
     if (!QTest::qWaitFor([] { return !orcaRuns(); }, kHeardWithin))
         QSKIP("another Orca of this user runs, and Orca starts only one per user");
