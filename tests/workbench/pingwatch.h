@@ -39,6 +39,42 @@ public:
                m_said.contains("ready\n");
     }
 
+    // What pingwatch measured since the start or the last reset(): pings
+    // answered, the longest any of them (or one still unanswered) waited, and
+    // how long the oldest unanswered one has waited, in milliseconds; all -1
+    // when it gave no answer.
+    struct Figures
+    {
+        int answered = -1;
+        int longestMs = -1;
+        int pendingMs = -1;
+    };
+
+    // Forgets what was measured so far.
+    void reset() { m_process.write("reset\n"); }
+
+    // Asks for the figures and waits for them.
+    Figures report()
+    {
+        m_process.write("report\n");
+        Figures figures;
+        QByteArray line;
+        if (!QTest::qWaitFor(
+                [&] {
+                    line = nextReport();
+                    return !line.isEmpty() || m_process.state() == QProcess::NotRunning;
+                },
+                testlimit::untilTheTestEnds()))
+            return figures;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 6) {
+            figures.answered = words.at(1).toInt();
+            figures.longestMs = words.at(3).toInt();
+            figures.pendingMs = words.at(5).toInt();
+        }
+        return figures;
+    }
+
     // Waits until the window answers steadily, as it does once it has done
     // what it does after its start (it builds what it does not show yet
     // right after its first frame), and measures only from then on: true
@@ -47,18 +83,16 @@ public:
     {
         return QTest::qWaitFor(
             [this] {
-                m_process.write("reset\n");
-                QByteArray line;
+                reset();
+                Figures figures;
                 if (!QTest::qWaitFor(
                         [&] {
-                            m_process.write("report\n");
-                            line = lastReport();
-                            return m_process.state() == QProcess::NotRunning ||
-                                   line.split(' ').value(1).toInt() >= 50;
+                            figures = report();
+                            return figures.answered < 0 || figures.answered >= 50;
                         },
                         testlimit::untilTheTestEnds()))
                     return false;
-                return line.split(' ').value(3).toInt() < 100;
+                return figures.answered >= 0 && figures.longestMs < 100;
             },
             testlimit::untilTheTestEnds());
     }
@@ -87,21 +121,22 @@ public:
     QString said() const { return QString::fromLatin1(m_said).trimmed(); }
 
 private:
-    // The last line "answered N longest MS pending MS" said since the last
-    // call; "" when none came.
-    QByteArray lastReport()
+    // The first line "answered N longest MS pending MS" that came after the
+    // last one taken; "" while none has come whole.
+    QByteArray nextReport()
     {
-        m_process.waitForReadyRead(100);
-        const QByteArray came = m_process.readAllStandardOutput();
-        m_said += came;
-        QByteArray last;
-        for (const QByteArray &line : came.split('\n')) {
-            if (line.startsWith("answered "))
-                last = line;
+        m_said += m_process.readAllStandardOutput();
+        const qsizetype at = m_said.indexOf("answered ", m_reportsFrom);
+        const qsizetype end = at < 0 ? -1 : m_said.indexOf('\n', at);
+        if (end < 0) {
+            m_process.waitForReadyRead(10);
+            return {};
         }
-        return last;
+        m_reportsFrom = end + 1;
+        return m_said.mid(at, end - at);
     }
 
     QProcess m_process;
     QByteArray m_said;
+    qsizetype m_reportsFrom = 0;
 };

@@ -8,6 +8,7 @@
 // It runs in a mount namespace of its own (tests/run-in-mount-namespace.sh),
 // where it may mount the file system; without FUSE it skips.
 
+#include "pingwatch.h"
 #include "startbyname.h"
 #include "testfiles.h"
 #include "testhttpserver.h"
@@ -149,65 +150,23 @@ private:
     bool m_mounted = false;
 };
 
-struct PingFigures
+// From now on until kPingsWatched pings have been answered, or one went
+// unanswered past the budget.
+PingWatch::Figures watchPings(PingWatch &pings)
 {
-    int answered = -1;
-    double longestMs = -1;
-    double pendingMs = -1;
-};
-
-// pingwatch on one window.
-class PingWatch
-{
-public:
-    explicit PingWatch(const QString &window)
-    {
-        m_started =
-            m_watch.start(QStringLiteral(PINGWATCH), {window}) && m_watch.waitToSay(0, "ready");
-    }
-    bool watching() const { return m_started; }
-    void reset() { m_watch.tell("reset"); }
-    PingFigures report()
-    {
-        const qsizetype mark = m_watch.mark();
-        m_watch.tell("report");
-        PingFigures figures;
-        if (!m_watch.waitToSay(mark, "answered "))
-            return figures;
-        QByteArray line;
-        if (!QTest::qWaitFor(
-                [&] { return !(line = m_watch.lineSince(mark, "answered ")).isEmpty(); }, 10000))
-            return figures;
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 6) {
-            figures.answered = words.at(1).toInt();
-            figures.longestMs = words.at(3).toDouble();
-            figures.pendingMs = words.at(5).toDouble();
-        }
-        return figures;
-    }
-    // From now on until kPingsWatched pings have been answered, or one went
-    // unanswered past the budget.
-    PingFigures watch()
-    {
-        reset();
-        PingFigures figures;
-        [[maybe_unused]] const bool ended = QTest::qWaitFor(
-            [&] {
-                figures = report();
-                return figures.answered < 0 || figures.answered >= kPingsWatched ||
-                       figures.longestMs > kPingBudgetMs;
-            },
-            120000);
-        qInfo("pings: %d answered, the longest unanswered for %.1f ms", figures.answered,
-              figures.longestMs);
-        return figures;
-    }
-
-private:
-    Helper m_watch;
-    bool m_started = false;
-};
+    pings.reset();
+    PingWatch::Figures figures;
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [&] {
+            figures = pings.report();
+            return figures.answered < 0 || figures.answered >= kPingsWatched ||
+                   figures.longestMs > kPingBudgetMs;
+        },
+        120000);
+    qInfo("pings: %d answered, the longest unanswered for %d ms", figures.answered,
+          figures.longestMs);
+    return figures;
+}
 
 QByteArray pngBytes()
 {
@@ -446,9 +405,9 @@ void tst_Vantrel_deadfs::showsWhileDestinationHangs()
     QTRY_COMPARE(geometryOf(window), QRect(40, 40, 175, 58));
     QVERIFY(fs.said().waitToSay(0, "waiting "));
 
-    PingWatch pings(window);
-    QVERIFY(pings.watching());
-    const PingFigures figures = pings.watch();
+    PingWatch pings(QStringLiteral(PINGWATCH), window);
+    QVERIFY2(pings.ready(), qPrintable(pings.said()));
+    const PingWatch::Figures figures = watchPings(pings);
     QVERIFY2(figures.answered >= kPingsWatched && figures.longestMs <= kPingBudgetMs,
              qPrintable(QStringLiteral("a ping went unanswered for %1 ms").arg(figures.longestMs)));
 
@@ -500,8 +459,8 @@ void tst_Vantrel_deadfs::storesBesideTheWindow()
                     .isEmpty();
     };
 
-    PingWatch pings(window);
-    QVERIFY(pings.watching());
+    PingWatch pings(QStringLiteral(PINGWATCH), window);
+    QVERIFY2(pings.ready(), qPrintable(pings.said()));
     const qsizetype held = fs.said().mark();
     fs.hold();
     const QStringList offer =
@@ -510,7 +469,7 @@ void tst_Vantrel_deadfs::storesBesideTheWindow()
     QCOMPARE(dropOn(drag, corner, icon, offer), QStringLiteral("CopyAction"));
     QVERIFY2(fs.said().waitToSay(held, "waiting "), "the item never reached the file system");
 
-    const PingFigures figures = pings.watch();
+    const PingWatch::Figures figures = watchPings(pings);
     QVERIFY2(figures.answered >= kPingsWatched && figures.longestMs <= kPingBudgetMs,
              qPrintable(QStringLiteral("a ping went unanswered for %1 ms").arg(figures.longestMs)));
     // The item shows its progress, as a long download does.
